@@ -1,0 +1,114 @@
+// CCITT decoder: Modified Huffman, Group 3 1D and 2D (ITU-T T.4) and
+// Group 4 (ITU-T T.6) data held in memory, decoded into a BilevelPage.
+//
+// The decoder is tolerant: a damaged line is dropped and decoding resumes
+// at the next end-of-line code (Group 3) or flag run (Group 4). Only lines
+// of exactly `width` pixels become rows.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/BilevelPage.h"
+#include "codec/CodeTrees.h"
+#include "codec/RunList.h"
+
+namespace quillon {
+
+// Status of the byte reader.
+inline constexpr int kReadNoData = -1;
+inline constexpr int kReadBeforeStart = -2;
+inline constexpr int kReadPastEnd = -3;
+
+// Results of the line decoders besides a pixel count.
+inline constexpr int kLineOutOfData = -11;     // data ran out inside a line
+inline constexpr int kLineInvalidCode = -12;   // a bit string that is no code
+inline constexpr int kLineUnexpectedEol = -13; // EOL where a G4 line or a run was expected
+inline constexpr int kLineEndOfData = -14;     // data ran out right after a whole line
+
+// Bounds on what a caller may ask a decoder to hold.
+inline constexpr int32_t kMaxPageWidth = 65535;
+inline constexpr int64_t kMaxPageRasterBytes = int64_t{512} << 20;
+
+enum RunColour : int { kWhite = 0, kBlack = 1 };
+
+class FaxDecoder {
+public:
+    // --- set-up ---
+    void Init(const uint8_t* data, int32_t size, uint8_t bitOrder, uint8_t coding,
+              uint8_t pixelSense);
+    void InitG4(const uint8_t* data, int32_t size, uint8_t bitOrder, uint8_t g4Options,
+                uint8_t pixelSense, uint8_t flagCount);
+    void Rewind(const uint8_t* data, int32_t size);
+    void SetDimensions(int32_t width, int32_t heightLimit);
+    void SetCoding(uint8_t c) { coding = c; }
+    void SetPixelSense(uint8_t s) { pixelSense = s; }
+    void SetBitOrder(uint8_t order) { bitOrder = order; }
+    void SetNoFlags(uint8_t flag) { noFlags = flag; }
+
+    // --- bit reader ---
+    int ReadByte(bool advance);
+    int ReadBits(int n);
+    void UnreadBits(int n);
+    void AlignToByte(bool even);
+    void SkipWord();
+    int FindEol();
+    int FindFlag(int mode);
+
+    // Bits of the data taken so far (byte position * 8 + bit position).
+    int64_t BitAddress() const { return int64_t{position} * 8 + bitPosition; }
+
+    // --- codes and lines ---
+    // A run value (0..63, or a make-up multiple of 64 up to 2560), or
+    // kLineOutOfData, kLineInvalidCode, kLineUnexpectedEol.
+    int ReadRunCode(int colour);
+    // A mode of t4::Mode, or kLineOutOfData, kLineInvalidCode, kLineUnexpectedEol.
+    int ReadModeCode();
+    // The pixel count of one line, or a negative line result.
+    int DecodeMhLine(RowWriter& writer, RunList* current);
+    int Decode2dLine(RowWriter& writer, RunList& current, RunList& reference);
+    int DecodeG4Line(RowWriter& writer, RunList& current, RunList& reference, int32_t& total);
+
+    // --- pages ---
+    // Coding 3 (MH byte aligned), 4 (MH word aligned), 5 (G3 1D), 6 (G3 2D);
+    // -1 for any other coding, a bad size or no memory.
+    int DecodePage(BilevelPage& page);
+    // Group 3 1D whose lines may each be preceded by a two-byte word.
+    int DecodeG3LinePrefixed(BilevelPage& page, bool prefixed);
+    int DecodeG4Page(BilevelPage& page);
+
+    // --- fields ---
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    int32_t position = 0;
+    int32_t mark = 0;
+    int16_t currentByte = kReadNoData;
+    uint8_t bitOrder = kMsbFirst;
+    uint8_t bitPosition = 0;
+    uint8_t noFlags = 0;
+    uint8_t coding = 0;
+    uint8_t pixelSense = 0;
+    int32_t width = 0;
+    int32_t heightLimit = 0;
+    uint8_t g4Options = 0;
+    uint8_t flagNum = 0;
+    int32_t savedFlagPosition = 0;
+
+private:
+    // The leaf reached in `tree`, or a negative read status.
+    int ReadLeaf(const CodeTree& tree);
+    int ReadHorizontalRun(int colour);
+    int DecodeMhAligned(BilevelPage& page);
+    int DecodeG3OneD(BilevelPage& page);
+    int DecodeG3TwoD(BilevelPage& page);
+    int DecodeG3OneDLines(BilevelPage& page, bool lineComplete, bool skipWords);
+    int WriteRun(RowWriter& writer, RunList* list, uint32_t run, int colour);
+    int DecodeTwoDimensional(RowWriter& writer, RunList& current, RunList& reference, bool g4,
+                             int64_t& total);
+};
+
+// True when width and height limit describe a raster the decoder may
+// allocate: both positive, width at most kMaxPageWidth, the raster at most
+// kMaxPageRasterBytes.
+bool IsAcceptablePageSize(int32_t width, int32_t heightLimit);
+
+}  // namespace quillon

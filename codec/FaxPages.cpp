@@ -1,0 +1,295 @@
+// The page decoders: Modified Huffman (byte or word aligned rows), Group 3
+// 1D (plain and with line prefixes), Group 3 2D and Group 4.
+#include <algorithm>
+#include <cstring>
+
+#include "codec/FaxDecoder.h"
+
+namespace quillon {
+
+bool IsAcceptablePageSize(int32_t width, int32_t heightLimit) {
+    if (width <= 0 || width > kMaxPageWidth || heightLimit <= 0) return false;
+    const int64_t stride = (int64_t{width} + 7) / 8;
+    return stride * heightLimit <= kMaxPageRasterBytes;
+}
+
+namespace {
+
+// The rows of the page being decoded. Rows 0..height-1 are finished; the
+// writer fills row `height`. Once the page holds `heightLimit` rows the
+// writer is parked: later lines are decoded but not stored, and the last
+// stored row keeps its content.
+class PageRows {
+public:
+    PageRows(BilevelPage& page, RowWriter& writer, int32_t heightLimit)
+        : page_(page), writer_(writer), heightLimit_(heightLimit) {}
+
+    // Points the writer at row `height`, cleared. The buffer comes zeroed
+    // and only row `height` is ever written, so a row the writer has not
+    // been at yet is already clear, and the one it is at needs only the
+    // bytes it touched cleared.
+    void StartRow() {
+        if (page_.height >= heightLimit_) {
+            page_.height = heightLimit_;
+            writer_.Park();
+            return;
+        }
+        uint8_t* row = page_.Row(page_.height);
+        if (row == writer_.row) {
+            std::memset(row, 0, (writer_.position + 7) / 8);
+        }
+        writer_.row = row;
+        writer_.capacity = static_cast<uint32_t>(page_.width);
+        writer_.position = 0;
+    }
+    // The line in the writer's row was good.
+    void CountRow() {
+        if (page_.height < heightLimit_) ++page_.height;
+    }
+    void NextRow() {
+        CountRow();
+        StartRow();
+    }
+
+private:
+    BilevelPage& page_;
+    RowWriter& writer_;
+    int32_t heightLimit_;
+};
+
+}  // namespace
+
+// Fills the page's fields for this decoder and gives it a fresh zeroed
+// raster of heightLimit rows. false when the size is refused or the memory
+// cannot be had.
+static bool PreparePage(const FaxDecoder& d, BilevelPage& page, uint8_t coding) {
+    if (!IsAcceptablePageSize(d.width, d.heightLimit)) return false;
+    page.reserved = 0;
+    page.width = d.width;
+    page.stride = (d.width + 7) / 8;
+    page.planes = 1;
+    page.bitsPerPixel = 1;
+    page.codedSize = d.size;
+    const PaperAndResolution paper = WidthToPaper(d.width);
+    page.paperSize = paper.paperSize;
+    page.xResolution = paper.xResolution;
+    page.yResolution = 100;
+    page.resolutionUnit = 2;
+    page.bitOrder = d.bitOrder;
+    page.coding = coding;
+    page.pixelSense = d.pixelSense;
+    FreePagePixels(page);
+    page.height = 0;
+    page.pixels = PixelBuffer::Allocate(static_cast<size_t>(page.stride) *
+                                        static_cast<size_t>(d.heightLimit));
+    return static_cast<bool>(page.pixels);
+}
+
+int FaxDecoder::DecodePage(BilevelPage& page) {
+    switch (coding) {
+        case kCodingMhByteAligned:
+        case kCodingMhWordAligned: return DecodeMhAligned(page);
+        case kCodingG3OneD: return DecodeG3OneD(page);
+        case kCodingG3TwoD: return DecodeG3TwoD(page);
+        default: return -1;
+    }
+}
+
+// Modified Huffman without EOLs: every row starts on a byte (or even
+// byte) boundary. There is no way to resynchronise, so the first invalid
+// code (result 1) or overlong row (result 0) ends the page.
+int FaxDecoder::DecodeMhAligned(BilevelPage& page) {
+    if (!PreparePage(*this, page, coding)) return -1;
+    RowWriter writer;
+    PageRows rows(page, writer, heightLimit);
+    rows.StartRow();
+    int colour = kWhite;
+    int64_t sum = 0;
+    int64_t pending = 0;
+    for (;;) {
+        const int leaf = ReadLeaf(colour == kWhite ? kWhiteTree : kBlackTree);
+        if (leaf < 0) return 0;
+        if (leaf == kLeafInvalid) {
+            rows.StartRow();
+            return 1;
+        }
+        // EOLs do not belong to this coding; their leaves read as make-up
+        // codes (3904, 3968, 4032) and the row overflows.
+        if (IsMakeUpLeaf(leaf)) {
+            pending += LeafValue(leaf) * 64;
+            continue;
+        }
+        const int64_t run = pending + LeafValue(leaf);
+        sum += run;
+        WriteRun(writer, nullptr, static_cast<uint32_t>(std::clamp<int64_t>(run, 0, width)), colour);
+        colour ^= 1;
+        pending = 0;
+        if (sum < width) continue;
+        if (sum > width) {
+            rows.StartRow();
+            return 0;
+        }
+        rows.NextRow();
+        AlignToByte(coding == kCodingMhWordAligned);
+        sum = 0;
+        colour = kWhite;
+    }
+}
+
+int FaxDecoder::DecodeG3OneD(BilevelPage& page) {
+    if (!PreparePage(*this, page, kCodingG3OneD)) return -1;
+    return DecodeG3OneDLines(page, false, false);
+}
+
+int FaxDecoder::DecodeG3LinePrefixed(BilevelPage& page, bool prefixed) {
+    if (!PreparePage(*this, page, kCodingG3OneD)) return -1;
+    if (prefixed) SkipWord();
+    return DecodeG3OneDLines(page, true, prefixed);
+}
+
+// Group 3 1D lines. With `lineComplete` a line ends as soon as its pixels
+// reach the width, and with `skipWords` each such line is followed by a
+// two-byte word to pass over (the APF form); otherwise a line ends at its
+// EOL and counts only if it then holds exactly `width` pixels.
+// Result: the number of invalid codes met.
+int FaxDecoder::DecodeG3OneDLines(BilevelPage& page, bool lineComplete, bool skipWords) {
+    RowWriter writer;
+    PageRows rows(page, writer, heightLimit);
+    rows.StartRow();
+    int colour = kWhite;
+    int64_t sum = 0;
+    int64_t pending = 0;
+    int invalidCodes = 0;
+    auto restartLine = [&] {
+        sum = 0;
+        pending = 0;
+        colour = kWhite;
+    };
+    for (;;) {
+        const int code = ReadRunCode(colour);
+        if (code == kLineOutOfData) break;
+        if (code == kLineInvalidCode) {
+            ++invalidCodes;
+            if (FindEol() < 0) break;
+            rows.StartRow();
+            restartLine();
+            continue;
+        }
+        if (code == kLineUnexpectedEol) {
+            if (!lineComplete && sum == width) {
+                rows.NextRow();
+            } else {
+                rows.StartRow();
+            }
+            restartLine();
+            continue;
+        }
+        if (code > 63) {
+            pending += code;
+            continue;
+        }
+        const int64_t run = pending + code;
+        WriteRun(writer, nullptr, static_cast<uint32_t>(std::clamp<int64_t>(run, 0, width)), colour);
+        sum += run;
+        pending = 0;
+        colour ^= 1;
+        if (lineComplete && sum == width) {
+            rows.NextRow();
+            if (skipWords) SkipWord();
+            restartLine();
+        } else if (sum > width) {
+            if (FindEol() < 0) break;
+            rows.StartRow();
+            restartLine();
+        }
+    }
+    // The last line may end with the data instead of an EOL.
+    if (!lineComplete && sum == width) rows.CountRow();
+    return invalidCodes;
+}
+
+int FaxDecoder::DecodeG3TwoD(BilevelPage& page) {
+    if (!PreparePage(*this, page, kCodingG3TwoD)) return -1;
+    RunList current;
+    RunList reference;
+    if (!current.Allocate(width) || !reference.Allocate(width)) return -1;
+
+    // Move to the next EOL followed by a 1D tag: 2D lines cannot be decoded
+    // without the good line before them. The tag, or a read status.
+    auto syncToOneD = [this]() -> int {
+        for (;;) {
+            if (FindEol() < 0) return currentByte;
+            const int tag = ReadBits(1);
+            if (tag != 0) return tag;
+        }
+    };
+
+    int tag = syncToOneD();
+    if (tag != 1) return -1;
+
+    RowWriter writer;
+    PageRows rows(page, writer, heightLimit);
+    int errors = 0;
+    for (;;) {
+        rows.StartRow();
+        current.Clear();
+        const int result = tag == 0 ? Decode2dLine(writer, current, reference)
+                                    : DecodeMhLine(writer, &current);
+        if (result == kLineOutOfData) break;
+        if (result == kLineEndOfData) {
+            rows.CountRow();
+            break;
+        }
+        if (result == width || result == 0) {
+            if (result == width) {
+                rows.CountRow();
+                reference.CopyFrom(current);
+            }
+            tag = ReadBits(1);
+            continue;
+        }
+        ++errors;
+        tag = syncToOneD();
+    }
+    return errors;
+}
+
+int FaxDecoder::DecodeG4Page(BilevelPage& page) {
+    // Bit 0 of the options asks for 2D extensions we do not support, so
+    // the data cannot be decoded.
+    const int options = g4Options & 3;
+    if (options == 1 || options == 3) return -1;
+    if (!PreparePage(*this, page, kCodingG4)) return -1;
+    RunList current;
+    RunList reference;
+    if (!current.Allocate(width) || !reference.Allocate(width)) return -1;
+    reference.SetAllWhite(width);
+
+    RowWriter writer;
+    PageRows rows(page, writer, heightLimit);
+    for (;;) {
+        rows.StartRow();
+        current.Clear();
+        int32_t total = 0;
+        const int result = DecodeG4Line(writer, current, reference, total);
+        if (result == kLineOutOfData) return page.height == 0 ? kLineOutOfData : 0;
+        if (result == kLineEndOfData) {
+            rows.CountRow();
+            return 0;
+        }
+        if (result == kLineUnexpectedEol) {
+            // EOFB, or an EOL in damaged data: the next line codes against white.
+            reference.SetAllWhite(width);
+            continue;
+        }
+        if (result == kLineInvalidCode) {
+            if (FindFlag(2) < 0) return kLineInvalidCode;
+            reference.SetAllWhite(width);
+            continue;
+        }
+        rows.CountRow();
+        reference.CopyFrom(current);
+    }
+}
+
+}  // namespace quillon

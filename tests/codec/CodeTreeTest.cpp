@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codec/CodeTables.h"
+#include "codec/CodeTrees.h"
+#include "codec/FaxDecoder.h"
+#include "tests/support/PageTools.h"
+
+namespace quillon {
+namespace {
+
+using testing::BitsToBytes;
+
+struct Reader {
+    std::vector<uint8_t> data;
+    FaxDecoder decoder;
+    explicit Reader(const std::string& bits) : data(BitsToBytes(bits)) {
+        decoder.Init(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, kCodingG3OneD, 0);
+    }
+};
+
+// Ones after a code keep the data going, so a read past the code's last
+// bit would show in the reader's position.
+const std::string kTail = "1111111111111111";
+
+template <size_t N>
+void ExpectEveryCodeDecodes(const t4::RunCode (&codes)[N], int colour) {
+    for (const t4::RunCode& code : codes) {
+        Reader r(std::string(code.bits) + kTail);
+        EXPECT_EQ(r.decoder.ReadRunCode(colour), code.run) << "colour " << colour << " run " << code.run;
+        EXPECT_EQ(r.decoder.BitAddress(), static_cast<int64_t>(code.bits.size()))
+            << "colour " << colour << " run " << code.run;
+    }
+}
+
+TEST(CodeTrees, FitInOneByteNodes) {
+    EXPECT_LE(kWhiteTree.size, 256);
+    EXPECT_LE(kBlackTree.size, 256);
+    EXPECT_LE(kModeTree.size, 256);
+    EXPECT_EQ(kWhiteTree.firstBits, 4);
+    EXPECT_EQ(kBlackTree.firstBits, 2);
+    EXPECT_EQ(kModeTree.firstBits, 1);
+}
+
+TEST(CodeTrees, EveryRunCodeDecodesWithExactlyItsBits) {
+    ExpectEveryCodeDecodes(t4::kWhiteTerminating, kWhite);
+    ExpectEveryCodeDecodes(t4::kWhiteMakeUp, kWhite);
+    ExpectEveryCodeDecodes(t4::kExtendedMakeUp, kWhite);
+    ExpectEveryCodeDecodes(t4::kBlackTerminating, kBlack);
+    ExpectEveryCodeDecodes(t4::kBlackMakeUp, kBlack);
+    ExpectEveryCodeDecodes(t4::kExtendedMakeUp, kBlack);
+}
+
+TEST(CodeTrees, EveryModeCodeDecodesWithExactlyItsBits) {
+    for (const t4::ModeCode& code : t4::kModeCodes) {
+        Reader r(std::string(code.bits) + kTail);
+        EXPECT_EQ(r.decoder.ReadModeCode(), code.mode) << code.bits;
+        EXPECT_EQ(r.decoder.BitAddress(), static_cast<int64_t>(code.bits.size())) << code.bits;
+    }
+}
+
+TEST(CodeTrees, WhiteTwoThenBlackThree) {
+    Reader r("0111 10" + kTail);
+    EXPECT_EQ(r.decoder.ReadRunCode(kWhite), 2);
+    EXPECT_EQ(r.decoder.ReadRunCode(kBlack), 3);
+    EXPECT_EQ(r.decoder.BitAddress(), 6);
+}
+
+// Any number of fill zeros may precede an EOL; whether the tree's two-bit
+// reads meet its one bit first or second, the reader ends right after it.
+TEST(CodeTrees, EolAfterAnyFillLeavesTheReaderAfterItsOneBit) {
+    for (int fill = 0; fill <= 19; ++fill) {
+        const std::string eol = std::string(static_cast<size_t>(fill), '0') + "000000000001";
+        for (int colour : {kWhite, kBlack}) {
+            Reader r(eol + kTail);
+            EXPECT_EQ(r.decoder.ReadRunCode(colour), kLineUnexpectedEol) << fill;
+            EXPECT_EQ(r.decoder.BitAddress(), fill + 12) << "colour " << colour << " fill " << fill;
+        }
+        Reader m(eol + kTail);
+        EXPECT_EQ(m.decoder.ReadModeCode(), kLineUnexpectedEol) << fill;
+        EXPECT_EQ(m.decoder.BitAddress(), fill + 12) << "mode fill " << fill;
+    }
+}
+
+TEST(CodeTrees, InvalidBitStringsReachTheInvalidLeaf) {
+    for (const char* bits : {"0000000001", "0000000010", "0000000011", "000000000011"}) {
+        for (int colour : {kWhite, kBlack}) {
+            Reader r(std::string(bits) + kTail);
+            EXPECT_EQ(r.decoder.ReadRunCode(colour), kLineInvalidCode) << bits;
+        }
+    }
+    for (const char* bits : {"00000001", "00000010", "0000001100", "0000001101", "0000001110",
+                             "000000001", "0000000001"}) {
+        Reader r(std::string(bits) + kTail);
+        EXPECT_EQ(r.decoder.ReadModeCode(), kLineInvalidCode) << bits;
+    }
+}
+
+TEST(CodeTrees, DataEndingInsideACodeIsOutOfData) {
+    struct Case {
+        int colour;
+        const char* bits;  // a whole number of bytes, ending inside a code
+    };
+    for (const Case& c : {Case{kWhite, "00000000"}, Case{kWhite, "00000001"},
+                          Case{kWhite, "01100110"}, Case{kBlack, "00001100"},
+                          Case{kBlack, "00000011"}}) {
+        Reader r(c.bits);
+        EXPECT_EQ(r.decoder.ReadRunCode(c.colour), kLineOutOfData) << c.bits;
+    }
+    Reader empty("");
+    EXPECT_EQ(empty.decoder.ReadModeCode(), kLineOutOfData);
+}
+
+}  // namespace
+}  // namespace quillon

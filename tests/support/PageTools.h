@@ -1,0 +1,37 @@
+// Helpers shared by the codec tests: decoding a buffer into a page in one
+// call, and turning pages into rows of pixels for comparison.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "codec/BilevelPage.h"
+#include "codec/FaxDecoder.h"
+#include "tests/encoder/FaxEncoder.h"
+
+namespace quillon::testing {
+
+struct Decoded {
+    int result = 0;
+    BilevelPage page;
+};
+
+// Decodes `data` with coding 3..7 at `width`, allowing `heightLimit` rows.
+Decoded DecodeBuffer(const std::vector<uint8_t>& data, int coding, int width, int heightLimit,
+                     int bitOrder = 1, int pixelSense = 0);
+
+// The page's rows as pixels, 1 = black, whatever the page's sense.
+PixelRows RowsOf(const BilevelPage& page);
+
+// Packs rows of pixels the way a page holds them (sense 0: white = 1 bits).
+std::vector<uint8_t> PackRows(const PixelRows& rows, int pixelSense = 0);
+
+// The first row where two pictures differ, as text for a failure message,
+// or an empty string when they are the same.
+std::string FirstDifference(const PixelRows& expected, const PixelRows& actual);
+
+// A stretch of transmission-order bits, e.g. "0111 10", as bytes.
+std::vector<uint8_t> BitsToBytes(const std::string& bits, int bitOrder = 1);
+
+}  // namespace quillon::testing
