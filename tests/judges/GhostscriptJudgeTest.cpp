@@ -1,0 +1,183 @@
+// Ghostscript codes a page of ours with its fax devices; libtiff decodes
+// each strip; we decode the same strip's raw bytes and compare every row.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codec/BitReversal.h"
+#include "codec/FaxDecoder.h"
+#include "tests/judges/JudgeTools.h"
+#include "tests/support/PageTools.h"
+
+namespace quillon::testing {
+namespace {
+
+struct TiffCloser {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+// The coding of our decoder that reads a TIFF file's CCITT compression.
+int CodingOf(TIFF* tiff) {
+    uint16_t compression = 0;
+    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (compression == COMPRESSION_CCITTRLE) return kCodingMhByteAligned;
+    if (compression == COMPRESSION_CCITTRLEW) return kCodingMhWordAligned;
+    if (compression == COMPRESSION_CCITTFAX4) return kCodingG4;
+    uint32_t options = 0;
+    TIFFGetField(tiff, TIFFTAG_GROUP3OPTIONS, &options);
+    return (options & GROUP3OPT_2DENCODING) ? kCodingG3TwoD : kCodingG3OneD;
+}
+
+struct StripComparison {
+    int strips = 0;
+    int rows = 0;
+};
+
+// Decodes every strip both ways. With `reverse` our decoder gets the
+// strip's bytes bit-reversed and is told bit order 2.
+void CompareStrips(const std::string& path, bool reverse, StripComparison& seen) {
+    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
+    ASSERT_TRUE(tiff) << path;
+    uint32_t width = 0, length = 0, rowsPerStrip = 0;
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    uint16_t fillOrder = FILLORDER_MSB2LSB;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_FILLORDER, &fillOrder);
+    const int coding = CodingOf(tiff.get());
+    const size_t stride = (width + 7) / 8;
+    uint64_t* byteCounts = nullptr;
+    TIFFGetField(tiff.get(), TIFFTAG_STRIPBYTECOUNTS, &byteCounts);
+
+    for (tstrip_t s = 0; s < TIFFNumberOfStrips(tiff.get()); ++s) {
+        const uint32_t rows = std::min(rowsPerStrip, length - s * rowsPerStrip);
+        std::vector<uint8_t> expected(rows * stride);
+        ASSERT_GE(TIFFReadEncodedStrip(tiff.get(), s, expected.data(), static_cast<tmsize_t>(expected.size())), 0);
+        std::vector<uint8_t> raw(static_cast<size_t>(byteCounts[s]));
+        ASSERT_GE(TIFFReadRawStrip(tiff.get(), s, raw.data(), static_cast<tmsize_t>(raw.size())), 0);
+        int bitOrder = fillOrder == FILLORDER_LSB2MSB ? kLsbFirst : kMsbFirst;
+        if (reverse) {
+            for (uint8_t& b : raw) b = kBitReversal[b];
+            bitOrder = bitOrder == kMsbFirst ? kLsbFirst : kMsbFirst;
+        }
+        // Min-is-white TIFF rows have black as 1 bits: pixel sense 1.
+        const Decoded ours = DecodeBuffer(raw, coding, static_cast<int>(width), static_cast<int>(rows),
+                                          bitOrder, kBlackIsOne);
+        ASSERT_GE(ours.result, 0) << path << " strip " << s;
+        ASSERT_EQ(ours.page.height, static_cast<int32_t>(rows)) << path << " strip " << s;
+        for (uint32_t y = 0; y < rows; ++y) {
+            ASSERT_EQ(0, std::memcmp(ours.page.Row(static_cast<int32_t>(y)), expected.data() + y * stride, stride))
+                << path << " strip " << s << " row " << y;
+        }
+        ++seen.strips;
+        seen.rows += static_cast<int>(rows);
+    }
+}
+
+struct GsCase {
+    const char* device;
+    int width;
+    int height;
+    const char* resolution;
+    int maxStripSize;  // 0: Ghostscript's default
+};
+
+std::string Name(const GsCase& c) {
+    return std::string(c.device) + "_" + std::to_string(c.width) + "x" + std::to_string(c.height) +
+           (c.maxStripSize ? "_strips" : "");
+}
+void PrintTo(const GsCase& c, std::ostream* os) { *os << Name(c); }
+
+class GhostscriptJudge : public ::testing::TestWithParam<GsCase> {};
+
+TEST_P(GhostscriptJudge, EveryStripDecodesLikeLibtiff) {
+    QUILLON_REQUIRE_TOOL("gs");
+    const GsCase& c = GetParam();
+    TempDir dir;
+    const std::string out = dir.File("page.tif");
+    std::string command = std::string("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=") + c.device +
+                          " -r" + c.resolution + " -g" + std::to_string(c.width) + "x" +
+                          std::to_string(c.height);
+    if (c.maxStripSize > 0) command += " -dMaxStripSize=" + std::to_string(c.maxStripSize);
+    command += " -sOutputFile=" + out + " " + FixturePath("judge-page.ps");
+    ASSERT_TRUE(RunCommand(command)) << command;
+    for (bool reverse : {false, true}) {
+        StripComparison seen;
+        CompareStrips(out, reverse, seen);
+        EXPECT_EQ(seen.rows, c.height);
+        if (c.maxStripSize > 0) {
+            EXPECT_GT(seen.strips, 1);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FaxDevices, GhostscriptJudge,
+    ::testing::Values(GsCase{"tiffg3", 1728, 1100, "204x98", 0}, GsCase{"tiffg3", 1728, 2200, "204x196", 0},
+                      GsCase{"tiffg32d", 1728, 2200, "204x196", 0}, GsCase{"tiffg4", 1728, 2200, "204x196", 0},
+                      GsCase{"tiffcrle", 1728, 2200, "204x196", 0}, GsCase{"tiffg3", 2432, 1600, "204x98", 0},
+                      GsCase{"tiffg32d", 2432, 3200, "204x196", 30000}, GsCase{"tiffg4", 2432, 3200, "204x196", 20000},
+                      GsCase{"tiffcrle", 2432, 1600, "204x98", 30000}, GsCase{"tiffg4", 4864, 3200, "400x196", 0}),
+    [](const ::testing::TestParamInfo<GsCase>& p) { return Name(p.param); });
+
+// The raw bytes of strip 0 of a TIFF file, with what our decoder needs.
+struct RawStrip {
+    std::vector<uint8_t> bytes;
+    int coding = 0;
+    int width = 0;
+    int rows = 0;
+};
+
+RawStrip ReadStrip(const std::string& path, tstrip_t strip) {
+    RawStrip out;
+    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
+    if (!tiff) return out;
+    uint32_t width = 0, length = 0, rowsPerStrip = 0;
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &length);
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    uint64_t* byteCounts = nullptr;
+    TIFFGetField(tiff.get(), TIFFTAG_STRIPBYTECOUNTS, &byteCounts);
+    out.bytes.resize(static_cast<size_t>(byteCounts[strip]));
+    TIFFReadRawStrip(tiff.get(), strip, out.bytes.data(), static_cast<tmsize_t>(out.bytes.size()));
+    out.coding = CodingOf(tiff.get());
+    out.width = static_cast<int>(width);
+    out.rows = static_cast<int>(std::min(rowsPerStrip, length - strip * rowsPerStrip));
+    return out;
+}
+
+// libtiff's own Group 4 test page: a real scan at a non-standard width.
+TEST(PeerFixtures, LibtiffGroup4ScanDecodesLikeItsReference) {
+    const RawStrip strip = ReadStrip(FixturePath("peer/libtiff/testfax4.tiff"), 0);
+    ASSERT_EQ(strip.coding, kCodingG4);
+    PixelRows reference;
+    ASSERT_TRUE(ReadPbm(FixturePath("peer/libtiff/testfax4.ref.pbm"), reference));
+    const Decoded ours = DecodeBuffer(strip.bytes, strip.coding, strip.width, strip.rows);
+    EXPECT_EQ(ours.result, 0);
+    EXPECT_EQ(FirstDifference(reference, RowsOf(ours.page)), "");
+}
+
+// Two files libtiff once mishandled: Group 3 rows without EOLs, and a row
+// whose data runs past its width. Ours stays inside the page and stores
+// no row that is not exactly the width.
+TEST(PeerFixtures, LibtiffGroup3BugFilesStayBounded) {
+    const RawStrip noEol = ReadStrip(FixturePath("peer/libtiff/testfax3_bug54_1dnoEOL.tif"), 0);
+    ASSERT_EQ(noEol.coding, kCodingG3OneD);
+    const Decoded a = DecodeBuffer(noEol.bytes, noEol.coding, noEol.width, noEol.rows);
+    EXPECT_GE(a.result, 0);
+    EXPECT_LE(a.page.height, noEol.rows);
+
+    const RawStrip overflow = ReadStrip(FixturePath("peer/libtiff/testfax3_bug_513.tiff"), 0);
+    const Decoded b = DecodeBuffer(overflow.bytes, overflow.coding, overflow.width, overflow.rows);
+    EXPECT_GE(b.result, 0);
+    EXPECT_LE(b.page.height, overflow.rows);
+}
+
+}  // namespace
+}  // namespace quillon::testing
