@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine and runs every test: a release build with
+# the independent judges required, the same suite under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and each fuzz harness over its corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+build() {  # build DIR [cmake options...]
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DQUILLON_REQUIRE_JUDGES=ON "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+echo "== release build and tests"
+build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+echo "== fuzz harnesses over their corpora"
+CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_FUZZ=ON -DQUILLON_BUILD_TESTS=OFF
+for corpus in fuzz/corpus/*/; do
+  name=$(basename "$corpus")
+  harness=build/fuzz/fuzz/fuzz_$name
+  "$harness" -runs=0 "$corpus" 2>&1 | tail -1
+  # A short run from the corpus, into a scratch copy so the tree stays clean.
+  scratch=$(mktemp -d)
+  cp -r "$corpus"/. "$scratch"/
+  "$harness" -max_total_time=20 -timeout=10 -rss_limit_mb=2048 "$scratch" 2>&1 | tail -1
+  rm -rf "$scratch"
+done
+echo "all tests passed"
