@@ -144,6 +144,12 @@ void ReadPageRecord(const uint8_t* p, BilevelPage& page) {
 
 void FreePagePixels(BilevelPage& page) { page.pixels.reset(); }
 
+void ClearPagePadding(BilevelPage& page) {
+    if (RasterBytes(page) == 0) return;
+    const int32_t width = UsableWidth(page);
+    for (int32_t y = 0; y < page.height; ++y) ClearRowPadding(page.Row(y), width, page.stride);
+}
+
 void ResetPage(BilevelPage& page) { page = BilevelPage{}; }
 
 int FlipPage(BilevelPage& page) {
@@ -173,8 +179,7 @@ int InvertPage(BilevelPage& page) {
     uint8_t* p = page.pixels.data();
     for (size_t i = 0; i < bytes; ++i) p[i] = static_cast<uint8_t>(~p[i]);
     // The padding past `width` is 0 in every page, whatever its sense.
-    const int32_t width = UsableWidth(page);
-    for (int32_t y = 0; y < page.height; ++y) ClearRowPadding(page.Row(y), width, page.stride);
+    ClearPagePadding(page);
     return 0;
 }
 

@@ -127,6 +127,9 @@ PageRecordBytes WritePageRecord(const BilevelPage& page);
 void ReadPageRecord(const uint8_t* record, BilevelPage& page);
 
 void FreePagePixels(BilevelPage& page);
+// Clears the bits past `width` in every row, for rasters filled from
+// outside data.
+void ClearPagePadding(BilevelPage& page);
 void ResetPage(BilevelPage& page);
 
 // Whole-page operations. 0 on success; -1 when the page has no raster

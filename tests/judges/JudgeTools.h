@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "tests/encoder/FaxEncoder.h"
+#include "tests/support/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace quillon::testing {
 
@@ -28,25 +30,5 @@ bool JudgesRequired();
 // Runs a shell command line built by the test from its own paths; true
 // when it exits with 0.
 bool RunCommand(const std::string& command);
-
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-// A PBM file (P4 or P1), 1 = black.
-bool ReadPbm(const std::string& path, PixelRows& rows);
-std::vector<uint8_t> ReadFileBytes(const std::string& path);
-
-// The judge page in tests/fixtures.
-std::string FixturePath(const std::string& name);
 
 }  // namespace quillon::testing

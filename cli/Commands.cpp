@@ -1,0 +1,258 @@
+#include "cli/Commands.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "cli/ImageWriters.h"
+#include "codec/FaxDecoder.h"
+#include "document/FaxDocument.h"
+#include "document/ScratchFolder.h"
+#include "platform/RunProgram.h"
+
+namespace quillon::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::mutex stderrLock;
+
+int Fail(const std::string& file, const std::string& reason) {
+    std::lock_guard<std::mutex> lock(stderrLock);
+    std::cerr << "quillon-cli: " << file << ": " << reason << "\n";
+    return 1;
+}
+
+// A document of its own, with its own scratch folder, open on one file.
+class OpenedFile {
+public:
+    OpenedFile(const std::string& path, const Options& options) : path_(path) {
+        document_.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"),
+                               scratch_.File("qlvtif.tmp"));
+        document_.SetDetectionSettings(options.detection);
+        document_.SetProgramRunner(platform::RunProgram);
+        kind_ = ClassifyFile(path);
+    }
+
+    // An empty string, or why the file gives no page.
+    std::string Open() {
+        if (!scratch_.ok()) return "no private scratch folder could be made";
+        if (kind_ == kKindNeverFax) return "is not a fax file";
+        std::error_code error;
+        if (fs::is_directory(path_, error)) return "is a folder";
+        if (document_.Open(path_, kind_) < 0) return "cannot be opened";
+        if (!document_.HasImage()) return "holds no decodable page (" + std::string(FaxFileKindName(kind_)) + ")";
+        return {};
+    }
+
+    FaxDocument& document() { return document_; }
+    FaxFileKind kind() const { return kind_; }
+
+private:
+    std::string path_;
+    ScratchFolder scratch_;
+    FaxDocument document_;
+    FaxFileKind kind_ = kKindRaw;
+};
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+            out += buffer;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+struct PageFacts {
+    int index;
+    const BilevelPage* page;
+};
+
+void PrintJson(const std::string& path, FaxFileKind kind, int pages, const std::vector<PageFacts>& facts) {
+    std::ostringstream out;
+    out << "{\"path\": " << JsonString(path) << ", \"kind\": " << kind
+        << ", \"family\": " << JsonString(std::string(FaxFileKindName(kind))) << ", \"pages\": " << pages
+        << ", \"pageInfo\": [";
+    for (size_t i = 0; i < facts.size(); ++i) {
+        const BilevelPage& p = *facts[i].page;
+        out << (i ? ", " : "") << "{\"index\": " << facts[i].index << ", \"width\": " << p.width
+            << ", \"height\": " << p.height << ", \"xres\": " << p.xResolution << ", \"yres\": " << p.yResolution
+            << ", \"unit\": " << int{p.resolutionUnit} << ", \"coding\": " << int{p.coding}
+            << ", \"codingName\": " << JsonString(std::string(PageCodingName(p.coding)))
+            << ", \"bitOrder\": " << int{p.bitOrder} << "}";
+    }
+    out << "]}\n";
+    std::cout << out.str();
+}
+
+void PrintText(const std::string& path, FaxFileKind kind, int pages, const PageFacts& f) {
+    const BilevelPage& p = *f.page;
+    if (f.index == 0) {
+        std::cout << path << ": kind " << kind << " (" << FaxFileKindName(kind) << "), " << pages
+                  << (pages == 1 ? " page\n" : " pages\n");
+    }
+    std::cout << "  page " << f.index + 1 << ": " << p.width << " x " << p.height << " pixels, " << p.xResolution
+              << " x " << p.yResolution << " (unit " << int{p.resolutionUnit} << "), coding " << int{p.coding}
+              << " " << PageCodingName(p.coding) << ", bit order " << int{p.bitOrder} << "\n";
+}
+
+bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
+    if (text.size() < suffix.size()) return false;
+    for (size_t i = 0; i < suffix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - suffix.size() + i])) != suffix[i]) return false;
+    }
+    return true;
+}
+
+bool WriteImage(const BilevelPage& page, const std::string& path) {
+    return EndsWithIgnoringCase(path, ".png") ? WritePng(page, path) : WritePbm(page, path);
+}
+
+std::string ConvertReason(int result) {
+    switch (result) {
+        case kConvertOntoSource: return "the output would overwrite the file itself";
+        case kConvertCannotWrite: return "the output cannot be written";
+        case -2: return "the converted AWD file holds no page";
+        case -3: return "a page of the converted AWD file cannot be read";
+        default: return "cannot be converted";
+    }
+}
+
+// One file's conversion; 0 or 1.
+int ConvertOne(const std::string& input, const std::string& output, const Options& options) {
+    OpenedFile file(input, options);
+    const std::string problem = file.Open();
+    if (!problem.empty()) return Fail(input, problem);
+    if (file.kind() == kKindTiff) return Fail(input, "is a TIFF file already");
+    const int result = file.document().ConvertToTiff(output, file.kind());
+    return result == 0 ? 0 : Fail(input, ConvertReason(result));
+}
+
+std::string OutputInFolder(const std::string& folder, const std::string& input) {
+    return (fs::path(folder) / fs::path(input).stem()).string() + ".tif";
+}
+
+// Converts every file into `folder` on all cores; 0 when all succeeded.
+int ConvertIntoFolder(const Options& options) {
+    std::error_code error;
+    if (!fs::is_directory(options.output, error)) return Fail(options.output, "is not a folder");
+    const size_t total = options.files.size();
+    const unsigned workers = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(),
+                                                             static_cast<unsigned>(total)));
+    const bool progress = isatty(STDERR_FILENO) != 0;
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};
+    std::atomic<int> failures{0};
+    auto work = [&] {
+        for (size_t i = next++; i < total; i = next++) {
+            const std::string& input = options.files[i];
+            failures += ConvertOne(input, OutputInFolder(options.output, input), options);
+            const size_t finished = ++done;
+            if (progress) {
+                std::lock_guard<std::mutex> lock(stderrLock);
+                std::cerr << "\rconverted " << finished << " of " << total << (finished == total ? "\n" : "")
+                          << std::flush;
+            }
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned w = 0; w < workers; ++w) threads.emplace_back(work);
+    for (std::thread& t : threads) t.join();
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int RunInfo(const Options& options) {
+    const std::string& path = options.files[0];
+    OpenedFile file(path, options);
+    const std::string problem = file.Open();
+    if (!problem.empty()) return Fail(path, problem);
+    FaxDocument& doc = file.document();
+    const int pages = doc.pageCount;
+    std::vector<BilevelPage> kept;
+    const int listed = options.all ? std::max(pages, 1) : 1;
+    for (int i = 0; i < listed; ++i) {
+        if (i > 0) doc.LoadPage(file.kind(), i);
+        BilevelPage facts;
+        ReadPageRecord(WritePageRecord(doc.page).data(), facts);
+        kept.push_back(std::move(facts));
+    }
+    std::vector<PageFacts> facts;
+    for (int i = 0; i < listed; ++i) facts.push_back({i, &kept[static_cast<size_t>(i)]});
+    if (options.json) {
+        PrintJson(path, file.kind(), pages, facts);
+    } else {
+        for (const PageFacts& f : facts) PrintText(path, file.kind(), pages, f);
+    }
+    return 0;
+}
+
+int RunRender(const Options& options) {
+    const std::string& path = options.files[0];
+    OpenedFile file(path, options);
+    const std::string problem = file.Open();
+    if (!problem.empty()) return Fail(path, problem);
+    FaxDocument& doc = file.document();
+    if (options.page > doc.pageCount && !(options.page == 1 && doc.HasImage())) {
+        return Fail(path, "has no page " + std::to_string(options.page) + " (it has " +
+                              std::to_string(doc.pageCount) + ")");
+    }
+    if (options.page > 1) doc.LoadPage(file.kind(), options.page - 1);
+    if (!doc.HasImage()) return Fail(path, "page " + std::to_string(options.page) + " cannot be decoded");
+    if (!WriteImage(doc.page, options.output)) return Fail(options.output, "cannot be written");
+    return 0;
+}
+
+int RunConvert(const Options& options) {
+    std::error_code error;
+    const bool intoFolder = options.files.size() > 1 || fs::is_directory(options.output, error) ||
+                            (!options.output.empty() && options.output.back() == '/');
+    if (intoFolder) return ConvertIntoFolder(options);
+    return ConvertOne(options.files[0], options.output, options);
+}
+
+int RunDecode(const Options& options) {
+    const std::string& path = options.files[0];
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Fail(path, "cannot be opened");
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (data.size() > static_cast<size_t>(INT32_MAX)) return Fail(path, "is too large");
+    FaxDecoder decoder;
+    BilevelPage page;
+    const auto size = static_cast<int32_t>(data.size());
+    const auto order = static_cast<uint8_t>(options.bitOrder);
+    if (options.coding == kCodingG4) {
+        decoder.InitG4(data.data(), size, order, 0, kWhiteIsOne, options.detection.FlagNum);
+        decoder.SetNoFlags(options.detection.RawFaxFile);
+        decoder.SetDimensions(options.width, options.maxRows);
+        decoder.DecodeG4Page(page);
+    } else {
+        decoder.Init(data.data(), size, order, static_cast<uint8_t>(options.coding), kWhiteIsOne);
+        decoder.SetDimensions(options.width, options.maxRows);
+        decoder.DecodePage(page);
+    }
+    if (page.height <= 0) return Fail(path, "holds no decodable rows at that coding and width");
+    if (!WriteImage(page, options.output)) return Fail(options.output, "cannot be written");
+    return 0;
+}
+
+}  // namespace quillon::cli

@@ -1,0 +1,14 @@
+// The commands of quillon-cli. Each returns the process exit status and
+// reports failures as one line on stderr naming the file and the reason.
+#pragma once
+
+#include "cli/Options.h"
+
+namespace quillon::cli {
+
+int RunInfo(const Options& options);
+int RunRender(const Options& options);
+int RunConvert(const Options& options);
+int RunDecode(const Options& options);
+
+}  // namespace quillon::cli

@@ -1,0 +1,170 @@
+#include "cli/Options.h"
+
+#include <functional>
+#include <map>
+
+#include "codec/BilevelPage.h"
+
+namespace quillon::cli {
+
+const char* const kUsage =
+    "usage: quillon-cli info [--all] [--json] FILE\n"
+    "       quillon-cli render [--page N] FILE -o OUT.pbm|OUT.png\n"
+    "       quillon-cli convert [--split] FILE -o OUT.tif\n"
+    "       quillon-cli convert [--split] FILE... -o DIR/\n"
+    "       quillon-cli decode --coding mh|mhw|g3|g32d|g4 --width N [--bit-order msb|lsb]\n"
+    "                          [--max-rows N] FILE -o OUT.pbm|OUT.png\n"
+    "\n"
+    "  info     the file's family, page count and the first page's (with --all every\n"
+    "           page's) size, resolution and coding; --json for JSON (page index from 0)\n"
+    "  render   writes page N (from 1, default 1) as PBM or PNG, pixels as decoded\n"
+    "  convert  converts a fax file to TIFF; with --split one TIFF file per page;\n"
+    "           several files go into DIR, using every core\n"
+    "  decode   decodes headerless CCITT data of a known coding and width\n"
+    "\n"
+    "detection options, for every command:\n"
+    "  --bit-order auto|msb|lsb   bit order of headerless data (default auto)\n"
+    "  --threshold N              good lines of one width that accept a guess (default 50)\n"
+    "  --flag-num N               0xFF bytes of a Group 4 flag run (default 3)\n"
+    "  --min-width N              lowest non-standard width (default 1728)\n"
+    "  --standard-widths-only     accept only the nine ITU-T T.4 widths\n"
+    "  --g4-no-flags              raw Group 4 data carries no flag runs\n"
+    "  --yres N                   vertical resolution of a raw file's pages\n"
+    "\n"
+    "exit status: 0 success, 1 a file cannot be opened, decoded or converted, 2 usage error\n";
+
+namespace {
+
+// A decimal number in [low, high].
+bool ParseNumber(const std::string& text, long low, long high, long& out) {
+    if (text.empty() || text.size() > 9) return false;
+    long value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    if (value < low || value > high) return false;
+    out = value;
+    return true;
+}
+
+int CodingFromName(const std::string& name) {
+    static const std::map<std::string, int> kNames = {
+        {"mh", kCodingMhByteAligned}, {"mhw", kCodingMhWordAligned}, {"g3", kCodingG3OneD},
+        {"g32d", kCodingG3TwoD},      {"g4", kCodingG4},
+    };
+    const auto it = kNames.find(name);
+    return it == kNames.end() ? -1 : it->second;
+}
+
+Command CommandFromName(const std::string& name) {
+    if (name == "info") return Command::kInfo;
+    if (name == "render") return Command::kRender;
+    if (name == "convert") return Command::kConvert;
+    if (name == "decode") return Command::kDecode;
+    if (name == "--help" || name == "-h" || name == "help") return Command::kHelp;
+    return Command::kNone;
+}
+
+// An option that takes a number, with its bounds and where it goes.
+struct NumberOption {
+    long low;
+    long high;
+    std::function<void(Options&, long)> store;
+};
+
+const std::map<std::string, NumberOption>& NumberOptions() {
+    static const std::map<std::string, NumberOption> kOptions = {
+        {"--threshold", {1, 65535, [](Options& o, long v) { o.detection.Threshold = static_cast<uint16_t>(v); }}},
+        {"--flag-num", {0, 255, [](Options& o, long v) { o.detection.FlagNum = static_cast<uint8_t>(v); }}},
+        {"--min-width", {1, 32767, [](Options& o, long v) { o.detection.MinWidth = static_cast<int16_t>(v); }}},
+        {"--yres", {0, 65535, [](Options& o, long v) { o.detection.ForcedYResolution = static_cast<uint16_t>(v); }}},
+        {"--page", {1, 65535, [](Options& o, long v) { o.page = static_cast<int>(v); }}},
+        {"--width", {1, 65535, [](Options& o, long v) { o.width = static_cast<int>(v); }}},
+        {"--max-rows", {1, 65535, [](Options& o, long v) { o.maxRows = static_cast<int>(v); }}},
+    };
+    return kOptions;
+}
+
+std::string ParseWord(const std::vector<std::string>& args, size_t& i, Options& o) {
+    const std::string& word = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (const auto it = NumberOptions().find(word); it != NumberOptions().end()) {
+        long value = 0;
+        if (!hasValue || !ParseNumber(args[i + 1], it->second.low, it->second.high, value)) {
+            return word + " needs a number from " + std::to_string(it->second.low) + " to " +
+                   std::to_string(it->second.high);
+        }
+        it->second.store(o, value);
+        ++i;
+        return {};
+    }
+    if (word == "--bit-order") {
+        const std::string value = hasValue ? args[++i] : "";
+        if (value == "auto") o.detection.BitOrder = kBitOrderAuto;
+        else if (value == "msb") o.detection.BitOrder = kMsbFirst;
+        else if (value == "lsb") o.detection.BitOrder = kLsbFirst;
+        else return "--bit-order takes auto, msb or lsb";
+        o.bitOrder = o.detection.BitOrder == kLsbFirst ? kLsbFirst : kMsbFirst;
+        return {};
+    }
+    if (word == "--coding") {
+        o.coding = hasValue ? CodingFromName(args[++i]) : -1;
+        return o.coding < 0 ? "--coding takes mh, mhw, g3, g32d or g4" : "";
+    }
+    if (word == "-o" || word == "--output") {
+        if (!hasValue) return word + " needs a path";
+        o.output = args[++i];
+        return {};
+    }
+    if (word == "--all") o.all = true;
+    else if (word == "--json") o.json = true;
+    else if (word == "--split") o.split = true;
+    else if (word == "--standard-widths-only") o.detection.NonStandardWidth = 0;
+    else if (word == "--g4-no-flags") o.detection.RawFaxFile = 1;
+    else if (word == "--") {
+        o.files.insert(o.files.end(), args.begin() + static_cast<std::ptrdiff_t>(i + 1), args.end());
+        i = args.size();
+    } else if (word.size() > 1 && word[0] == '-') return "unknown option " + word;
+    else o.files.push_back(word);
+    return {};
+}
+
+std::string CheckCommand(const Options& o) {
+    switch (o.command) {
+        case Command::kInfo:
+            return o.files.size() == 1 ? "" : "info takes one FILE";
+        case Command::kRender:
+            if (o.files.size() != 1) return "render takes one FILE";
+            return o.output.empty() ? "render needs -o OUT" : "";
+        case Command::kConvert:
+            if (o.files.empty()) return "convert needs a FILE";
+            return o.output.empty() ? "convert needs -o OUT" : "";
+        case Command::kDecode:
+            if (o.files.size() != 1 || o.output.empty()) return "decode takes one FILE and -o OUT";
+            if (o.coding < 0 || o.width <= 0) return "decode needs --coding and --width";
+            return {};
+        default: return {};
+    }
+}
+
+}  // namespace
+
+std::string ParseOptions(const std::vector<std::string>& arguments, Options& o) {
+    if (arguments.empty()) return "no command given";
+    o.command = CommandFromName(arguments[0]);
+    if (o.command == Command::kNone) return "unknown command " + arguments[0];
+    if (o.command == Command::kHelp) return {};
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--help" || arguments[i] == "-h") {
+            o.command = Command::kHelp;
+            return {};
+        }
+        std::string error = ParseWord(arguments, i, o);
+        if (!error.empty()) return error;
+    }
+    if (o.split) o.detection.SplitPages = 1;
+    return CheckCommand(o);
+}
+
+}  // namespace quillon::cli

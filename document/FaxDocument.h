@@ -1,0 +1,105 @@
+// The open fax file as the rest of the system sees it: classification,
+// one reader per family held for the document's life, page access and
+// conversion to TIFF.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "codec/BilevelPage.h"
+#include "document/DetectionSettings.h"
+#include "document/FaxFileKind.h"
+#include "document/TiffReader.h"
+#include "formats/ApfReader.h"
+#include "formats/BitwareReader.h"
+#include "formats/BmpReader.h"
+#include "formats/CalsReader.h"
+#include "formats/DcxReader.h"
+#include "formats/DigiFaxReader.h"
+#include "formats/Ig4Reader.h"
+#include "formats/KofaxDsReader.h"
+#include "formats/QlnFaxReader.h"
+#include "formats/QuickLinkReader.h"
+#include "formats/RawFaxReader.h"
+#include "formats/WinFaxReader.h"
+#include "formats/XeroxEdReader.h"
+
+namespace quillon {
+
+// Starts an outside program with the given argument vector (the program
+// name first, looked up on the search path, no shell in between) and
+// waits for it. false when it could not be started or waited for.
+using ProgramRunner = std::function<bool(const std::vector<std::string>& arguments)>;
+
+// The program that turns an AWD file into a TIFF file.
+inline constexpr const char* kAwdConverter = "AWDVSTUB.EXE";
+
+// ConvertToTiff results besides 0 and the copy codes of CopyTiff.
+inline constexpr int kConvertNoFile = -1;
+inline constexpr int kConvertCannotWrite = -4;  // an output file could not be created or written
+inline constexpr int kConvertOntoSource = -5;   // the output is the open file itself
+
+class FaxDocument {
+public:
+    FaxDocument() = default;
+    FaxDocument(const FaxDocument&) = delete;
+    FaxDocument& operator=(const FaxDocument&) = delete;
+
+    void SetTempPaths(std::string pageFile, std::string segmentFile, std::string awdTiff);
+    void SetDetectionSettings(uint16_t threshold, uint8_t flagNum, uint8_t bitOrder, uint16_t forcedYResolution,
+                              uint8_t nonStandardWidth, int16_t minWidth, uint8_t splitPages, uint8_t rawFaxFile);
+    void SetDetectionSettings(const DetectionSettings& values);
+    void SetProgramRunner(ProgramRunner runner) { runner_ = std::move(runner); }
+
+    // -1 when the file cannot be opened; otherwise 0, with a page when the
+    // file's header fits (HasImage tells).
+    int Open(const std::string& path, FaxFileKind kind);
+    int LoadPage(FaxFileKind kind, int index);
+    bool HasImage() const { return page.width > 0 && page.height > 0; }
+    // 0 on success; kConvertNoFile when the kind's reader has no file (and
+    // always for TIFF files, which need no conversion); kConvertOntoSource
+    // when the output names the open file; kConvertCannotWrite when an
+    // output file cannot be created; for AWD files the codes of CopyTiff.
+    int ConvertToTiff(const std::string& outputPath, FaxFileKind kind);
+    uint16_t ResegmentRawPages();
+    void CloseFiles();
+
+    uint8_t loaded = 0;
+    FaxFileKind kind = kKindRaw;
+    uint16_t pageCount = 0;
+    std::string pageFilePath;
+    std::string segmentFilePath;
+    std::string awdTiffPath;
+    DetectionSettings settings;
+    BilevelPage page;
+
+private:
+    bool RunAwdConverter(const std::string& source);
+    void OpenWithReader(const std::string& path, FaxFileKind kind);
+    int ConvertWithReader(const std::string& outputPath, FaxFileKind kind);
+    // Calls f with the reader of `kind`.
+    template <class F>
+    decltype(auto) WithReader(FaxFileKind kind, F&& f);
+
+    TiffReader tiff_;
+    RawFaxReader raw_;
+    ApfReader apf_;
+    BitwareReader bitware_;
+    BmpReader bmp_;
+    CalsReader cals_;
+    DcxReader dcx_;
+    KofaxDsReader kofaxDs_;
+    XeroxEdReader xeroxEd_;
+    WinFaxReader winFax_;
+    DigiFaxReader digiFax_;
+    Ig4Reader ig4_;
+    QuickLinkReader quickLink_;
+    QlnFaxReader qlnFax_;
+
+    ProgramRunner runner_;
+    std::string sourcePath_;  // the file the open reader reads
+};
+
+}  // namespace quillon

@@ -1,0 +1,49 @@
+#include "document/FaxFormatReader.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+namespace quillon {
+
+int PageTable::Add(uint32_t position) {
+    if (full()) return -1;
+    entries_[count_++] = position;
+    return 0;
+}
+
+uint32_t PageTable::Entry(int index) const {
+    if (index < 0 || index >= count_) return 0;
+    return entries_[static_cast<size_t>(index)];
+}
+
+void FaxFormatReader::OpenFile(const std::string& path) {
+    file.Close();
+    fileSize = 0;
+    if (!file.Open(path, "rb")) return;
+    const int64_t size = file.Size();
+    // Offsets in every family are 32-bit; a larger file is read as far as
+    // they reach.
+    fileSize = static_cast<uint32_t>(std::clamp<int64_t>(size, 0, std::numeric_limits<uint32_t>::max()));
+    file.Seek(0);
+}
+
+bool FaxFormatReader::ReadData(uint32_t offset, uint32_t length) {
+    data.clear();
+    dataLength = 0;
+    if (!IsOpen() || offset > fileSize || length > fileSize - offset) return false;
+    try {
+        data.resize(length);
+    } catch (const std::bad_alloc&) {
+        data.clear();
+        return false;
+    }
+    if (length > 0 && !file.ReadAt(offset, data.data(), length)) {
+        data.clear();
+        return false;
+    }
+    dataLength = length;
+    return true;
+}
+
+}  // namespace quillon

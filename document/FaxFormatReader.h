@@ -1,0 +1,55 @@
+// The base every file-family reader derives from: the open file, the
+// table of page positions, and the coded data of the page in hand.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/FileHandle.h"
+
+namespace quillon {
+
+// Up to 1024 page positions (file offsets, or whatever a family keeps)
+// with a 16-bit count.
+class PageTable {
+public:
+    static constexpr int kCapacity = 1024;
+
+    // 0, or -1 when the table is full (nothing changes then).
+    int Add(uint32_t position);
+    // 0 for an index at or past the count.
+    uint32_t Entry(int index) const;
+    uint16_t count() const { return count_; }
+    bool full() const { return count_ >= kCapacity; }
+    void Clear() { count_ = 0; }
+
+private:
+    std::array<uint32_t, kCapacity> entries_{};
+    uint16_t count_ = 0;
+};
+
+class FaxFormatReader {
+public:
+    virtual ~FaxFormatReader() = default;
+
+    // Closes the previous file and opens `path` for reading as bytes;
+    // fileSize is taken from it.
+    void OpenFile(const std::string& path);
+    bool IsOpen() const { return file.IsOpen(); }
+    void CloseFile() { file.Close(); }
+
+    // Reads `length` bytes at `offset` into `data`, replacing what it held,
+    // after checking that they lie inside the file. false when they do not
+    // or cannot be read; `data` is then empty.
+    bool ReadData(uint32_t offset, uint32_t length);
+
+    FileHandle file;
+    PageTable pageTable;
+    uint32_t fileSize = 0;
+    uint32_t dataLength = 0;
+    std::vector<uint8_t> data;
+};
+
+}  // namespace quillon

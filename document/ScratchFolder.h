@@ -1,0 +1,28 @@
+// A private folder for one document's scratch files: made fresh under the
+// user's runtime folder (or the temporary folder), readable and writable
+// by its owner only, and removed with its contents when the object goes.
+// A fresh name per folder means no other user can plant a file or a link
+// where a document will write, and no two documents share a scratch file.
+#pragma once
+
+#include <string>
+
+namespace quillon {
+
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    bool ok() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }
+    // `name` inside the folder.
+    std::string File(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace quillon

@@ -1,0 +1,23 @@
+// Reader for Image Systems IG4 files. Not built yet: it opens nothing, so a document
+// dispatches to it and finds no file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "codec/BilevelPage.h"
+#include "document/FaxFormatReader.h"
+#include "document/TiffOutput.h"
+
+namespace quillon {
+
+class Ig4Reader : public FaxFormatReader {
+public:
+    void OpenFile(const std::string&) {}
+    int CheckSignature() { return -1; }
+    uint16_t CountPages() { return 0; }
+    void LoadPage(int, BilevelPage&) {}
+    void WriteTiff(TiffOutput&, uint16_t) {}
+};
+
+}  // namespace quillon

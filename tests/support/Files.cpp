@@ -1,0 +1,70 @@
+#include "tests/support/Files.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace quillon::testing {
+
+bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+namespace {
+
+// The next header token of a PBM file, skipping comments.
+std::string NextToken(std::istream& in) {
+    std::string token;
+    for (;;) {
+        const int c = in.get();
+        if (c == EOF) return token;
+        if (c == '#') {
+            std::string comment;
+            std::getline(in, comment);
+            continue;
+        }
+        if (std::isspace(c)) {
+            if (!token.empty()) return token;
+            continue;
+        }
+        token += static_cast<char>(c);
+    }
+}
+
+}  // namespace
+
+bool ReadPbm(const std::string& path, PixelRows& rows) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string magic = NextToken(in);
+    const int width = std::atoi(NextToken(in).c_str());
+    const int height = std::atoi(NextToken(in).c_str());
+    if ((magic != "P4" && magic != "P1") || width <= 0 || height <= 0) return false;
+    rows.assign(static_cast<size_t>(height), PixelRow(static_cast<size_t>(width), 0));
+    if (magic == "P1") {
+        for (auto& row : rows) {
+            for (auto& pixel : row) pixel = NextToken(in) == "1" ? 1 : 0;
+        }
+        return static_cast<bool>(in) || in.eof();
+    }
+    const size_t stride = (static_cast<size_t>(width) + 7) / 8;
+    std::vector<char> packed(stride);
+    for (auto& row : rows) {
+        if (!in.read(packed.data(), static_cast<std::streamsize>(stride))) return false;
+        for (int x = 0; x < width; ++x) row[x] = (packed[x / 8] >> (7 - x % 8)) & 1;
+    }
+    return true;
+}
+
+std::string FixturePath(const std::string& name) {
+    return std::string(QUILLON_FIXTURE_DIR) + "/" + name;
+}
+
+}  // namespace quillon::testing
