@@ -97,13 +97,16 @@ bool FaxDocument::RunAwdConverter(const std::string& source) {
     return runner_({kAwdConverter, "/c", source, awdTiffPath});
 }
 
-void FaxDocument::OpenWithReader(const std::string& path, FaxFileKind k) {
-    WithReader(k, [&](auto& reader) {
+// false when the file cannot be opened. A header that does not fit
+// closes the file again and leaves no page.
+bool FaxDocument::OpenWithReader(const std::string& path, FaxFileKind k) {
+    return WithReader(k, [&](auto& reader) {
         reader.OpenFile(path);
-        if (!reader.IsOpen()) return;
-        if (ChecksSignature(k) && reader.CheckSignature() != 0) return;
+        if (!reader.IsOpen()) return false;
+        if (ChecksSignature(k) && reader.CheckSignature() != 0) return true;
         pageCount = reader.CountPages();
         loaded = (k == kKindBitware || k == kKindBmp || k == kKindDcx) ? (pageCount > 0) : 1;
+        return true;
     });
 }
 
@@ -112,8 +115,7 @@ int FaxDocument::Open(const std::string& path, FaxFileKind k) {
     kind = k;
     sourcePath_ = path;
     if (HasOwnReader(k)) {
-        OpenWithReader(path, k);
-        if (!WithReader(k, [](auto& reader) { return reader.IsOpen(); })) return -1;
+        if (!OpenWithReader(path, k)) return -1;
     } else if (k == kKindAwd) {
         tiff_.CloseFile();
         if (RunAwdConverter(path)) OpenWithReader(awdTiffPath, kKindTiff);

@@ -77,7 +77,7 @@ public:
 
 private:
     bool RunAwdConverter(const std::string& source);
-    void OpenWithReader(const std::string& path, FaxFileKind kind);
+    bool OpenWithReader(const std::string& path, FaxFileKind kind);
     int ConvertWithReader(const std::string& outputPath, FaxFileKind kind);
     // Calls f with the reader of `kind`.
     template <class F>

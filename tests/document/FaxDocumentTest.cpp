@@ -1,0 +1,254 @@
+#include "document/FaxDocument.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "document/ScratchFolder.h"
+#include "document/TiffOutput.h"
+#include "platform/RunProgram.h"
+#include "tests/encoder/FaxEncoder.h"
+#include "tests/support/Files.h"
+#include "tests/support/PageTools.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TiffBuilder.h"
+
+namespace quillon {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+TEST(ClassifyFile, ByExtension) {
+    struct Case {
+        const char* path;
+        FaxFileKind kind;
+    };
+    const Case cases[] = {
+        {"FAX.TIF", 16},       {"fax.tiff", 16},      {"fax.Tifx", 16},   {"a.fmf", 10},
+        {"a.fxr", 11},         {"a.awd", 3},          {"a.apf", 1},       {"a.bfx", 4},
+        {"a.dcx", 7},          {"a.bmp", 5},          {"fax.cals", 6},    {"a.img", 6},
+        {"a.ig4", 13},         {"a.qfx", 14},         {"a.g3n", 17},      {"x.dsx", 8},
+        {"a.ed", 9},           {"a.qln", 18},         {"notes.txt", -2},  {"a.dbf", -2},
+        {"fax.raw", 0},        {"fax.001", 0},        {"fax.g3", 0},      {"SCANDS", 8},
+        {"ABCDB", -2},         {"FAX", 0},            {"D", 0},           {"/home/my.faxes/SCANDS", 8},
+        {"/srv/in.box/fax.g4", 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ClassifyFile(c.path), c.kind) << c.path;
+}
+
+TEST(ClassifyFile, G3fByContent) {
+    TempDir dir;
+    const std::string zeta = dir.File("a.g3f");
+    const std::string digi = dir.File("b.g3f");
+    const std::string other = dir.File("c.g3f");
+    testing::WriteFileBytes(zeta, {'I', 'I', 0x2A, 0x00, 8, 0, 0, 0});
+    std::vector<uint8_t> header = {0};
+    for (char c : std::string("PC Research, Inc")) header.push_back(static_cast<uint8_t>(c));
+    header.push_back(0);
+    testing::WriteFileBytes(digi, header);
+    testing::WriteFileBytes(other, {1, 2, 3});
+    EXPECT_EQ(ClassifyFile(zeta), kKindZetafax);
+    EXPECT_EQ(ClassifyFile(digi), kKindDigiFax);
+    EXPECT_EQ(ClassifyFile(other), kKindRaw);
+    EXPECT_EQ(ClassifyFile(dir.File("missing.g3f")), kKindRaw);
+}
+
+TEST(PageTable, HoldsAtMost1024) {
+    PageTable table;
+    for (int i = 0; i < 1024; ++i) ASSERT_EQ(table.Add(static_cast<uint32_t>(i + 1)), 0);
+    EXPECT_EQ(table.Add(7), -1);
+    EXPECT_EQ(table.count(), 1024);
+    EXPECT_EQ(table.Entry(1023), 1024u);
+    EXPECT_EQ(table.Entry(1024), 0u);
+}
+
+// A document with private scratch files, as the shell builds them.
+struct Document {
+    ScratchFolder scratch;
+    FaxDocument doc;
+    Document() {
+        doc.SetTempPaths(scratch.File("qlstmp.tmp"), scratch.File("segtemp.tmp"), scratch.File("qlvtif.tmp"));
+        doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+        doc.SetProgramRunner(platform::RunProgram);
+    }
+};
+
+std::vector<uint8_t> G4Tiff(int pages, int width = 200, int height = 30) {
+    testing::TiffBuilder b;
+    testing::EncodeOptions o;
+    o.scheme = testing::Scheme::kG4;
+    for (int i = 0; i < pages; ++i) {
+        const auto rows = testing::PatternRows(width, height, static_cast<uint32_t>(i + 1));
+        b.AddPage(testing::FaxPage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 4,
+                                   static_cast<uint32_t>(height), {testing::Encode(rows, o)}));
+    }
+    return b.Build();
+}
+
+TEST(FaxDocument, OpenResults) {
+    TempDir dir;
+    Document d;
+    EXPECT_EQ(d.doc.Open(dir.File("missing.tif"), kKindTiff), -1);
+    EXPECT_FALSE(d.doc.HasImage());
+
+    testing::WriteFileBytes(dir.File("bad.tif"), {'I', 'I', 43, 0, 8, 0, 0, 0});
+    EXPECT_EQ(d.doc.Open(dir.File("bad.tif"), kKindTiff), 0);
+    EXPECT_FALSE(d.doc.HasImage());
+
+    testing::WriteFileBytes(dir.File("good.tif"), G4Tiff(3));
+    EXPECT_EQ(d.doc.Open(dir.File("good.tif"), kKindTiff), 0);
+    EXPECT_TRUE(d.doc.HasImage());
+    EXPECT_EQ(d.doc.pageCount, 3);
+    EXPECT_EQ(d.doc.loaded, 1);
+    EXPECT_EQ(d.doc.LoadPage(kKindTiff, 2), 0);
+    EXPECT_EQ(testing::FirstDifference(testing::PatternRows(200, 30, 3), testing::RowsOf(d.doc.page)), "");
+
+    d.doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+    EXPECT_EQ(d.doc.pageCount, 0);
+}
+
+TEST(FaxDocument, FamiliesNotReadYetOpenNothing) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("a.dcx"), {0xB1, 0x68, 0xDE, 0x3A});
+    Document d;
+    EXPECT_EQ(d.doc.Open(dir.File("a.dcx"), kKindDcx), -1);
+    EXPECT_FALSE(d.doc.HasImage());
+}
+
+TEST(FaxDocument, ListsTheFirst1024Pages) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("many.tif"), G4Tiff(1030, 16, 2));
+    Document d;
+    ASSERT_EQ(d.doc.Open(dir.File("many.tif"), kKindTiff), 0);
+    EXPECT_EQ(d.doc.pageCount, 1024);
+}
+
+TEST(FaxDocument, TiffFilesAreNotConverted) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("a.tif"), G4Tiff(1));
+    Document d;
+    ASSERT_EQ(d.doc.Open(dir.File("a.tif"), kKindTiff), 0);
+    EXPECT_EQ(d.doc.ConvertToTiff(dir.File("out.tif"), kKindTiff), kConvertNoFile);
+    EXPECT_FALSE(fs::exists(dir.File("out.tif")));
+}
+
+TEST(FaxDocument, NeverConvertsOntoItsOwnSource) {
+    TempDir dir;
+    const std::string source = dir.File("fax.g3n");
+    const std::vector<uint8_t> bytes = G4Tiff(2);
+    testing::WriteFileBytes(source, bytes);
+    fs::create_directory(dir.File("sub"));
+    fs::create_symlink(source, dir.File("link.tif"));
+    Document d;
+    ASSERT_EQ(d.doc.Open(source, kKindZetafax), 0);
+    for (const std::string& out : {source, dir.File("sub/../fax.g3n"), dir.File("link.tif")}) {
+        EXPECT_EQ(d.doc.ConvertToTiff(out, kKindZetafax), kConvertOntoSource) << out;
+    }
+    EXPECT_EQ(testing::ReadFileBytes(source), bytes);
+    EXPECT_EQ(d.doc.ConvertToTiff(dir.File("copy.tif"), kKindZetafax), 0);
+}
+
+TEST(FaxDocument, ConversionThatCannotWriteFails) {
+    TempDir dir;
+    testing::WriteFileBytes(dir.File("fax.fmf"), G4Tiff(1));
+    Document d;
+    ASSERT_EQ(d.doc.Open(dir.File("fax.fmf"), kKindFaxwizard), 0);
+    EXPECT_EQ(d.doc.ConvertToTiff(dir.File("no/such/folder/out.tif"), kKindFaxwizard), kConvertCannotWrite);
+}
+
+TEST(TiffOutput, SplitPageNames) {
+    struct Case {
+        const char* path;
+        int index;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/out/fax.tif", 0, "/out/fax001.tif"},     {"/out/fax.tif", 1, "/out/fax002.tif"},
+        {"/d/a.b.tif", 2, "/d/a.b003.tif"},         {"/out/fax.tif", 998, "/out/fax999.tif"},
+        {"/out/fax.tif", 999, "/out/fax1000.tif"},  {"/out/fax.tif", 1023, "/out/fax1024.tif"},
+        {"/my.dir/fax", 0, "/my.dir/fax001.tif"},
+    };
+    std::set<std::string> names;
+    for (const Case& c : cases) {
+        EXPECT_EQ(TiffOutput::SplitPagePath(c.path, c.index), c.expected);
+    }
+    for (int i = 0; i < 1024; ++i) names.insert(TiffOutput::SplitPagePath("/o/f.tif", i));
+    EXPECT_EQ(names.size(), 1024u);
+}
+
+TEST(ScratchFolder, PrivateAndOnePerDocument) {
+    std::string first;
+    {
+        ScratchFolder a;
+        ScratchFolder b;
+        ASSERT_TRUE(a.ok());
+        ASSERT_TRUE(b.ok());
+        EXPECT_NE(a.path(), b.path());
+        const fs::perms perms = fs::status(a.path()).permissions();
+        EXPECT_EQ(perms & fs::perms::all, fs::perms::owner_all);
+        std::ofstream(a.File("qlstmp.tmp")) << "x";
+        first = a.path();
+    }
+    EXPECT_FALSE(fs::exists(first));
+}
+
+// A stand-in for the AWD converter: it records its arguments, one per
+// line, and copies a prepared TIFF file to its third argument.
+struct StandInConverter {
+    TempDir bin;
+    std::string log = bin.File("arguments.txt");
+    std::string tiff = bin.File("made.tif");
+    std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+
+    explicit StandInConverter(const std::vector<uint8_t>& output) {
+        testing::WriteFileBytes(tiff, output);
+        const std::string script = bin.File(kAwdConverter);
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log
+                              << "'\ncp '" << tiff << "' \"$3\"\n";
+        fs::permissions(script, fs::perms::owner_all);
+        setenv("PATH", (bin.path() + ":" + oldPath).c_str(), 1);
+    }
+    ~StandInConverter() { setenv("PATH", oldPath.c_str(), 1); }
+    std::vector<std::string> Arguments() const {
+        std::ifstream in(log);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+};
+
+TEST(FaxDocument, AwdFilesGoThroughTheOutsideConverter) {
+    TempDir dir;
+    StandInConverter converter(G4Tiff(2));
+    // Quotes, spaces and ';' in the path reach the converter as one argument.
+    const std::string awd = dir.File("it's a \"fax\"; rm -rf x.awd");
+    testing::WriteFileBytes(awd, {1, 2, 3});
+    Document d;
+    ASSERT_EQ(d.doc.Open(awd, kKindAwd), 0);
+    EXPECT_TRUE(d.doc.HasImage());
+    EXPECT_EQ(d.doc.pageCount, 2);
+    EXPECT_EQ(converter.Arguments(), (std::vector<std::string>{"/c", awd, d.doc.awdTiffPath}));
+    EXPECT_EQ(d.doc.ConvertToTiff(dir.File("out.tif"), kKindAwd), 0);
+    Document check;
+    ASSERT_EQ(check.doc.Open(dir.File("out.tif"), kKindTiff), 0);
+    EXPECT_EQ(check.doc.pageCount, 2);
+    EXPECT_EQ(d.doc.ConvertToTiff(awd, kKindAwd), kConvertOntoSource);
+}
+
+TEST(FaxDocument, AwdWithoutAConverterShowsNoPage) {
+    TempDir dir;
+    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", dir.path().c_str(), 1);
+    testing::WriteFileBytes(dir.File("a.awd"), {1, 2, 3});
+    Document d;
+    EXPECT_EQ(d.doc.Open(dir.File("a.awd"), kKindAwd), 0);
+    EXPECT_FALSE(d.doc.HasImage());
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace quillon
