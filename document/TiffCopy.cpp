@@ -20,16 +20,16 @@ void DescribePage(TiffWriter& writer, const TiffPageTags& tags, uint16_t index, 
     writer.SetPageNumber(index, count);
 }
 
-// Copies page `index` of the reader into the writer; false when the page
-// cannot be read.
-bool CopyPage(TiffReader& reader, TiffWriter& writer, uint16_t index, uint16_t count, bool keepStrips) {
+// Copies page `index` of the reader into the writer, strip for strip;
+// false when the page cannot be read.
+bool CopyPage(TiffReader& reader, TiffWriter& writer, uint16_t index, uint16_t count) {
     const int entries = reader.ReadDirectory(reader.pageTable.Entry(index));
     if (entries <= 0) return false;
     TiffPageTags tags;
     reader.ParseTags(entries, tags);
     std::vector<uint32_t> byteCounts;
     std::vector<uint32_t> offsets;
-    const bool strips = keepStrips && tags.stripCount > 1;
+    const bool strips = tags.stripCount > 1;
     if (strips && (tags.stripCount > 0xFFFF || !reader.ReadStripTables(tags, byteCounts, offsets))) return false;
     if (reader.ReadAllStrips(tags) != 0) return false;
     DescribePage(writer, tags, index, count);
@@ -47,14 +47,14 @@ bool CopyPage(TiffReader& reader, TiffWriter& writer, uint16_t index, uint16_t c
     return true;
 }
 
-int CopyPages(TiffReader& reader, const std::string& outputPath, uint16_t byteOrderMark, bool keepStrips) {
+int CopyPages(TiffReader& reader, const std::string& outputPath, uint16_t byteOrderMark) {
     const uint16_t count = reader.CountPages();
     TiffWriter writer;
     if (!writer.Create(outputPath, byteOrderMark)) return kCannotWrite;
     writer.WriteHeader();
     writer.SetFixedEntries();
     for (uint16_t i = 0; i < count; ++i) {
-        if (!CopyPage(reader, writer, i, count, keepStrips)) {
+        if (!CopyPage(reader, writer, i, count)) {
             writer.Close();
             return kUnreadablePage;
         }
@@ -66,8 +66,11 @@ int CopyPages(TiffReader& reader, const std::string& outputPath, uint16_t byteOr
 
 }  // namespace
 
+// A page's strips are kept as strips: Group 4 strips each end in an EOFB
+// and start on a byte boundary, and each starts against a white reference,
+// so strips joined into one would no longer decode.
 int RewriteTiff(TiffReader& reader, const std::string& outputPath) {
-    return CopyPages(reader, outputPath, kByteOrderIntel, false);
+    return CopyPages(reader, outputPath, kByteOrderIntel);
 }
 
 int CopyTiff(const std::string& sourcePath, const std::string& outputPath) {
@@ -78,7 +81,7 @@ int CopyTiff(const std::string& sourcePath, const std::string& outputPath) {
     // Every number is written little-endian, so a big-endian source's mark
     // becomes "II"; "II" and "FF" stay as they were.
     const uint16_t mark = source.byteOrderMark() == kTiffMarkMotorola ? kByteOrderIntel : source.byteOrderMark();
-    return CopyPages(source, outputPath, mark, true);
+    return CopyPages(source, outputPath, mark);
 }
 
 }  // namespace quillon

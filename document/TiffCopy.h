@@ -8,9 +8,9 @@
 
 namespace quillon {
 
-// For Faxwizard and Zetafax files open in `reader`: all strips of a page
-// become one strip. 0; -3 when a page cannot be read (the output keeps
-// the pages before it); -4 when the output cannot be created or written.
+// For Faxwizard and Zetafax files open in `reader`. 0; -3 when a page
+// cannot be read (the output keeps the pages before it); -4 when the
+// output cannot be created or written.
 int RewriteTiff(TiffReader& reader, const std::string& outputPath);
 
 // For the AWD converter's output: -1 without a source file, -2 for a bad

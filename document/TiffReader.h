@@ -92,7 +92,7 @@ public:
                      uint32_t strip, int32_t rowLimit = 0);
     void LoadPage(int index, BilevelPage& page);
 
-    uint16_t byteOrderMark() const { return header[0] | (header[1] << 8); }
+    uint16_t byteOrderMark() const { return static_cast<uint16_t>(header[0] | (header[1] << 8)); }
     uint32_t firstDirectoryOffset() const { return firstDirectory_; }
 
     std::array<uint8_t, 8> header{};

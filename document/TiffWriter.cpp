@@ -67,7 +67,10 @@ constexpr std::array<TiffEntry, kTiffEntryCount> kInitialEntries = {{
     {kTagT4Options, kTypeLong, 1, 0},
     {296, kTypeShort, 1, 2},
     {297, kTypeShort, 2, TwoShorts(0, 1)},
-    {305, kTypeAscii, 22, 0},
+    // The Software text takes 22 bytes of the file, but its count ends at
+    // the first zero: zeros inside an ASCII value would read as empty
+    // strings, which TIFF readers warn about.
+    {305, kTypeAscii, 17, 0},
     {306, kTypeAscii, 20, 0},
 }};
 

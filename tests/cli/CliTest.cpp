@@ -1,0 +1,178 @@
+// quillon-cli as a user runs it: exit statuses, messages and outputs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "document/FaxDocument.h"
+#include "document/ScratchFolder.h"
+#include "tests/encoder/FaxEncoder.h"
+#include "tests/support/Files.h"
+#include "tests/support/PageTools.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TiffBuilder.h"
+
+namespace quillon::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string Slurp(const std::string& path) {
+    const auto bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+CliRun Cli(const std::vector<std::string>& args) {
+    TempDir io;
+    std::string command = Quote(QUILLON_CLI_PATH);
+    for (const std::string& a : args) command += " " + Quote(a);
+    command += " >" + io.File("out") + " 2>" + io.File("err");
+    CliRun r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(io.File("out"));
+    r.err = Slurp(io.File("err"));
+    return r;
+}
+
+std::vector<uint8_t> G4Tiff(int pages) {
+    TiffBuilder b;
+    EncodeOptions o;
+    o.scheme = Scheme::kG4;
+    for (int i = 0; i < pages; ++i) {
+        b.AddPage(FaxPage(300, 40, 4, 40, {Encode(PatternRows(300, 40, static_cast<uint32_t>(i + 1)), o)}));
+    }
+    return b.Build();
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(Cli, UsageErrorsExitWithTwo) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, {"frobnicate"}, {"info"}, {"info", "--bogus", "x.tif"},
+          {"info", "--threshold", "0", "x.tif"}, {"info", "--bit-order", "sideways", "x.tif"},
+          {"render", "x.tif"}, {"convert", "x.tif"}, {"decode", "--coding", "g5", "--width", "8", "x", "-o", "y"}}) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
+        EXPECT_TRUE(Contains(r.err, "usage: quillon-cli")) << r.err;
+    }
+    const CliRun help = Cli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(Contains(help.out, "--standard-widths-only"));
+}
+
+TEST(Cli, FilesThatGiveNoPageExitWithOneAndSayWhy) {
+    TempDir dir;
+    WriteFileBytes(dir.File("notes.txt"), {'h', 'i'});
+    WriteFileBytes(dir.File("bad.tif"), {'I', 'I', 43, 0, 8, 0, 0, 0});
+    auto truncated = G4Tiff(1);
+    truncated.resize(20);
+    WriteFileBytes(dir.File("cut.tif"), truncated);
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    for (const Case& c : {Case{dir.File("missing.tif"), "cannot be opened"}, Case{dir.File("notes.txt"), "not a fax"},
+                          Case{dir.File("bad.tif"), "no decodable page"}, Case{dir.File("cut.tif"), "no decodable page"},
+                          Case{FixturePath("peer/libtiff/test_ifd_loop_to_self.tif"), "no decodable page"}}) {
+        const CliRun r = Cli({"info", c.file});
+        EXPECT_EQ(r.status, 1) << c.file;
+        EXPECT_TRUE(Contains(r.err, c.file) && Contains(r.err, c.reason)) << r.err;
+    }
+}
+
+TEST(Cli, InfoDescribesThePages) {
+    TempDir dir;
+    WriteFileBytes(dir.File("fax.tif"), G4Tiff(3));
+    const CliRun text = Cli({"info", dir.File("fax.tif")});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_TRUE(Contains(text.out, "kind 16 (TIFF), 3 pages")) << text.out;
+    EXPECT_TRUE(Contains(text.out, "300 x 40 pixels, 204 x 196")) << text.out;
+
+    const CliRun json = Cli({"info", "--all", "--json", dir.File("fax.tif")});
+    EXPECT_EQ(json.status, 0);
+    for (const char* key : {"\"path\"", "\"kind\": 16", "\"family\": \"TIFF\"", "\"pages\": 3", "\"pageInfo\"",
+                            "\"index\": 2", "\"width\": 300", "\"height\": 40", "\"xres\": 204", "\"yres\": 196",
+                            "\"unit\": 2", "\"coding\": 7", "\"codingName\": \"CCITT Group 4 2D (T.6 2D)\"",
+                            "\"bitOrder\": 1"}) {
+        EXPECT_TRUE(Contains(json.out, key)) << key << " in " << json.out;
+    }
+}
+
+TEST(Cli, RenderWritesTheChosenPage) {
+    TempDir dir;
+    WriteFileBytes(dir.File("fax.tif"), G4Tiff(3));
+    const CliRun r = Cli({"render", "--page", "2", dir.File("fax.tif"), "-o", dir.File("p2.pbm")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    PixelRows rows;
+    ASSERT_TRUE(ReadPbm(dir.File("p2.pbm"), rows));
+    EXPECT_EQ(FirstDifference(PatternRows(300, 40, 2), rows), "");
+
+    const CliRun png = Cli({"render", dir.File("fax.tif"), "-o", dir.File("p1.png")});
+    EXPECT_EQ(png.status, 0);
+    const auto bytes = ReadFileBytes(dir.File("p1.png"));
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes[1], 'P');
+    if (std::system("command -v convert-im6.q16 >/dev/null 2>&1") == 0) {
+        ASSERT_EQ(std::system(("convert-im6.q16 " + dir.File("p1.png") + " " + dir.File("p1.pbm")).c_str()), 0);
+        PixelRows fromPng;
+        ASSERT_TRUE(ReadPbm(dir.File("p1.pbm"), fromPng));
+        EXPECT_EQ(FirstDifference(PatternRows(300, 40, 1), fromPng), "");
+    }
+
+    const CliRun beyond = Cli({"render", "--page", "9", dir.File("fax.tif"), "-o", dir.File("p9.pbm")});
+    EXPECT_EQ(beyond.status, 1);
+    EXPECT_TRUE(Contains(beyond.err, "no page 9")) << beyond.err;
+}
+
+TEST(Cli, ConvertOneOrManyFiles) {
+    TempDir dir;
+    WriteFileBytes(dir.File("fax.tif"), G4Tiff(2));
+    const CliRun tiff = Cli({"convert", dir.File("fax.tif"), "-o", dir.File("out.tif")});
+    EXPECT_EQ(tiff.status, 1);
+    EXPECT_TRUE(Contains(tiff.err, "TIFF file already")) << tiff.err;
+
+    std::vector<std::string> args = {"convert"};
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = dir.File("fax" + std::to_string(i) + ".g3n");
+        WriteFileBytes(name, G4Tiff(i + 1));
+        args.push_back(name);
+    }
+    fs::create_directory(dir.File("out"));
+    args.insert(args.end(), {"-o", dir.File("out") + "/"});
+    const CliRun many = Cli(args);
+    EXPECT_EQ(many.status, 0) << many.err;
+    for (int i = 0; i < 5; ++i) {
+        ScratchFolder scratch;
+        FaxDocument doc;
+        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        ASSERT_EQ(doc.Open(dir.File("out/fax" + std::to_string(i) + ".tif"), kKindTiff), 0);
+        EXPECT_EQ(doc.pageCount, i + 1);
+    }
+
+    args.back() = dir.File("fax.tif");  // not a folder
+    const CliRun notFolder = Cli(args);
+    EXPECT_EQ(notFolder.status, 1);
+    EXPECT_TRUE(Contains(notFolder.err, "not a folder")) << notFolder.err;
+
+    const CliRun onto = Cli({"convert", dir.File("fax0.g3n"), "-o", dir.File("fax0.g3n")});
+    EXPECT_EQ(onto.status, 1);
+    EXPECT_TRUE(Contains(onto.err, "overwrite")) << onto.err;
+}
+
+}  // namespace
+}  // namespace quillon::testing
