@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codec/FaxDecoder.h"
+#include "codec/G3OneDLoop.h"
 
 namespace quillon {
 
@@ -147,65 +148,39 @@ int FaxDecoder::DecodeG3LinePrefixed(BilevelPage& page, bool prefixed) {
     return DecodeG3OneDLines(page, true, prefixed);
 }
 
-// Group 3 1D lines. With `lineComplete` a line ends as soon as its pixels
-// reach the width, and with `skipWords` each such line is followed by a
-// two-byte word to pass over (the APF form); otherwise a line ends at its
-// EOL and counts only if it then holds exactly `width` pixels.
-// Result: the number of invalid codes met.
+namespace {
+
+// Where Group 3 1D lines go in a page: a whole line becomes the next row,
+// anything else is dropped and its row reused.
+struct PageLineSink {
+    PageRows& rows;
+    bool lineComplete;
+
+    void OnEol(bool wholeLine) {
+        if (!lineComplete && wholeLine) {
+            rows.NextRow();
+        } else {
+            rows.StartRow();
+        }
+    }
+    void OnInvalidCode(bool) {}
+    void OnOverlong() {}
+    void OnResynchronised() { rows.StartRow(); }
+    void OnLineComplete() { rows.NextRow(); }
+    // The last line may end with the data instead of an EOL.
+    void OnEnd(bool wholeLine) {
+        if (!lineComplete && wholeLine) rows.CountRow();
+    }
+};
+
+}  // namespace
+
 int FaxDecoder::DecodeG3OneDLines(BilevelPage& page, bool lineComplete, bool skipWords) {
     RowWriter writer;
     PageRows rows(page, writer, heightLimit);
     rows.StartRow();
-    int colour = kWhite;
-    int64_t sum = 0;
-    int64_t pending = 0;
-    int invalidCodes = 0;
-    auto restartLine = [&] {
-        sum = 0;
-        pending = 0;
-        colour = kWhite;
-    };
-    for (;;) {
-        const int code = ReadRunCode(colour);
-        if (code == kLineOutOfData) break;
-        if (code == kLineInvalidCode) {
-            ++invalidCodes;
-            if (FindEol() < 0) break;
-            rows.StartRow();
-            restartLine();
-            continue;
-        }
-        if (code == kLineUnexpectedEol) {
-            if (!lineComplete && sum == width) {
-                rows.NextRow();
-            } else {
-                rows.StartRow();
-            }
-            restartLine();
-            continue;
-        }
-        if (code > 63) {
-            pending += code;
-            continue;
-        }
-        const int64_t run = pending + code;
-        WriteRun(writer, nullptr, static_cast<uint32_t>(std::clamp<int64_t>(run, 0, width)), colour);
-        sum += run;
-        pending = 0;
-        colour ^= 1;
-        if (lineComplete && sum == width) {
-            rows.NextRow();
-            if (skipWords) SkipWord();
-            restartLine();
-        } else if (sum > width) {
-            if (FindEol() < 0) break;
-            rows.StartRow();
-            restartLine();
-        }
-    }
-    // The last line may end with the data instead of an EOL.
-    if (!lineComplete && sum == width) rows.CountRow();
-    return invalidCodes;
+    PageLineSink sink{rows, lineComplete};
+    return RunG3OneDLines(*this, writer, sink, lineComplete, skipWords);
 }
 
 int FaxDecoder::DecodeG3TwoD(BilevelPage& page) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "document/FaxFileKind.h"
-#include "document/FileHandle.h"
+#include "codec/FileHandle.h"
 
 namespace quillon {
 

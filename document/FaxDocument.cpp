@@ -103,7 +103,9 @@ bool FaxDocument::OpenWithReader(const std::string& path, FaxFileKind k) {
     return WithReader(k, [&](auto& reader) {
         reader.OpenFile(path);
         if (!reader.IsOpen()) return false;
-        if (ChecksSignature(k) && reader.CheckSignature() != 0) return true;
+        if constexpr (requires { reader.CheckSignature(); }) {
+            if (ChecksSignature(k) && reader.CheckSignature() != 0) return true;
+        }
         pageCount = reader.CountPages();
         loaded = (k == kKindBitware || k == kKindBmp || k == kKindDcx) ? (pageCount > 0) : 1;
         return true;
@@ -120,13 +122,34 @@ int FaxDocument::Open(const std::string& path, FaxFileKind k) {
         tiff_.CloseFile();
         if (RunAwdConverter(path)) OpenWithReader(awdTiffPath, kKindTiff);
     } else {
-        // Raw CCITT data: detection comes with the raw reader.
         raw_.OpenFile(path);
         if (!raw_.IsOpen()) return -1;
-        pageCount = 0;
-        loaded = 0;
+        OpenRaw();
     }
     return LoadPage(k, 0);
+}
+
+// Raw data says nothing about itself: the whole stream is detected and
+// decoded into the scratch files, and pages are cut from those.
+void FaxDocument::OpenRaw() {
+    raw_.pageFilePath = pageFilePath;
+    raw_.segmentFilePath = segmentFilePath;
+    raw_.threshold = settings.Threshold;
+    raw_.flagNum = settings.FlagNum;
+    raw_.minWidth = settings.MinWidth;
+    raw_.rawFaxFile = settings.RawFaxFile;
+    raw_.totalRows = 0;
+    raw_.linesPerPage = 0;
+    if (raw_.Detect(settings.BitOrder, settings.NonStandardWidth) < 0 ||
+        raw_.ReadPageHeader(pageFilePath, page) != 0) {
+        pageCount = 0;
+        loaded = 0;
+        return;
+    }
+    if (settings.ForcedYResolution != 0) page.yResolution = settings.ForcedYResolution;
+    raw_.SetLinesPerPage(page.paperSize, page.yResolution);
+    pageCount = raw_.CountPages();
+    loaded = 1;
 }
 
 int FaxDocument::LoadPage(FaxFileKind k, int index) {
@@ -141,7 +164,11 @@ int FaxDocument::LoadPage(FaxFileKind k, int index) {
 int FaxDocument::ConvertWithReader(const std::string& outputPath, FaxFileKind k) {
     TiffOutput output(outputPath, settings.SplitPages == 1 && CanSplitPages(k));
     WithReader(k, [&](auto& reader) {
-        if constexpr (requires { reader.WriteTiff(output, pageCount); }) reader.WriteTiff(output, pageCount);
+        if constexpr (requires { reader.WriteTiff(output, pageCount); }) {
+            reader.WriteTiff(output, pageCount);
+        } else if constexpr (requires { reader.WriteTiff(output, page); }) {
+            reader.WriteTiff(output, page);
+        }
     });
     output.Finish();
     return output.ok() ? 0 : kConvertCannotWrite;
@@ -162,7 +189,13 @@ int FaxDocument::ConvertToTiff(const std::string& outputPath, FaxFileKind k) {
     }
 }
 
-uint16_t FaxDocument::ResegmentRawPages() { return pageCount; }
+uint16_t FaxDocument::ResegmentRawPages() {
+    if (kind == kKindRaw && raw_.IsOpen()) {
+        raw_.SetLinesPerPage(page.paperSize, page.yResolution);
+        pageCount = raw_.CountPages();
+    }
+    return pageCount;
+}
 
 void FaxDocument::CloseFiles() {
     for (FaxFileKind k : {kKindRaw, kKindApf, kKindBitware, kKindBmp, kKindCals, kKindDcx, kKindKofaxDs,

@@ -78,6 +78,7 @@ public:
 private:
     bool RunAwdConverter(const std::string& source);
     bool OpenWithReader(const std::string& path, FaxFileKind kind);
+    void OpenRaw();
     int ConvertWithReader(const std::string& outputPath, FaxFileKind kind);
     // Calls f with the reader of `kind`.
     template <class F>

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "document/FileHandle.h"
+#include "codec/FileHandle.h"
 
 namespace quillon {
 

@@ -1,4 +1,4 @@
-#include "document/FileHandle.h"
+#include "codec/FileHandle.h"
 
 namespace quillon {
 
