@@ -216,7 +216,13 @@ struct RawLineSink {
         out.StartLine();
     }
     void OnLineComplete() {}
-    void OnEnd(bool) {}
+    // A last line that ends with the data instead of an EOL is kept, as
+    // the page decoder keeps it; its segment then ends with the data.
+    void OnEnd(bool wholeLine) {
+        if (!wholeLine) return;
+        out.WriteLine();
+        out.SetLast(d.BitAddress());
+    }
 };
 
 int DecodeOneDToFiles(FaxDecoder& d, RawOutput& out) {

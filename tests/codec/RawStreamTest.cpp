@@ -1,0 +1,254 @@
+#include "codec/RawStream.h"
+
+#include <gtest/gtest.h>
+
+#include "codec/FileHandle.h"
+#include "tests/encoder/FaxEncoder.h"
+#include "tests/support/Files.h"
+#include "tests/support/PageTools.h"
+#include "tests/support/TempDir.h"
+
+namespace quillon {
+namespace {
+
+using testing::BitWriter;
+using testing::PatternRows;
+using testing::PixelRows;
+
+// What the two files of a raw decoding hold.
+struct RawFiles {
+    testing::TempDir dir;
+    std::string pages = dir.File("qlstmp.tmp");
+    std::string index = dir.File("segtemp.tmp");
+    int result = 0;
+
+    BilevelPage Header() const {
+        const auto bytes = testing::ReadFileBytes(pages);
+        BilevelPage page;
+        if (bytes.size() >= kPageRecordSize) ReadPageRecord(bytes.data(), page);
+        return page;
+    }
+    PixelRows Rows() const {
+        const auto bytes = testing::ReadFileBytes(pages);
+        BilevelPage page = Header();
+        page.pixels = PixelBuffer::Allocate(bytes.size() - kPageRecordSize);
+        std::copy(bytes.begin() + kPageRecordSize, bytes.end(), page.pixels.data());
+        return testing::RowsOf(page);
+    }
+    SegmentIndexHeader Index() const {
+        const auto bytes = testing::ReadFileBytes(index);
+        return bytes.size() >= kSegmentIndexHeaderSize ? SegmentIndexHeader::FromBytes(bytes.data())
+                                                       : SegmentIndexHeader{};
+    }
+    std::vector<SegmentRecord> Segments() const {
+        const auto bytes = testing::ReadFileBytes(index);
+        std::vector<SegmentRecord> out;
+        for (size_t at = kSegmentIndexHeaderSize; at + kSegmentRecordSize <= bytes.size(); at += kSegmentRecordSize) {
+            out.push_back(SegmentRecord::FromBytes(bytes.data() + at));
+        }
+        return out;
+    }
+};
+
+RawFiles DecodeG3(const std::vector<uint8_t>& data, uint8_t bitOrder = kMsbFirst) {
+    RawFiles f;
+    FaxDecoder d;
+    d.Init(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, kCodingG3OneD, 0);
+    f.result = DecodeRawG3(d, f.pages, f.index, 50, bitOrder, 1, 1728);
+    return f;
+}
+
+// Pages of Group 3 data, each ended by an RTC.
+std::vector<uint8_t> G3Pages(const std::vector<PixelRows>& pages, testing::Scheme scheme = testing::Scheme::kG3OneD) {
+    std::vector<uint8_t> out;
+    for (const PixelRows& rows : pages) {
+        testing::EncodeOptions o;
+        o.scheme = scheme;
+        const auto bytes = testing::Encode(rows, o);
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+}
+
+PixelRows Joined(const std::vector<PixelRows>& pages) {
+    PixelRows all;
+    for (const PixelRows& p : pages) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+TEST(RawStream, TwoPagesMakeTwoSegmentsAndSetTheResolution) {
+    struct Case {
+        int lines;
+        uint16_t yResolution;
+    };
+    for (const Case& c : {Case{1100, 100}, Case{2200, 200}}) {
+        const std::vector<PixelRows> pages = {PatternRows(1728, c.lines, 1), PatternRows(1728, c.lines, 2)};
+        const RawFiles f = DecodeG3(G3Pages(pages));
+        ASSERT_GE(f.result, 0);
+        const BilevelPage header = f.Header();
+        EXPECT_EQ(header.height, 2 * c.lines);
+        EXPECT_EQ(header.width, 1728);
+        EXPECT_EQ(header.coding, kCodingG3OneD);
+        EXPECT_EQ(header.yResolution, c.yResolution);
+        EXPECT_EQ(f.Index().longestSegment, static_cast<uint32_t>(c.lines));
+        EXPECT_EQ(f.Index().rowCount, static_cast<uint32_t>(2 * c.lines));
+        const auto segments = f.Segments();
+        ASSERT_EQ(segments.size(), 2u);
+        EXPECT_EQ(segments[0].lines, static_cast<uint32_t>(c.lines));
+        EXPECT_EQ(segments[1].lines, static_cast<uint32_t>(c.lines));
+        EXPECT_EQ(testing::FirstDifference(Joined(pages), f.Rows()), "");
+    }
+}
+
+TEST(RawStream, SegmentsStartAndEndAtEolCodes) {
+    const PixelRows rows = PatternRows(1728, 60, 3);
+    const auto data = G3Pages({rows});
+    const RawFiles f = DecodeG3(data);
+    const auto segments = f.Segments();
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].start, 0u);
+    EXPECT_EQ(segments[0].startBit, 0);
+    // The segment ends where the EOL after its last line begins: re-coding
+    // the same rows gives that EOL's bit address.
+    BitWriter b;
+    for (const auto& row : rows) {
+        b.PutEol();
+        testing::PutOneDimensionalRow(b, row);
+    }
+    EXPECT_EQ(uint64_t{segments[0].last} * 8 + segments[0].lastBit, b.BitCount());
+}
+
+TEST(RawStream, JunkBeforeTheFirstEolMakesNoRow) {
+    std::vector<uint8_t> data(100);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(0x5A ^ (i * 37));
+    const PixelRows rows = PatternRows(1728, 80, 4);
+    const auto page = G3Pages({rows});
+    data.insert(data.end(), page.begin(), page.end());
+    const RawFiles f = DecodeG3(data);
+    EXPECT_EQ(f.result, 0);
+    EXPECT_EQ(testing::FirstDifference(rows, f.Rows()), "");
+    const auto segments = f.Segments();
+    ASSERT_FALSE(segments.empty());
+    EXPECT_EQ(segments[0].start, 0u);
+    EXPECT_EQ(segments[0].startBit, 0);
+}
+
+TEST(RawStream, LastLineWithoutEolIsKept) {
+    const PixelRows rows = PatternRows(1728, 70, 5);
+    testing::EncodeOptions o;
+    o.rtc = false;
+    const RawFiles f = DecodeG3(testing::Encode(rows, o));
+    EXPECT_EQ(testing::FirstDifference(rows, f.Rows()), "");
+}
+
+TEST(RawStream, TwoDStreamStartsAtTheFirstOneDLine) {
+    const PixelRows rows = PatternRows(1728, 80, 6);
+    BitWriter b;
+    b.PutEol();
+    b.Put("0");
+    testing::PutTwoDimensionalRow(b, rows[2], rows[1]);
+    for (size_t y = 0; y < rows.size(); ++y) {
+        b.PutEol();
+        b.Put(y % 4 == 0 ? "1" : "0");
+        if (y % 4 == 0) {
+            testing::PutOneDimensionalRow(b, rows[y]);
+        } else {
+            testing::PutTwoDimensionalRow(b, rows[y], rows[y - 1]);
+        }
+    }
+    for (int i = 0; i < 6; ++i) {
+        b.PutEol();
+        b.Put("1");
+    }
+    b.PadToByte();
+    const RawFiles f = DecodeG3(b.Bytes());
+    EXPECT_EQ(f.result, 0);
+    EXPECT_EQ(f.Header().coding, kCodingG3TwoD);
+    EXPECT_EQ(testing::FirstDifference(rows, f.Rows()), "");
+}
+
+TEST(RawStream, GroupFourFromTheFlagRunOrFromTheStart) {
+    PixelRows rows = testing::BlankRows(1728, 40);
+    const PixelRows text = PatternRows(1728, 100, 7);
+    rows.insert(rows.end(), text.begin(), text.end());
+    testing::EncodeOptions o;
+    o.scheme = testing::Scheme::kG4;
+    // Junk first: without flag runs it is decoded as lines too, with them
+    // decoding starts at the blank margin's 0xFF bytes.
+    std::vector<uint8_t> data = {0x13, 0x57, 0x9B, 0x00};
+    const auto coded = testing::Encode(rows, o);
+    data.insert(data.end(), coded.begin(), coded.end());
+    for (bool noFlags : {false, true}) {
+        RawFiles f;
+        FaxDecoder d;
+        d.InitG4(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, 0, 0, 3);
+        d.SetNoFlags(noFlags ? 1 : 0);
+        f.result = DecodeRawG4(d, f.pages, f.index, 50, 3, kMsbFirst, 1, 1728);
+        ASSERT_GE(f.result, 0) << noFlags;
+        const PixelRows got = f.Rows();
+        ASSERT_GE(got.size(), text.size()) << noFlags;
+        // The text lines come out whole at the end either way.
+        EXPECT_EQ(testing::FirstDifference(text, PixelRows(got.end() - static_cast<std::ptrdiff_t>(text.size()), got.end())), "")
+            << noFlags;
+        if (!noFlags) {
+            EXPECT_EQ(testing::FirstDifference(rows, got), "");
+        }
+    }
+}
+
+TEST(RawStream, NothingDetectedLeavesAnEmptyPageFile) {
+    std::vector<uint8_t> junk(4000);
+    for (size_t i = 0; i < junk.size(); ++i) junk[i] = static_cast<uint8_t>((i * 7919) >> 3);
+    RawFiles f = DecodeG3(junk);
+    EXPECT_EQ(f.result, -1);
+    EXPECT_TRUE(testing::ReadFileBytes(f.pages).empty());
+    FaxDecoder d;
+    d.InitG4(junk.data(), static_cast<int32_t>(junk.size()), kMsbFirst, 0, 0, 3);
+    EXPECT_EQ(DecodeRawG4(d, f.pages, f.index, 50, 3, kMsbFirst, 1, 1728), -1);
+    EXPECT_TRUE(testing::ReadFileBytes(f.pages).empty());
+}
+
+TEST(SetResolutionFromSegments, ByPaperSizeAndLongestSegment) {
+    struct Case {
+        uint8_t paper;
+        uint32_t longest;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {kPaperA4, 1144, 100}, {kPaperA4, 1145, 200}, {kPaperA4, 3432, 300}, {kPaperA4, 3433, 400},
+        {kPaperB4, 1363, 100}, {kPaperB4, 2726, 200}, {kPaperB4, 4090, 400}, {kPaperA3, 1617, 100},
+        {kPaperA3, 3234, 200}, {kPaperA3, 4851, 300}, {7, 5000, 77},
+    };
+    for (const Case& c : cases) {
+        testing::TempDir dir;
+        SegmentIndexHeader header;
+        header.recordCount = 2;
+        header.paperSize = c.paper;
+        SegmentRecord shorter;
+        shorter.lines = 10;
+        SegmentRecord longer;
+        longer.lines = c.longest;
+        const auto headerBytes = header.Bytes();
+        std::vector<uint8_t> bytes(headerBytes.begin(), headerBytes.end());
+        for (const SegmentRecord& r : {shorter, longer}) {
+            const auto b = r.Bytes();
+            bytes.insert(bytes.end(), b.begin(), b.end());
+        }
+        testing::WriteFileBytes(dir.File("i"), bytes);
+        uint16_t y = 77;
+        EXPECT_EQ(SetResolutionFromSegments(dir.File("i"), y), 0);
+        EXPECT_EQ(y, c.expected) << int{c.paper} << " " << c.longest;
+        const auto back = SegmentIndexHeader::FromBytes(testing::ReadFileBytes(dir.File("i")).data());
+        EXPECT_EQ(back.longestSegment, c.longest);
+        EXPECT_EQ(back.yResolution, c.expected);
+    }
+    testing::TempDir dir;
+    uint16_t y = 55;
+    EXPECT_EQ(SetResolutionFromSegments(dir.File("missing"), y), -1);
+    testing::WriteFileBytes(dir.File("empty"), std::vector<uint8_t>(kSegmentIndexHeaderSize, 0));
+    EXPECT_EQ(SetResolutionFromSegments(dir.File("empty"), y), -2);
+    EXPECT_EQ(y, 55);
+}
+
+}  // namespace
+}  // namespace quillon
