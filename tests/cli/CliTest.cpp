@@ -174,5 +174,41 @@ TEST(Cli, ConvertOneOrManyFiles) {
     EXPECT_TRUE(Contains(onto.err, "overwrite")) << onto.err;
 }
 
+std::vector<uint8_t> RawG3(int width, bool reversed) {
+    EncodeOptions o;
+    o.bitOrder = reversed ? 2 : 1;
+    return Encode(PatternRows(width, 120, 9), o);
+}
+
+// The detection options reach the document's settings: each one changes
+// what is found in a headerless file.
+TEST(Cli, DetectionOptionsChangeWhatRawFilesShow) {
+    TempDir dir;
+    WriteFileBytes(dir.File("lsb.g3"), RawG3(1728, true));
+    WriteFileBytes(dir.File("wide.g3"), RawG3(1800, false));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {{"info", dir.File("lsb.g3")}, 0, "1728 x 120 pixels"},
+        {{"info", dir.File("lsb.g3")}, 0, "coding 5 CCITT Group 3 1D (T.4 1D), bit order 2"},
+        {{"info", "--bit-order", "lsb", dir.File("lsb.g3")}, 0, "bit order 2"},
+        {{"info", "--bit-order", "msb", dir.File("lsb.g3")}, 1, "no decodable page"},
+        {{"info", "--threshold", "500", dir.File("lsb.g3")}, 1, "no decodable page"},
+        {{"info", dir.File("wide.g3")}, 0, "1800 x 120 pixels"},
+        {{"info", "--standard-widths-only", dir.File("wide.g3")}, 1, "no decodable page"},
+        {{"info", "--min-width", "1800", dir.File("wide.g3")}, 1, "no decodable page"},
+        // A4 pages at 196 lines per inch: slices of 2288 rows, shown as 200.
+        {{"info", "--yres", "196", dir.File("lsb.g3")}, 0, "200 x 200 (unit 2)"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[1] << " " << r.err;
+        EXPECT_TRUE(Contains(c.status == 0 ? r.out : r.err, c.shown)) << r.out << r.err;
+    }
+}
+
 }  // namespace
 }  // namespace quillon::testing
