@@ -40,15 +40,6 @@ void StartTrial(FaxDecoder& d, uint8_t bitOrder) {
 
 uint16_t AtLeastOne(uint16_t threshold) { return std::max<uint16_t>(threshold, 1); }
 
-// Moves to the next EOL followed by a 1D tag bit; false when the data ends.
-bool SkipToOneDLine(FaxDecoder& d) {
-    for (;;) {
-        if (d.FindEol() < 0) return false;
-        const int tag = d.ReadBits(1);
-        if (tag < 0) return false;
-        if (tag == 1) return true;
-    }
-}
 
 int DecodeTaggedLine(FaxDecoder& d, TrialScratch& s, int tag) {
     s.StartLine();
@@ -132,7 +123,7 @@ int Detect2dStandard(FaxDecoder& d, uint8_t bitOrder, uint16_t threshold) {
     d.width = kWidestStandardWidth;
     TrialScratch s;
     if (!s.AllocateRunLists()) return kDetectNoMemory;
-    if (!SkipToOneDLine(d)) return kDetectRejected;
+    if (!d.SkipToOneDLine()) return kDetectRejected;
     int tag = 1;
     int count = 0;
     while (count < threshold) {
@@ -149,7 +140,7 @@ int Detect2dStandard(FaxDecoder& d, uint8_t bitOrder, uint16_t threshold) {
             tag = d.ReadBits(1);
             continue;
         }
-        if (!SkipToOneDLine(d)) return kDetectRejected;
+        if (!d.SkipToOneDLine()) return kDetectRejected;
         tag = 1;
         count = 0;
     }
@@ -163,7 +154,7 @@ int Detect2dNonStandard(FaxDecoder& d, uint8_t bitOrder, uint16_t threshold, int
     d.width = kWidestStandardWidth;
     TrialScratch s;
     if (!s.AllocateRunLists()) return kDetectNoMemory;
-    if (!SkipToOneDLine(d)) return kDetectRejected;
+    if (!d.SkipToOneDLine()) return kDetectRejected;
     int tag = 1;
     int candidate = -1;
     int count = 0;
@@ -171,7 +162,7 @@ int Detect2dNonStandard(FaxDecoder& d, uint8_t bitOrder, uint16_t threshold, int
         const int result = DecodeTaggedLine(d, s, tag);
         if (result == kLineOutOfData) return kDetectRejected;
         if (result == kLineInvalidCode || result > kWidestStandardWidth) {
-            if (!SkipToOneDLine(d)) return kDetectRejected;
+            if (!d.SkipToOneDLine()) return kDetectRejected;
             tag = 1;
             count = 0;
             candidate = -1;
@@ -188,7 +179,7 @@ int Detect2dNonStandard(FaxDecoder& d, uint8_t bitOrder, uint16_t threshold, int
             continue;
         }
         if (candidate > 0) {
-            if (!SkipToOneDLine(d)) return kDetectRejected;
+            if (!d.SkipToOneDLine()) return kDetectRejected;
             tag = 1;
         } else {
             s.reference.CopyFrom(s.current);

@@ -145,6 +145,15 @@ int FaxDecoder::FindEol() {
     }
 }
 
+bool FaxDecoder::SkipToOneDLine() {
+    for (;;) {
+        if (FindEol() < 0) return false;
+        const int tag = ReadBits(1);
+        if (tag < 0) return false;
+        if (tag == 1) return true;
+    }
+}
+
 // Group 4 resynchronisation: finds a run of 0xFF flag bytes of at least
 // `flagNum` counts that is followed, after its leading one bits, by two zero
 // bits, and leaves the reader at the first zero bit after the run.

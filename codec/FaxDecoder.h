@@ -54,6 +54,10 @@ public:
     int FindEol();
     int FindFlag(int mode);
 
+    // Moves to the next EOL that is followed by a 1D tag bit (the tag read);
+    // false when the data ends first.
+    bool SkipToOneDLine();
+
     // Bits of the data taken so far (byte position * 8 + bit position).
     int64_t BitAddress() const { return int64_t{position} * 8 + bitPosition; }
 
@@ -75,6 +79,11 @@ public:
     // Group 3 1D whose lines may each be preceded by a two-byte word.
     int DecodeG3LinePrefixed(BilevelPage& page, bool prefixed);
     int DecodeG4Page(BilevelPage& page);
+
+    // Sets every field of `page` but its raster as a page decoded by this
+    // decoder with `coding` is described: size, paper, resolutions 
+    // (vertical 100 until something better is known), bit order, sense.
+    void DescribePage(BilevelPage& page, uint8_t coding) const;
 
     // --- fields ---
     const uint8_t* data = nullptr;

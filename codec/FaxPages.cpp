@@ -63,22 +63,26 @@ private:
 // Fills the page's fields for this decoder and gives it a fresh zeroed
 // raster of heightLimit rows. false when the size is refused or the memory
 // cannot be had.
-static bool PreparePage(const FaxDecoder& d, BilevelPage& page, uint8_t coding) {
-    if (!IsAcceptablePageSize(d.width, d.heightLimit)) return false;
+void FaxDecoder::DescribePage(BilevelPage& page, uint8_t pageCoding) const {
     page.reserved = 0;
-    page.width = d.width;
-    page.stride = (d.width + 7) / 8;
+    page.width = width;
+    page.stride = (width + 7) / 8;
     page.planes = 1;
     page.bitsPerPixel = 1;
-    page.codedSize = d.size;
-    const PaperAndResolution paper = WidthToPaper(d.width);
+    page.codedSize = size;
+    const PaperAndResolution paper = WidthToPaper(width);
     page.paperSize = paper.paperSize;
     page.xResolution = paper.xResolution;
     page.yResolution = 100;
     page.resolutionUnit = 2;
-    page.bitOrder = d.bitOrder;
-    page.coding = coding;
-    page.pixelSense = d.pixelSense;
+    page.bitOrder = bitOrder;
+    page.coding = pageCoding;
+    page.pixelSense = pixelSense;
+}
+
+static bool PreparePage(const FaxDecoder& d, BilevelPage& page, uint8_t coding) {
+    if (!IsAcceptablePageSize(d.width, d.heightLimit)) return false;
+    d.DescribePage(page, coding);
     FreePagePixels(page);
     page.height = 0;
     page.pixels = PixelBuffer::Allocate(static_cast<size_t>(page.stride) *
@@ -189,18 +193,9 @@ int FaxDecoder::DecodeG3TwoD(BilevelPage& page) {
     RunList reference;
     if (!current.Allocate(width) || !reference.Allocate(width)) return -1;
 
-    // Move to the next EOL followed by a 1D tag: 2D lines cannot be decoded
-    // without the good line before them. The tag, or a read status.
-    auto syncToOneD = [this]() -> int {
-        for (;;) {
-            if (FindEol() < 0) return currentByte;
-            const int tag = ReadBits(1);
-            if (tag != 0) return tag;
-        }
-    };
-
-    int tag = syncToOneD();
-    if (tag != 1) return -1;
+    // 2D lines cannot be decoded without the good line before them.
+    if (!SkipToOneDLine()) return -1;
+    int tag = 1;
 
     RowWriter writer;
     PageRows rows(page, writer, heightLimit);
@@ -224,7 +219,8 @@ int FaxDecoder::DecodeG3TwoD(BilevelPage& page) {
             continue;
         }
         ++errors;
-        tag = syncToOneD();
+        // When the data ends here the next decode stops the page.
+        tag = SkipToOneDLine() ? 1 : -1;
     }
     return errors;
 }

@@ -87,25 +87,12 @@ public:
         }
         if (twoDimensional && (!current.Allocate(d_.width) || !reference.Allocate(d_.width))) return false;
         if (!pageFile_.Open(pagePath, "wb") || !indexFile_.Open(indexPath, "wb")) return false;
-        header_.reserved = 0;
-        header_.width = d_.width;
+        d_.DescribePage(header_, coding_);
         header_.height = d_.heightLimit;
-        header_.stride = stride_;
-        header_.planes = 1;
-        header_.bitsPerPixel = 1;
-        header_.codedSize = d_.size;
-        const PaperAndResolution paper = WidthToPaper(d_.width);
-        header_.xResolution = paper.xResolution;
-        header_.paperSize = paper.paperSize;
-        header_.yResolution = 100;
-        header_.resolutionUnit = 2;
-        header_.bitOrder = d_.bitOrder;
-        header_.coding = coding_;
-        header_.pixelSense = d_.pixelSense;
         index_.width = static_cast<uint32_t>(d_.width);
         index_.bitOrder = d_.bitOrder;
         index_.coding = coding_;
-        index_.paperSize = paper.paperSize;
+        index_.paperSize = header_.paperSize;
         return WritePageHeader() && WriteIndexHeader();
     }
 
@@ -234,19 +221,10 @@ int DecodeOneDToFiles(FaxDecoder& d, RawOutput& out) {
     return out.Finish(RunG3OneDLines(d, out.writer, sink, false, false));
 }
 
-// Moves to the next EOL followed by a 1D tag bit; false when the data ends.
-bool SkipToOneDLine(FaxDecoder& d) {
-    for (;;) {
-        if (d.FindEol() < 0) return false;
-        const int tag = d.ReadBits(1);
-        if (tag < 0) return false;
-        if (tag == 1) return true;
-    }
-}
 
 int DecodeTwoDToFiles(FaxDecoder& d, RawOutput& out) {
     // No 1D line at all: the files keep their provisional headers.
-    if (!SkipToOneDLine(d)) return -1;
+    if (!d.SkipToOneDLine()) return -1;
     out.SetStart(d.BitAddress() - kTaggedEolBits);
     int failedLines = 0;
     int tag = 1;
@@ -271,7 +249,7 @@ int DecodeTwoDToFiles(FaxDecoder& d, RawOutput& out) {
         } else {
             out.CloseSegment();
             ++failedLines;
-            if (!SkipToOneDLine(d)) break;
+            if (!d.SkipToOneDLine()) break;
             tag = 1;
             out.SetStart(d.BitAddress() - kTaggedEolBits);
         }
