@@ -81,7 +81,7 @@ public:
     int DecodeG4Page(BilevelPage& page);
 
     // Sets every field of `page` but its raster as a page decoded by this
-    // decoder with `coding` is described: size, paper, resolutions 
+    // decoder with `coding` is described: size, paper, resolutions
     // (vertical 100 until something better is known), bit order, sense.
     void DescribePage(BilevelPage& page, uint8_t coding) const;
 

@@ -155,7 +155,14 @@ void FaxDocument::OpenRaw() {
 int FaxDocument::LoadPage(FaxFileKind k, int index) {
     const bool raw = !HasOwnReader(k) && k != kKindAwd;
     if (!raw || loaded) {
-        WithReader(k, [&](auto& reader) { reader.LoadPage(index, page); });
+        WithReader(k, [&](auto& reader) {
+            // Readers that detect each page's coding take the settings anew.
+            if constexpr (requires { reader.detectsPages; }) {
+                reader.threshold = settings.Threshold;
+                reader.flagNum = settings.FlagNum;
+            }
+            reader.LoadPage(index, page);
+        });
     }
     loaded = HasImage() ? 1 : 0;
     return 0;
