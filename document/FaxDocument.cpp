@@ -101,6 +101,9 @@ bool FaxDocument::RunAwdConverter(const std::string& source) {
 // closes the file again and leaves no page.
 bool FaxDocument::OpenWithReader(const std::string& path, FaxFileKind k) {
     return WithReader(k, [&](auto& reader) {
+        // Kofax DS pages are TIFF files of their own, unpacked into the
+        // document's private scratch file.
+        if constexpr (requires { reader.scratchTiffPath; }) reader.scratchTiffPath = awdTiffPath;
         reader.OpenFile(path);
         if (!reader.IsOpen()) return false;
         if constexpr (requires { reader.CheckSignature(); }) {

@@ -13,7 +13,12 @@ namespace {
 
 using namespace quillon;
 
-constexpr FaxFileKind kKinds[] = {kKindTiff, kKindFaxwizard, kKindZetafax};
+// Indexed by the first byte modulo 16; seeds in corpus/document/ start
+// with the index of their family.
+constexpr FaxFileKind kKinds[16] = {kKindTiff,   kKindFaxwizard, kKindZetafax,  kKindRaw,
+                                    kKindApf,    kKindBitware,   kKindBmp,      kKindCals,
+                                    kKindDcx,    kKindKofaxDs,   kKindXeroxEd,  kKindWinFax,
+                                    kKindDigiFax, kKindIg4,      kKindQuickLink, kKindQlnFax};
 
 const ScratchFolder& Scratch() {
     static const ScratchFolder folder;
@@ -24,7 +29,7 @@ const ScratchFolder& Scratch() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 20)) return 0;
-    const FaxFileKind kind = kKinds[data[0] % (sizeof kKinds / sizeof kKinds[0])];
+    const FaxFileKind kind = kKinds[data[0] % 16];
     const std::string input = Scratch().File("input");
     {
         std::ofstream out(input, std::ios::binary | std::ios::trunc);
