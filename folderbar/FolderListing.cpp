@@ -1,0 +1,26 @@
+#include "folderbar/FolderListing.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "document/FaxFileKind.h"
+
+namespace quillon::folderbar {
+
+std::vector<std::string> ListFaxFiles(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    std::error_code error;
+    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    for (; !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::error_code statError;
+        if (!it->is_regular_file(statError)) continue;
+        const std::string name = it->path().filename().string();
+        const FaxFileKind kind = ClassifyFile(it->path().string());
+        if (kind == kKindRaw || kind == kKindNeverFax) continue;
+        names.push_back(name);
+    }
+    return names;
+}
+
+}  // namespace quillon::folderbar

@@ -1,0 +1,176 @@
+#!/usr/bin/env python3
+"""Writes the toolbar strip and the small icons of resources/icons as XPM
+images from the pixel drawings below. Run it after changing a drawing."""
+import os
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "resources", "icons")
+
+# Colours: '.' is the background that becomes transparent (the strip's
+# top-left pixel), the rest are paint.
+PALETTE = {
+    ".": "#FF00FF", "k": "#000000", "w": "#FFFFFF", "g": "#808080", "l": "#C0C0C0",
+    "y": "#F0C040", "Y": "#B08020", "b": "#2050C0", "B": "#80A8F0", "r": "#C02020",
+    "n": "#208040", "d": "#404040",
+}
+
+# Main toolbar, in the order of its buttons.
+TOOLBAR = [
+    ("open", [
+        "................", "................", "..kkkk..........", ".kyyyyk.........",
+        ".kyyyyykkkkkkk..", ".kyyyyyyyyyyyk..", ".kyykkkkkkkkkkkk", ".kyykYYYYYYYYYYk",
+        ".kykYYYYYYYYYYk.", ".kykYYYYYYYYYYk.", ".kkYYYYYYYYYYk..", ".kkYYYYYYYYYYk..",
+        ".kkkkkkkkkkkkk..", "................", "................", "................"]),
+    ("folderbar", [
+        "................", ".kkkkkkkkkkkkkk.", ".kyyklllllllllk.", ".klkklwwwkwwwlk.",
+        ".kyyklwkwkwkwlk.", ".klkklwwwkwwwlk.", ".kyyklllllllllk.", ".klkklwwwkwwwlk.",
+        ".kyyklwkwkwkwlk.", ".klkklwwwkwwwlk.", ".kyyklllllllllk.", ".klkklllllllllk.",
+        ".kkkkkkkkkkkkkk.", "................", "................", "................"]),
+    ("bitorder", [
+        "................", "...k.....kkk....", "..kk....k...k...", "...k....k...k...",
+        "...k....k...k...", "..kkk....kkk....", "................", ".b............b.",
+        "bbbbbbbbbbbbbbbb", ".b............b.", "................", "..kkk.....k.....",
+        ".k...k...kk.....", ".k...k....k.....", ".k...k....k.....", "..kkk....kkk...."]),
+    ("advanced", [
+        "................", "..k.......k.....", "..k.......k.....", ".kkk......k.....",
+        ".kkk......k.....", "..k......kkk....", "..k......kkk....", "..k.......k.....",
+        "..k.......k..k..", "..k.......k..k..", "..k.......k.kkk.", "..k.......k.kkk.",
+        "..k.......k..k..", "..k.......k..k..", "..............k.", "................"]),
+    ("zoomin", [
+        "................", "....kkkkk.......", "...k.....k......", "..k...k...k.....",
+        ".k....k....k....", ".k..kkkkk..k....", ".k....k....k....", "..k...k...k.....",
+        "...k.....k......", "....kkkkkkk.....", "..........kkk...", "...........kkk..",
+        "............kkk.", ".............kk.", "................", "................"]),
+    ("zoomout", [
+        "................", "....kkkkk.......", "...k.....k......", "..k.......k.....",
+        ".k.........k....", ".k..kkkkk..k....", ".k.........k....", "..k.......k.....",
+        "...k.....k......", "....kkkkkkk.....", "..........kkk...", "...........kkk..",
+        "............kkk.", ".............kk.", "................", "................"]),
+    ("reversed", [
+        "................", ".kkkkkkkkkkkkkk.", ".kwwwwwwkkkkkkk.", ".kwwwwwwkkkkkkk.",
+        ".kwwkkwwkkwwkkk.", ".kwkwwkwkwkkwkk.", ".kwkwwkwkwkkwkk.", ".kwwkkwwkkwwkkk.",
+        ".kwwwwwwkkkkkkk.", ".kwwwwwwkkkkkkk.", ".kwwwwwwkkkkkkk.", ".kwwwwwwkkkkkkk.",
+        ".kkkkkkkkkkkkkk.", "................", "................", "................"]),
+    ("flip", [
+        ".......k........", "......kkk.......", ".....kkkkk......", "....kkkkkkk.....",
+        ".......k........", ".......k........", "gggggggggggggggg", "................",
+        ".......k........", ".......k........", "....kkkkkkk.....", ".....kkkkk......",
+        "......kkk.......", ".......k........", "................", "................"]),
+    ("mirror", [
+        "................", ".......g........", "...k...g...k....", "..kk...g...kk...",
+        ".kkk...g...kkk..", "kkkkkkkgkkkkkkk.", ".kkk...g...kkk..", "..kk...g...kk...",
+        "...k...g...k....", ".......g........", ".......g........", "................",
+        "................", "................", "................", "................"]),
+    ("previmage", [
+        "................", "......kkkkkkkk..", "......kwwwwwwk..", "...k..kwggggwk..",
+        "..kk..kwwwwwwk..", ".kkk..kwggggwk..", "kkkk..kwwwwwwk..", ".kkk..kwggggwk..",
+        "..kk..kwwwwwwk..", "...k..kwggggwk..", "......kwwwwwwk..", "......kkkkkkkk..",
+        "................", "................", "................", "................"]),
+    ("nextimage", [
+        "................", "..kkkkkkkk......", "..kwwwwwwk......", "..kwggggwk..k...",
+        "..kwwwwwwk..kk..", "..kwggggwk..kkk.", "..kwwwwwwk..kkkk", "..kwggggwk..kkk.",
+        "..kwwwwwwk..kk..", "..kwggggwk..k...", "..kwwwwwwk......", "..kkkkkkkk......",
+        "................", "................", "................", "................"]),
+    ("prevpage", [
+        "................", "................", "................", "................",
+        ".......k........", "......kkk.......", ".....kkkkk......", "....kkkkkkk.....",
+        "...kkkkkkkkk....", "..kkkkkkkkkkk...", "................", "................",
+        "................", "................", "................", "................"]),
+    ("nextpage", [
+        "................", "................", "................", "................",
+        "..kkkkkkkkkkk...", "...kkkkkkkkk....", "....kkkkkkk.....", ".....kkkkk......",
+        "......kkk.......", ".......k........", "................", "................",
+        "................", "................", "................", "................"]),
+    ("firstpage", [
+        "................", "................", "................", "..kkkkkkkkkkk...",
+        "..kkkkkkkkkkk...", ".......k........", "......kkk.......", ".....kkkkk......",
+        "....kkkkkkk.....", "...kkkkkkkkk....", "..kkkkkkkkkkk...", "................",
+        "................", "................", "................", "................"]),
+    ("lastpage", [
+        "................", "................", "................", "..kkkkkkkkkkk...",
+        "...kkkkkkkkk....", "....kkkkkkk.....", ".....kkkkk......", "......kkk.......",
+        ".......k........", "..kkkkkkkkkkk...", "..kkkkkkkkkkk...", "................",
+        "................", "................", "................", "................"]),
+    ("pagenumber", [
+        "................", "..kkkkkkkkkk....", "..kwwwwwwwwkk...", "..kwwkwwkwwwkk..",
+        "..kwwkwwkwwwwk..", "..kkkkkkkkwwwk..", "..kwwkwwkwwwwk..", "..kkkkkkkkwwwk..",
+        "..kwwkwwkwwwwk..", "..kwwkwwkwwwwk..", "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..",
+        "..kkkkkkkkkkkk..", "................", "................", "................"]),
+    ("properties", [
+        "................", ".....bbbbbb.....", "...bbwwwwwwbb...", "..bwwwwkkwwwwb..",
+        "..bwwwwkkwwwwb..", ".bwwwwwwwwwwwwb.", ".bwwwwkkkwwwwwb.", ".bwwwwwkkwwwwwb.",
+        ".bwwwwwkkwwwwwb.", ".bwwwwwkkwwwwwb.", "..bwwwkkkkwwwb..", "..bwwwwwwwwwwb..",
+        "...bbwwwwwwbb...", ".....bbbbbb.....", "................", "................"]),
+    ("slideshow", [
+        "................", "kkkkkkkkkkkkkkkk", "kBBBBBBBBBBBBBBk", "kBBBBkBBBBBBBBBk",
+        "kBBBBkkBBBBBBBBk", "kBBBBkkkBBBBBBBk", "kBBBBkkkkBBBBBBk", "kBBBBkkkBBBBBBBk",
+        "kBBBBkkBBBBBBBBk", "kBBBBkBBBBBBBBBk", "kBBBBBBBBBBBBBBk", "kkkkkkkkkkkkkkkk",
+        ".......kk.......", ".....kkkkkk.....", "................", "................"]),
+    ("print", [
+        "................", "....kkkkkkkk....", "....kwwwwwwk....", "....kwggggwk....",
+        "....kwwwwwwk....", ".kkkkkkkkkkkkkk.", "klllllllllllllk.", "kllllllllllnnlk.",
+        "klllllllllllllk.", "kkkkkkkkkkkkkkkk", "kdddddddddddddk.", ".kkkkkkkkkkkkkk.",
+        "................", "................", "................", "................"]),
+    ("about", [
+        "................", ".....kkkkkk.....", "....kk....kk....", "...kk......kk...",
+        "...kk......kk...", "..........kk....", ".........kk.....", "........kk......",
+        ".......kk.......", ".......kk.......", "................", ".......kk.......",
+        ".......kk.......", "................", "................", "................"]),
+]
+
+# Small icons of the status bar fields and the program icon.
+ICONS = {
+    "status-message": [
+        "................", "................", "...kkkkkkkkkk...", "..kwwwwwwwwwwk..",
+        "..kwkkkkkkkkwk..", "..kwwwwwwwwwwk..", "..kwkkkkkkwwwk..", "..kwwwwwwwwwwk..",
+        "..kwkkkkkkkkwk..", "..kwwwwwwwwwwk..", "...kkkkkkkkkk...", "................",
+        "................", "................", "................", "................"],
+    "status-page": [
+        "................", "...kkkkkkkk.....", "...kwwwwwwkk....", "...kwggggwwkk...",
+        "...kwwwwwwwwk...", "...kwggggggwk...", "...kwwwwwwwwk...", "...kwggggggwk...",
+        "...kwwwwwwwwk...", "...kwggggggwk...", "...kwwwwwwwwk...", "...kkkkkkkkkk...",
+        "................", "................", "................", "................"],
+    "status-size": [
+        "................", ".kkkkkkkkkkkkk..", ".k...........k..", ".k.kkk...kkk.k..",
+        ".k.kk.....kk.k..", ".k.k.k...k.k.k..", ".k.....k.....k..", ".k.k.k...k.k.k..",
+        ".k.kk.....kk.k..", ".k.kkk...kkk.k..", ".k...........k..", ".kkkkkkkkkkkkk..",
+        "................", "................", "................", "................"],
+    "status-zoom": [
+        "................", "....kkkkk.......", "...kwwwwwk......", "..kwwwwwwwk.....",
+        ".kwwwwwwwwwk....", ".kwwwwwwwwwk....", ".kwwwwwwwwwk....", "..kwwwwwwwk.....",
+        "...kwwwwwk......", "....kkkkkkk.....", "..........kkk...", "...........kkk..",
+        "............kkk.", "................", "................", "................"],
+    "quillon-16": [
+        "................", "..kkkkkkkkkk....", "..kwwwwwwwwkk...", "..kwkkkwwwwwkk..",
+        "..kwwwwwwwwwwk..", "..kwkkkkkkkwwk..", "..kwwwwwwwwwwk..", "..kwkkwkkkkwwk..",
+        "..kwwwwwwwwwwk..", "..kwkkkkwkkwwk..", "..kwwwwwwwwwbk..", "..kwwwwwwwbbbk..",
+        "..kwwwwwwwwbwk..", "..kkkkkkkkkkkk..", "................", "................"],
+}
+
+
+def write_xpm(name, rows):
+    width, height = len(rows[0]), len(rows)
+    used = sorted({c for row in rows for c in row})
+    with open(os.path.join(OUT, name + ".xpm"), "w") as out:
+        out.write("/* XPM */\nstatic const char *%s[] = {\n" % name.replace("-", "_"))
+        out.write('"%d %d %d 1",\n' % (width, height, len(used)))
+        for c in used:
+            out.write('"%s c %s",\n' % (c, PALETTE[c]))
+        out.write(",\n".join('"%s"' % row for row in rows))
+        out.write("\n};\n")
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for name, rows in TOOLBAR:
+        assert len(rows) == 16 and all(len(r) == 16 for r in rows), name
+    strip = ["".join(rows[y] for _, rows in TOOLBAR) for y in range(16)]
+    write_xpm("toolbar", strip)
+    for name, rows in ICONS.items():
+        assert len(rows) == 16 and all(len(r) == 16 for r in rows), name
+        write_xpm(name, rows)
+    # The program icon at 32 x 32: the small one doubled.
+    big = ["".join(c * 2 for c in row) for row in ICONS["quillon-16"] for _ in range(2)]
+    write_xpm("quillon-32", big)
+
+
+main()

@@ -1,0 +1,159 @@
+// The program's one top-level window: menu bar, toolbars, status bar, and
+// a client that is either the folder bar or the page view. It owns the
+// application state the commands work on and both fax documents (one
+// behind the page view, one for printing).
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/SettingsDialogs.h"
+#include "document/FaxDocument.h"
+#include "document/ScratchFolder.h"
+#include "platform/PageBitmap.h"
+#include "shell/CommandStates.h"
+#include "shell/RecentFileList.h"
+
+class QAction;
+class QMenu;
+class QToolBar;
+
+namespace quillon::folderbar {
+class FolderBar;
+}
+
+namespace quillon::shell {
+
+class PageView;
+class StatusFields;
+
+class MainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    // `store` keeps the recent-file list between runs.
+    explicit MainFrame(std::unique_ptr<SettingsStore> store, QWidget* parent = nullptr);
+    ~MainFrame() override;
+
+    // Opens a file and shows its first page; every route to the page view
+    // comes through here.
+    int OpenInView(const std::string& path);
+    void ShowPage();
+    void ShowPageView();
+    void ShowFolderBar();
+    // Runs a command as its menu item or button would.
+    void RunCommand(int id);
+    // Brings every menu item and toolbar button up to date (the frame does
+    // this after each burst of input).
+    void UpdateCommandStates();
+
+    // For tests and the other parts of the shell.
+    QAction* Action(int id) const;
+    FrameState State() const;
+    PageView* pageView() const { return pageView_; }
+    FaxDocument& viewDocument() { return viewDocument_; }
+    RecentFileList& recentFiles() { return recent_; }
+    QMenu* recentFilesMenu() const { return recentMenu_; }
+    StatusFields* statusFields() const { return status_; }
+    folderbar::FolderBar* folderBar() const { return folderBar_; }
+
+    // Folder bar notifications.
+    void OnFolderSelected(const std::string& folder);
+    void OnThumbChanged(int index);
+    void OnThumbOpen(int index);
+
+    // The application state.
+    int viewMode = 0;  // 0: folder bar, 1: page view
+    bool previewActive = false;
+    std::string currentPath;
+    FaxFileKind currentKind = kKindRaw;
+    int currentPage = 0;
+    float zoom = 1.0f;
+    platform::RasterOp rasterOp = platform::RasterOp::kPlainCopy;
+    std::string folderPath;
+    std::vector<std::string> fileNames;
+    std::vector<std::string> summaries;
+    int folderIndex = -1;
+    int slideInterval = 2000;
+    bool slideShowRunning = false;
+
+    // The settings dialogs (tests answer for the user through their own).
+    std::unique_ptr<dialogs::SettingsDialogs> dialogs = std::make_unique<dialogs::SettingsDialogs>();
+    // Choose what the file dialogs would (tests set them; empty: ask the user).
+    std::function<std::string(const std::string& proposed)> chooseSaveName;
+    std::function<std::string()> chooseOpenName;
+    // Shows one of the two Save As message boxes (tests record them instead).
+    std::function<void(const char* caption, const char* text)> showMessage;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildToolbars();
+    void BuildClients();
+    void RegisterHandlers();
+    QMenu* BuildMenu(const struct Menu& menu, QWidget* parent);
+    void ScheduleCommandStateUpdate();
+    void SetTitle(const std::string& text);
+    void RefreshStatus(int page, int pageCount, int width, int height, int bitsPerPixel, int coding, float zoom);
+    void RefreshViewStatus();
+    void LayOutView();
+    void RebuildRecentMenu();
+    void SaveRecentFiles();
+    void OpenRecent(int id);
+    void MoveToPage(int page);
+    void MoveToFile(int index);
+    void SlideShowStep();
+    void ToggleSlideShow();
+    void ChangeThumbnailSize(int id);
+    void ZoomTo(float newZoom);
+    void FileOpen();
+    void SaveAs();
+    void ChooseBitOrder();
+    void ChooseAdvanced();
+    void ChooseResolutions();
+    void ChoosePageNumber();
+    void ChooseZoomLevel();
+    void ChooseSlideInterval();
+    void ShowProperties();
+    void ShowHelp();
+    void ShowAbout();
+    void ShowMenuPrompt(QAction* action);
+    void FlipOrMirror(bool flip);
+    void Message(const char* caption, const char* text);
+
+    std::unique_ptr<SettingsStore> store_;
+    RecentFileList recent_;
+    ScratchFolder viewScratch_;
+    ScratchFolder printScratch_;
+    FaxDocument viewDocument_;
+    FaxDocument printDocument_;
+
+    std::map<int, QAction*> actions_;
+    std::map<int, std::function<void()>> handlers_;
+    QMenu* recentMenu_ = nullptr;
+    QMenu* contextMenu_ = nullptr;
+    QToolBar* mainToolbar_ = nullptr;
+    QToolBar* previewToolbar_ = nullptr;
+    StatusFields* status_ = nullptr;
+    QStackedWidget* clients_ = nullptr;
+    folderbar::FolderBar* folderBar_ = nullptr;
+    PageView* pageView_ = nullptr;
+    QTimer slideTimer_;
+    bool updatePending_ = false;
+    int thumbnailSizeCommand_ = 0;
+};
+
+}  // namespace quillon::shell

@@ -1,0 +1,364 @@
+// The frame's commands: opening files and moving through pages, files and
+// folders, the slide show, zoom and page changes, the settings that reload
+// the file, Save As.
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QToolBar>
+#include <algorithm>
+#include <sstream>
+
+#include "folderbar/FolderBar.h"
+#include "folderbar/FolderListing.h"
+#include "shell/CommandIds.h"
+#include "shell/FileRules.h"
+#include "shell/MainFrame.h"
+#include "shell/MenuTables.h"
+#include "shell/PageView.h"
+#include "shell/StatusFields.h"
+#include "shell/ViewRules.h"
+
+namespace quillon::shell {
+
+namespace {
+
+QString OpenFilterString() {
+    QStringList filters;
+    for (const FileFilter& f : OpenFileFilters()) {
+        // Qt reads the patterns from the last parentheses; the description
+        // is shown without them.
+        QString patterns = QString::fromStdString(FilterPattern(f)).replace(';', ' ');
+        if (f.extensions.empty()) patterns = "*";
+        filters << QString::fromUtf8(f.description.data(), static_cast<qsizetype>(f.description.size())) + " (" +
+                       patterns + ")";
+    }
+    return filters.join(";;");
+}
+
+}  // namespace
+
+void MainFrame::RegisterHandlers() {
+    handlers_ = {
+        {kCmdOpen, [this] { FileOpen(); }},
+        {kCmdSaveAs, [this] { SaveAs(); }},
+        {kCmdExit, [this] { close(); }},
+        {kCmdPrevImage, [this] { MoveToFile(std::max(folderIndex - 1, 0)); }},
+        {kCmdNextImage,
+         [this] { MoveToFile(std::min(folderIndex + 1, static_cast<int>(fileNames.size()) - 1)); }},
+        {kCmdSlideShow, [this] { ToggleSlideShow(); }},
+        {kCmdZoomIn, [this] { ZoomTo(ZoomIn(zoom)); }},
+        {kCmdZoomOut, [this] { ZoomTo(ZoomOut(zoom)); }},
+        {kCmdZoomLevel, [this] { ChooseZoomLevel(); }},
+        {kCmdFlip, [this] { FlipOrMirror(true); }},
+        {kCmdMirror, [this] { FlipOrMirror(false); }},
+        {kCmdReversed,
+         [this] {
+             rasterOp = rasterOp == platform::RasterOp::kPlainCopy ? platform::RasterOp::kInvertedCopy
+                                                                   : platform::RasterOp::kPlainCopy;
+             pageView_->SetRasterOp(rasterOp);
+             pageView_->viewport()->update();
+         }},
+        {kCmdProperties, [this] { ShowProperties(); }},
+        {kCmdPrevPage, [this] { MoveToPage(std::max(currentPage - 1, 0)); }},
+        {kCmdNextPage, [this] { MoveToPage(std::max(std::min(currentPage + 1, viewDocument_.pageCount - 1), 0)); }},
+        {kCmdFirstPage, [this] { MoveToPage(0); }},
+        {kCmdLastPage, [this] { MoveToPage(std::max(viewDocument_.pageCount - 1, 0)); }},
+        {kCmdPageNumber, [this] { ChoosePageNumber(); }},
+        {kCmdResolutions, [this] { ChooseResolutions(); }},
+        {kCmdBitOrder, [this] { ChooseBitOrder(); }},
+        {kCmdAdvanced, [this] { ChooseAdvanced(); }},
+        {kCmdSlideInterval, [this] { ChooseSlideInterval(); }},
+        {kCmdToolbar, [this] { mainToolbar_->setVisible(mainToolbar_->isHidden()); }},
+        {kCmdStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); }},
+        {kCmdFolderBar,
+         [this] {
+             if (folderBar_->ListVisible()) {
+                 ShowPageView();
+             } else {
+                 ShowFolderBar();
+             }
+         }},
+        {kCmdSmallThumbnail, [this] { ChangeThumbnailSize(kCmdSmallThumbnail); }},
+        {kCmdNormalThumbnail, [this] { ChangeThumbnailSize(kCmdNormalThumbnail); }},
+        {kCmdLargeThumbnail, [this] { ChangeThumbnailSize(kCmdLargeThumbnail); }},
+        {kCmdHelp, [this] { ShowHelp(); }},
+        {kCmdAbout, [this] { ShowAbout(); }},
+    };
+    for (int id = kCmdRecentFirst; id <= kCmdRecentLast; ++id) handlers_[id] = [this, id] { OpenRecent(id); };
+}
+
+int MainFrame::OpenInView(const std::string& path) {
+    ShowPageView();
+    SetTitle(path);
+    currentPath = path;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    zoom = 1.0f;
+    currentPage = 0;
+    if (folderIndex < 0) folderIndex = 0;
+    currentKind = ClassifyFile(path);
+    viewDocument_.Open(path, currentKind);
+    currentPage = 0;
+    RefreshViewStatus();
+    LayOutView();
+    QApplication::restoreOverrideCursor();
+    recent_.Add(path);
+    RebuildRecentMenu();
+    SaveRecentFiles();
+    ScheduleCommandStateUpdate();
+    return 1;
+}
+
+void MainFrame::ShowPage() {
+    viewDocument_.LoadPage(currentKind, currentPage);
+    RefreshViewStatus();
+    LayOutView();
+}
+
+void MainFrame::MoveToPage(int page) {
+    currentPage = page;
+    ShowPage();
+}
+
+void MainFrame::ZoomTo(float newZoom) {
+    zoom = newZoom;
+    RefreshViewStatus();
+    LayOutView();
+}
+
+void MainFrame::FlipOrMirror(bool flip) {
+    if (flip) {
+        FlipPage(viewDocument_.page);
+    } else {
+        MirrorPage(viewDocument_.page);
+    }
+    LayOutView();
+}
+
+void MainFrame::FileOpen() {
+    std::string path;
+    if (chooseOpenName) {
+        path = chooseOpenName();
+    } else {
+        QFileDialog dialog(QApplication::activeWindow(), "Open image file");
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        dialog.setOption(QFileDialog::ReadOnly, false);
+        dialog.setNameFilters(OpenFilterString().split(";;"));
+        dialog.setDefaultSuffix("tif");
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            path = dialog.selectedFiles().first().toStdString();
+        }
+    }
+    if (path.empty()) return;
+    folderIndex = -1;
+    viewDocument_.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+    OpenInView(path);
+}
+
+void MainFrame::RebuildRecentMenu() {
+    if (recentMenu_ == nullptr) return;
+    for (QAction* a : recentMenu_->actions()) {
+        const int id = a->data().toInt();
+        if (id < kCmdRecentFirst || id > kCmdRecentLast) recentMenu_->removeAction(a);
+    }
+    recentMenu_->clear();
+    const std::vector<std::string> entries = recent_.NewestFirst();
+    if (entries.empty()) {
+        QAction* empty = recentMenu_->addAction(QString::fromUtf8(kRecentFilesEmpty.data(),
+                                                                  static_cast<qsizetype>(kRecentFilesEmpty.size())));
+        empty->setData(kCmdRecentFirst);
+        empty->setEnabled(false);
+        return;
+    }
+    for (size_t k = 1; k <= entries.size(); ++k) {
+        const int id = kCmdRecentFirst + static_cast<int>(k) - 1;
+        QAction* item = recentMenu_->addAction(
+            QString::fromStdString(RecentFileList::MenuText(static_cast<int>(k), entries[k - 1])));
+        item->setData(id);
+        connect(item, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    }
+}
+
+void MainFrame::SaveRecentFiles() {
+    if (store_) recent_.Save(*store_, kProgramKey);
+}
+
+void MainFrame::OpenRecent(int id) {
+    const std::optional<std::string> path = recent_.Entry(id - kCmdRecentFirst + 1);
+    if (!path || path->size() > RecentFileList::kMaxOpenablePathLength) {
+        QApplication::beep();
+        return;
+    }
+    folderIndex = -1;
+    OpenInView(*path);
+}
+
+void MainFrame::OnFolderSelected(const std::string& folder) {
+    folderBar_->Stop();
+    folderPath = folder;
+    fileNames = folderbar::ListFaxFiles(folder);
+    summaries.clear();
+    SetTitle(folderPath);
+    folderBar_->SetListing(folderPath, fileNames, &summaries);
+    folderBar_->Start();
+    folderIndex = -1;
+    ScheduleCommandStateUpdate();
+}
+
+void MainFrame::OnThumbChanged(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= summaries.size()) return;
+    std::istringstream in(summaries[static_cast<size_t>(index)]);
+    int values[5] = {};
+    char comma = 0;
+    for (int i = 0; i < 5; ++i) {
+        in >> values[i];
+        if (i < 4) in >> comma;
+    }
+    RefreshStatus(0, values[0], values[2], values[3], values[1], values[4], 0.0f);
+}
+
+void MainFrame::OnThumbOpen(int index) {
+    if (index < 0) return;
+    if (index == folderIndex) {
+        ShowPageView();
+        return;
+    }
+    folderIndex = index;
+    if (static_cast<size_t>(index) < fileNames.size()) OpenInView(folderPath + "/" + fileNames[static_cast<size_t>(index)]);
+}
+
+void MainFrame::MoveToFile(int index) {
+    if (fileNames.empty()) return;
+    folderIndex = index;
+    OpenInView(folderPath + "/" + fileNames[static_cast<size_t>(folderIndex)]);
+}
+
+void MainFrame::SlideShowStep() {
+    if (fileNames.empty()) return;
+    const int next = folderIndex + 1 > static_cast<int>(fileNames.size()) - 1 ? 0 : folderIndex + 1;
+    MoveToFile(next);
+}
+
+void MainFrame::ToggleSlideShow() {
+    if (slideShowRunning) {
+        slideTimer_.stop();
+        slideShowRunning = false;
+    } else {
+        slideTimer_.start(slideInterval);
+        slideShowRunning = true;
+    }
+}
+
+void MainFrame::ChooseBitOrder() {
+    const std::optional<uint8_t> order = dialogs->AskBitOrder(this, viewDocument_.settings.BitOrder);
+    if (!order) return;
+    viewDocument_.settings.BitOrder = *order;
+    OpenInView(currentPath);
+}
+
+void MainFrame::ChooseAdvanced() {
+    DetectionSettings& s = viewDocument_.settings;
+    const dialogs::AdvancedValues current{s.Threshold, s.FlagNum, s.NonStandardWidth, s.MinWidth, s.RawFaxFile};
+    const std::optional<dialogs::AdvancedValues> chosen = dialogs->AskAdvanced(this, current);
+    if (!chosen) return;
+    s.Threshold = chosen->threshold;
+    s.FlagNum = chosen->flagNum;
+    s.NonStandardWidth = chosen->nonStandardWidth;
+    s.MinWidth = chosen->minWidth;
+    s.RawFaxFile = chosen->rawFaxFile;
+    OpenInView(currentPath);
+}
+
+void MainFrame::ChooseResolutions() {
+    BilevelPage& page = viewDocument_.page;
+    const dialogs::ResolutionPositions before{HorizontalResolutionPosition(page.xResolution),
+                                              VerticalResolutionPosition(page.yResolution)};
+    const std::optional<dialogs::ResolutionPositions> chosen = dialogs->AskResolutions(this, before);
+    if (!chosen) return;
+    const bool horizontalChanged = chosen->horizontal != before.horizontal;
+    const bool verticalChanged = chosen->vertical != before.vertical;
+    if (page.width > 0 && (horizontalChanged || verticalChanged)) {
+        page.xResolution = static_cast<uint16_t>(HorizontalResolutionAt(chosen->horizontal));
+        page.yResolution = static_cast<uint16_t>(VerticalResolutionAt(chosen->vertical));
+        if (verticalChanged && currentKind == kKindRaw) {
+            const int pages = viewDocument_.ResegmentRawPages();
+            if (currentPage > pages - 1) currentPage = 0;
+            ShowPage();
+            return;
+        }
+    }
+    RefreshViewStatus();
+    LayOutView();
+}
+
+void MainFrame::ChoosePageNumber() {
+    const std::optional<int> page = dialogs->AskPageNumber(this, currentPage, viewDocument_.pageCount);
+    if (!page) return;
+    MoveToPage(std::max(std::min(*page, viewDocument_.pageCount - 1), 0));
+}
+
+void MainFrame::ChooseZoomLevel() {
+    const std::optional<int> percent = dialogs->AskScaling(this, ZoomPercent(zoom));
+    if (!percent) return;
+    ZoomTo(static_cast<float>(*percent) * 0.01f);
+}
+
+void MainFrame::ChooseSlideInterval() {
+    const std::optional<unsigned> seconds =
+        dialogs->AskSlideInterval(this, static_cast<unsigned>(slideInterval) / 1000);
+    if (seconds) slideInterval = static_cast<int>(*seconds * 1000);
+}
+
+void MainFrame::ShowProperties() {
+    if (!viewDocument_.HasImage()) return;
+    const std::string title = windowTitle().toStdString();
+    const size_t dash = title.find("- ");
+    const std::string path = dash == std::string::npos ? std::string() : title.substr(dash + 2);
+    const BilevelPage& p = viewDocument_.page;
+    std::ostringstream text;
+    text << path << "\n" << p.width << " x " << p.height << " pixels, " << p.xResolution << " x " << p.yResolution
+         << "\n" << PageCodingName(p.coding);
+    QMessageBox::information(QApplication::activeWindow(), "Fax Image Properties", QString::fromStdString(text.str()));
+}
+
+// A message box with no owner window and an OK button.
+void MainFrame::Message(const char* caption, const char* text) {
+    if (showMessage) {
+        showMessage(caption, text);
+        return;
+    }
+    QMessageBox::information(nullptr, caption, text);
+}
+
+void MainFrame::SaveAs() {
+    if (!viewDocument_.HasImage()) return;
+    const std::string proposed = ProposedTiffName(currentPath);
+    std::string chosen;
+    if (chooseSaveName) {
+        chosen = chooseSaveName(proposed);
+    } else {
+        QFileDialog dialog(this);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilter("Tiff Files (*.tif)");
+        dialog.setDefaultSuffix("tif");
+        dialog.selectFile(QString::fromStdString(proposed));
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            chosen = dialog.selectedFiles().first().toStdString();
+        }
+    }
+    if (chosen.empty()) return;
+    std::string output;
+    switch (CheckSaveAsPath(chosen, currentKind, output)) {
+        case SaveAsCheck::kNoExtension: Message(kNoExtensionCaption, kNoExtensionText); return;
+        case SaveAsCheck::kAlreadyTiff: Message(kAlreadyTiffCaption, kAlreadyTiffText); return;
+        case SaveAsCheck::kWrongExtension: return;
+        case SaveAsCheck::kConvert: break;
+    }
+    if (viewDocument_.ConvertToTiff(output, currentKind) != 0) return;
+    OpenInView(output);
+}
+
+}  // namespace quillon::shell

@@ -1,0 +1,349 @@
+// The main window's structure: actions, menus, toolbars, status bar and
+// clients; the command states; the bars and the client switch.
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+#include "folderbar/FolderBar.h"
+#include "shell/CommandIds.h"
+#include "shell/MainFrame.h"
+#include "shell/MenuTables.h"
+#include "shell/PageView.h"
+#include "shell/StatusFields.h"
+#include "shell/StringTable.h"
+#include "shell/ToolbarButton.h"
+#include "shell/ViewRules.h"
+
+namespace quillon::shell {
+
+namespace {
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// The menu text and its shortcut, split at the tab.
+void SetMenuText(QAction* action, std::string_view text) {
+    const size_t tab = text.find('\t');
+    action->setText(Q(text.substr(0, tab)));
+    if (tab != std::string_view::npos) action->setShortcut(QKeySequence(Q(text.substr(tab + 1))));
+}
+
+// The toolbar image of each command that has a button, by its place in
+// the strip.
+int ToolbarImageIndex(int id) {
+    int index = 0;
+    for (int button : MainToolbarButtons()) {
+        if (button == 0) continue;
+        if (button == id) return index;
+        ++index;
+    }
+    return -1;
+}
+
+bool IsInputEvent(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+MainFrame::MainFrame(std::unique_ptr<SettingsStore> store, QWidget* parent)
+    : QMainWindow(parent), store_(std::move(store)) {
+    setWindowTitle(Q(StringFor(kStrTitle)));
+    setWindowIcon(QIcon(":/icons/quillon-32.xpm"));
+    setAcceptDrops(true);
+    viewDocument_.SetTempPaths(viewScratch_.File("qlstmp.tmp"), viewScratch_.File("segtemp.tmp"),
+                               viewScratch_.File("qlvtif.tmp"));
+    viewDocument_.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+    BuildActions();
+    BuildMenus();
+    BuildToolbars();
+    status_ = new StatusFields(statusBar());
+    BuildClients();
+    RegisterHandlers();
+    recent_.maxEntries = RecentFileList::kDefaultMaxEntries;
+    if (store_ && recent_.Load(*store_, kProgramKey)) RebuildRecentMenu();
+    RebuildRecentMenu();
+    slideTimer_.setTimerType(Qt::CoarseTimer);
+    connect(&slideTimer_, &QTimer::timeout, this, &MainFrame::SlideShowStep);
+    qApp->installEventFilter(this);
+    UpdateCommandStates();
+}
+
+MainFrame::~MainFrame() {
+    qApp->removeEventFilter(this);
+    if (folderBar_ != nullptr) folderBar_->Stop();
+}
+
+void MainFrame::BuildActions() {
+    auto make = [this](int id, std::string_view text) {
+        if (actions_.count(id) != 0) return;
+        auto* action = new QAction(this);
+        action->setData(id);
+        SetMenuText(action, text);
+        action->setToolTip(QString::fromStdString(ToolTipFor(id)));
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        actions_[id] = action;
+    };
+    for (const Menu& menu : MainMenus()) {
+        for (const MenuItem& item : menu.items) {
+            if (item.id > 0) make(item.id, item.text);
+        }
+    }
+    make(kCmdReversed, "Reversed image");
+    make(kCmdClosePreview, "Close");
+    make(kCmdPreviewPrev, "<");
+    make(kCmdPreviewNext, ">");
+    make(kCmdNew, "New");
+    for (int id : {kCmdSlideShow, kCmdToolbar, kCmdStatusBar, kCmdFolderBar, kCmdSmallThumbnail,
+                   kCmdNormalThumbnail, kCmdLargeThumbnail, kCmdReversed}) {
+        actions_[id]->setCheckable(true);
+    }
+    // Accelerators work in every window of the frame, menus shown or not.
+    for (const Accelerator& key : Accelerators()) {
+        QAction* action = actions_[key.id];
+        action->setShortcut(QKeySequence(Q(key.keys)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    // Page keys, as a viewer on this desktop answers them.
+    auto addKey = [this](int id, QKeySequence key) {
+        QList<QKeySequence> keys = actions_[id]->shortcuts();
+        keys.append(key);
+        actions_[id]->setShortcuts(keys);
+        addAction(actions_[id]);
+    };
+    addKey(kCmdPrevPage, QKeySequence(Qt::Key_PageUp));
+    addKey(kCmdNextPage, QKeySequence(Qt::Key_PageDown));
+    addKey(kCmdFirstPage, QKeySequence(Qt::Key_Home));
+    addKey(kCmdLastPage, QKeySequence(Qt::Key_End));
+}
+
+QAction* MainFrame::Action(int id) const {
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QMenu* MainFrame::BuildMenu(const Menu& menu, QWidget* parent) {
+    auto* qmenu = new QMenu(Q(menu.title), parent);
+    for (const MenuItem& item : menu.items) {
+        if (item.id == kSeparator) {
+            qmenu->addSeparator();
+        } else if (item.id == kRecentFilesPopup) {
+            recentMenu_ = qmenu->addMenu(Q(item.text));
+            connect(recentMenu_, &QMenu::hovered, this, &MainFrame::ShowMenuPrompt);
+        } else {
+            qmenu->addAction(actions_[item.id]);
+        }
+    }
+    connect(qmenu, &QMenu::hovered, this, &MainFrame::ShowMenuPrompt);
+    connect(qmenu, &QMenu::aboutToHide, this, [this] { status_->ShowFields(); });
+    return qmenu;
+}
+
+void MainFrame::BuildMenus() {
+    for (const Menu& menu : MainMenus()) menuBar()->addMenu(BuildMenu(menu, this));
+    contextMenu_ = BuildMenu(PageViewContextMenu(), this);
+}
+
+void MainFrame::ShowMenuPrompt(QAction* action) {
+    if (action == nullptr) return;
+    const int id = action->data().toInt();
+    status_->ShowPrompt(QString::fromStdString(PromptFor(id)));
+}
+
+void MainFrame::BuildToolbars() {
+    mainToolbar_ = addToolBar("Toolbar");
+    mainToolbar_->setMovable(false);
+    mainToolbar_->setIconSize(QSize(16, 16));
+    const ToolbarImages images = LoadToolbarImages(QImage(":/icons/toolbar.xpm"), palette().color(QPalette::Window));
+    for (int id : MainToolbarButtons()) {
+        if (id == 0) {
+            mainToolbar_->addSeparator();
+            continue;
+        }
+        const int index = ToolbarImageIndex(id);
+        QAction* action = actions_[id];
+        if (index >= 0 && index < static_cast<int>(images.normal.size())) {
+            action->setIcon(QIcon(QPixmap::fromImage(images.normal[static_cast<size_t>(index)])));
+            auto* button = new ToolbarButton(images.normal[static_cast<size_t>(index)],
+                                             images.disabled[static_cast<size_t>(index)], mainToolbar_);
+            button->setDefaultAction(action);
+            mainToolbar_->addWidget(button);
+        } else {
+            mainToolbar_->addAction(action);
+        }
+    }
+    addToolBarBreak();
+    previewToolbar_ = addToolBar("Preview");
+    previewToolbar_->setMovable(false);
+    for (int id : PreviewToolbarButtons()) previewToolbar_->addAction(actions_[id]);
+    previewToolbar_->hide();
+}
+
+void MainFrame::BuildClients() {
+    clients_ = new QStackedWidget(this);
+    folderBar_ = new folderbar::FolderBar(clients_);
+    pageView_ = new PageView(clients_);
+    pageView_->SetDocument(&viewDocument_);
+    clients_->addWidget(folderBar_);
+    clients_->addWidget(pageView_);
+    setCentralWidget(clients_);
+    clients_->setCurrentWidget(folderBar_);
+    viewMode = 0;
+    connect(pageView_, &PageView::backToFolders, this, &MainFrame::ShowFolderBar);
+    pageView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pageView_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { contextMenu_->exec(pageView_->mapToGlobal(at)); });
+    connect(folderBar_, &folderbar::FolderBar::folderSelected, this,
+            [this](const QString& path) { OnFolderSelected(path.toStdString()); });
+    connect(folderBar_, &folderbar::FolderBar::thumbChanged, this, &MainFrame::OnThumbChanged);
+    connect(folderBar_, &folderbar::FolderBar::thumbOpen, this, &MainFrame::OnThumbOpen);
+}
+
+FrameState MainFrame::State() const {
+    FrameState s;
+    s.thumbnailsVisible = viewMode == 0 && !previewActive;
+    s.fileCount = static_cast<int>(fileNames.size());
+    s.folderIndex = folderIndex;
+    s.pageCount = viewDocument_.pageCount;
+    s.currentPage = currentPage;
+    s.hasImage = viewDocument_.HasImage();
+    s.zoom = zoom;
+    s.slideShowRunning = slideShowRunning;
+    s.toolbarShown = mainToolbar_ != nullptr && !mainToolbar_->isHidden();
+    s.statusBarShown = !statusBar()->isHidden();
+    s.thumbnailSizeCommand = thumbnailSizeCommand_;
+    return s;
+}
+
+void MainFrame::UpdateCommandStates() {
+    updatePending_ = false;
+    const FrameState s = State();
+    for (auto& [id, action] : actions_) {
+        action->setEnabled(IsCommandEnabled(id, s));
+        if (action->isCheckable()) action->setChecked(IsCommandChecked(id, s));
+    }
+    actions_[kCmdReversed]->setChecked(rasterOp == platform::RasterOp::kInvertedCopy);
+}
+
+void MainFrame::ScheduleCommandStateUpdate() {
+    if (updatePending_) return;
+    updatePending_ = true;
+    QTimer::singleShot(0, this, &MainFrame::UpdateCommandStates);
+}
+
+// The command states follow once after every burst of input.
+bool MainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (IsInputEvent(event->type())) ScheduleCommandStateUpdate();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainFrame::RunCommand(int id) {
+    const auto it = handlers_.find(id);
+    if (it != handlers_.end()) it->second();
+    ScheduleCommandStateUpdate();
+}
+
+void MainFrame::SetTitle(const std::string& text) { setWindowTitle(QString::fromStdString(WindowTitle(text))); }
+
+void MainFrame::RefreshStatus(int page, int pageCount, int width, int height, int bitsPerPixel, int coding,
+                              float zoomValue) {
+    status_->SetCoding(Q(PageCodingName(coding)));
+    status_->SetPage(QString::fromStdString(PageFieldText(page, pageCount)));
+    status_->SetSize(QString::fromStdString(SizeFieldText(width, height, bitsPerPixel)));
+    status_->SetZoom(QString::fromStdString(ZoomFieldText(zoomValue)));
+}
+
+void MainFrame::RefreshViewStatus() {
+    const BilevelPage& page = viewDocument_.page;
+    RefreshStatus(currentPage, viewDocument_.pageCount, page.width, page.height, 1, page.coding, zoom);
+}
+
+void MainFrame::LayOutView() {
+    pageView_->SetDocument(&viewDocument_);
+    pageView_->SetZoom(zoom);
+    pageView_->SetRasterOp(rasterOp);
+    pageView_->LayOutPage();
+}
+
+void MainFrame::ShowPageView() {
+    viewMode = 1;
+    clients_->setCurrentWidget(pageView_);
+    ScheduleCommandStateUpdate();
+}
+
+void MainFrame::ShowFolderBar() {
+    viewMode = 0;
+    clients_->setCurrentWidget(folderBar_);
+    folderBar_->list()->setFocus();
+    ScheduleCommandStateUpdate();
+}
+
+void MainFrame::ChangeThumbnailSize(int id) {
+    if (!folderBar_->ListVisible()) return;
+    thumbnailSizeCommand_ = id;
+    if (id == kCmdSmallThumbnail) folderBar_->SetCellSize(150, 160);
+    if (id == kCmdNormalThumbnail) folderBar_->SetCellSize(260, 270);
+    if (id == kCmdLargeThumbnail) folderBar_->SetCellSize(470, 480);
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+    slideTimer_.stop();
+    folderBar_->Stop();
+    event->accept();
+}
+
+void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+// A file dropped on the window opens as from File Open.
+void MainFrame::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+    folderIndex = -1;
+    viewDocument_.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+    OpenInView(urls.first().toLocalFile().toStdString());
+    event->acceptProposedAction();
+}
+
+// A help file of our own, shown by the desktop's handler: beside the
+// program, or in its share folder once installed.
+void MainFrame::ShowHelp() {
+    const QString base = QCoreApplication::applicationDirPath();
+    for (const QString& candidate : {base + "/help/index.html", base + "/../share/quillon/help/index.html",
+                                     QString(QUILLON_SOURCE_HELP)}) {
+        if (QFileInfo::exists(candidate)) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(candidate).absoluteFilePath()));
+            return;
+        }
+    }
+}
+
+void MainFrame::ShowAbout() {
+    QMessageBox::about(this, "About Quillon", "Quillon\nA viewer and converter for fax image files.");
+}
+
+}  // namespace quillon::shell

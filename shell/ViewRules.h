@@ -1,0 +1,57 @@
+// The page view's rules that need no window: zoom steps, the page's size
+// in hundredths of an inch, the layout of the page in the view, and the
+// status-bar and title texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "codec/BilevelPage.h"
+
+namespace quillon::shell {
+
+// Zoom is single precision, 1.0 = 100 %.
+float ZoomIn(float zoom);
+float ZoomOut(float zoom);
+// The percentage shown: zoom x 100, fraction dropped.
+int ZoomPercent(float zoom);
+
+struct Size {
+    int32_t width = 0;
+    int32_t height = 0;
+    bool operator==(const Size&) const = default;
+};
+
+// The page's size at one hundredth of an inch per unit. Pages with no
+// absolute unit are taken as 200 x 100 dpi and centimetre resolutions are
+// turned into inches; either way the page's unit becomes inches, so this
+// happens once per decoded page. A size of 0 becomes 100.
+Size PageSizeInHundredths(BilevelPage& page);
+// The size on screen: hundredths times zoom, fractions dropped.
+Size DisplaySize(BilevelPage& page, float zoom);
+
+// Where a page of `display` size sits in a client area, and how the view
+// scrolls over it.
+struct PageLayout {
+    int32_t left = 0;  // page rectangle, before scrolling
+    int32_t top = 0;
+    Size display;
+    Size scrollRange;
+    Size lineStep;
+    Size pageStep;
+};
+PageLayout LayOutPage(Size client, Size display);
+
+// " %d (Total: %d)", " %dx%dx%d", " %d%%".
+std::string PageFieldText(int pageIndex, int pageCount);
+std::string SizeFieldText(int width, int height, int bitsPerPixel);
+std::string ZoomFieldText(float zoom);
+
+// "Quillon", or "Quillon - " and the text.
+std::string WindowTitle(const std::string& text);
+
+// The file named by the command line: the whole text is one path; a pair
+// of enclosing double quotes goes.
+std::string PathFromCommandLine(const std::string& text);
+
+}  // namespace quillon::shell

@@ -1,0 +1,283 @@
+// The viewer's main window on the offscreen platform.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include "dialogs/SettingsDialogs.h"
+#include "folderbar/FolderBar.h"
+#include "platform/PageBitmap.h"
+#include "platform/QtSettingsStore.h"
+#include "shell/CommandIds.h"
+#include "shell/MainFrame.h"
+#include "shell/PageView.h"
+#include "shell/StatusFields.h"
+#include "tests/encoder/FaxEncoder.h"
+#include "tests/support/Files.h"
+#include "tests/support/PageTools.h"
+#include "tests/support/TiffBuilder.h"
+
+using namespace quillon;
+using namespace quillon::shell;
+
+namespace {
+
+// A G4 TIFF of `pages` pages of 1728 x 1100 at 204 x 98 dpi.
+void WriteFax(const QString& path, int pages, int width = 1728, int height = 200) {
+    testing::TiffBuilder b;
+    testing::EncodeOptions o;
+    o.scheme = testing::Scheme::kG4;
+    for (int i = 0; i < pages; ++i) {
+        auto page = testing::FaxPage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 4,
+                                     static_cast<uint32_t>(height),
+                                     {testing::Encode(testing::PatternRows(width, height, static_cast<uint32_t>(i + 1)), o)});
+        b.AddPage(page);
+    }
+    testing::WriteFileBytes(path.toStdString(), b.Build());
+}
+
+// Answers every settings dialog with fixed values.
+class ScriptedDialogs : public dialogs::SettingsDialogs {
+public:
+    std::optional<uint8_t> bitOrder;
+    std::optional<dialogs::ResolutionPositions> resolutions;
+    std::optional<int> page;
+    std::optional<uint8_t> AskBitOrder(QWidget*, uint8_t) override { return bitOrder; }
+    std::optional<dialogs::ResolutionPositions> AskResolutions(QWidget*, dialogs::ResolutionPositions) override {
+        return resolutions;
+    }
+    std::optional<int> AskPageNumber(QWidget*, int, int) override { return page; }
+};
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    // Each test keeps its recent files in a settings file of its own.
+    QString SettingsPath() const { return Path(QString(QTest::currentTestFunction()) + ".ini"); }
+    std::unique_ptr<MainFrame> MakeFrame() {
+        auto frame = std::make_unique<MainFrame>(std::make_unique<platform::QtSettingsStore>(SettingsPath()));
+        frame->resize(1200, 900);
+        frame->show();
+        return frame;
+    }
+    static bool Enabled(MainFrame& f, int id) {
+        f.UpdateCommandStates();
+        return f.Action(id)->isEnabled();
+    }
+
+private slots:
+    void startsInTheFolderBarWithPageCommandsDisabled() {
+        auto f = MakeFrame();
+        QCOMPARE(f->windowTitle(), QString("Quillon"));
+        QCOMPARE(f->viewMode, 0);
+        for (int id : {kCmdNextPage, kCmdZoomIn, kCmdFlip, kCmdBitOrder, kCmdNextImage, kCmdPageNumber})
+            QVERIFY2(!Enabled(*f, id), qPrintable(QString::number(id)));
+        QVERIFY(Enabled(*f, kCmdSlideInterval));
+        QVERIFY(Enabled(*f, kCmdOpen));
+        QVERIFY(f->Action(kCmdFolderBar)->isChecked());
+        QCOMPARE(f->statusFields()->message(), QString("Ready"));
+        // Menu 128 has the six menus in order.
+        QStringList titles;
+        for (QAction* a : f->menuBar()->actions()) titles << a->text();
+        QCOMPARE(titles, QStringList({"&File", "Image", "&Page", "&Settings", "&View", "&Help"}));
+    }
+
+    void opensAFaxAndShowsItsPage() {
+        WriteFax(Path("two.tif"), 2);
+        auto f = MakeFrame();
+        QCOMPARE(f->OpenInView(Path("two.tif").toStdString()), 1);
+        QCOMPARE(f->windowTitle(), "Quillon - " + Path("two.tif"));
+        QCOMPARE(f->viewMode, 1);
+        QCOMPARE(f->currentKind, kKindTiff);
+        QCOMPARE(f->statusFields()->page(), QString(" 1 (Total: 2)"));
+        QCOMPARE(f->statusFields()->size(), QString(" 1728x200x1"));
+        QCOMPARE(f->statusFields()->zoom(), QString(" 100%"));
+        QCOMPARE(f->statusFields()->coding(), QString("CCITT Group 4 2D (T.6 2D)"));
+        // The page view's bitmap is the page: 1 bits white.
+        const QImage& bitmap = f->pageView()->bitmap();
+        QCOMPARE(bitmap.size(), QSize(1728, 200));
+        const auto rows = testing::PatternRows(1728, 200, 1);
+        for (int y = 0; y < 200; y += 37) {
+            for (int x = 0; x < 1728; x += 13) {
+                const bool black = bitmap.pixelIndex(x, y) == 0;
+                QCOMPARE(black, rows[static_cast<size_t>(y)][static_cast<size_t>(x)] == 1);
+            }
+        }
+        // 1728 x 200 at 204 x 196 dpi is 847 x 102 hundredths of an inch.
+        QCOMPARE(f->pageView()->layout().display.width, 847);
+        QCOMPARE(f->pageView()->layout().display.height, 102);
+        QVERIFY(Enabled(*f, kCmdNextPage));
+        QVERIFY(Enabled(*f, kCmdLastPage));
+        QVERIFY(!Enabled(*f, kCmdPrevPage));
+        f->RunCommand(kCmdNextPage);
+        QCOMPARE(f->currentPage, 1);
+        QCOMPARE(f->statusFields()->page(), QString(" 2 (Total: 2)"));
+        QVERIFY(!Enabled(*f, kCmdNextPage));
+    }
+
+    void zoomCommandsStepInSinglePrecision() {
+        WriteFax(Path("z.tif"), 1);
+        auto f = MakeFrame();
+        f->OpenInView(Path("z.tif").toStdString());
+        QStringList seen;
+        for (int i = 0; i < 3; ++i) {
+            f->RunCommand(kCmdZoomOut);
+            seen << f->statusFields()->zoom();
+        }
+        QCOMPARE(seen, QStringList({" 87%", " 75%", " 62%"}));
+        for (int i = 0; i < 40; ++i) f->RunCommand(kCmdZoomIn);
+        QCOMPARE(f->statusFields()->zoom(), QString(" 400%"));
+        QVERIFY(!Enabled(*f, kCmdZoomIn));
+        QCOMPARE(f->pageView()->layout().display.width, 847 * 4);
+    }
+
+    void flipAndMirrorActOnThePageInHand() {
+        WriteFax(Path("f.tif"), 2);
+        auto f = MakeFrame();
+        f->OpenInView(Path("f.tif").toStdString());
+        const QImage original = f->pageView()->bitmap();
+        f->RunCommand(kCmdFlip);
+        QVERIFY(f->pageView()->bitmap() != original);
+        f->RunCommand(kCmdFlip);
+        QCOMPARE(f->pageView()->bitmap(), original);
+        f->RunCommand(kCmdMirror);
+        f->RunCommand(kCmdNextPage);
+        f->RunCommand(kCmdPrevPage);
+        QCOMPARE(f->pageView()->bitmap(), original);
+    }
+
+    void doubleClickGoesBackToTheFolders() {
+        WriteFax(Path("d.tif"), 1);
+        auto f = MakeFrame();
+        f->OpenInView(Path("d.tif").toStdString());
+        QTest::mouseDClick(f->pageView()->viewport(), Qt::LeftButton);
+        QCOMPARE(f->viewMode, 0);
+        QCOMPARE(f->currentPath, Path("d.tif").toStdString());
+        f->RunCommand(kCmdFolderBar);
+        QCOMPARE(f->viewMode, 1);
+    }
+
+    void barsToggle() {
+        auto f = MakeFrame();
+        f->RunCommand(kCmdToolbar);
+        f->UpdateCommandStates();
+        QVERIFY(!f->Action(kCmdToolbar)->isChecked());
+        QVERIFY(!f->menuBar()->isHidden());
+        f->RunCommand(kCmdStatusBar);
+        QVERIFY(f->statusBar()->isHidden());
+    }
+
+    void recentFilesAreStoredAndShown() {
+        for (int i = 0; i < 3; ++i) WriteFax(Path(QString("r%1.tif").arg(i)), 1);
+        {
+            auto f = MakeFrame();
+            QCOMPARE(f->recentFilesMenu()->actions().first()->text(), QString("(empty)"));
+            for (int i = 0; i < 3; ++i) f->OpenInView(Path(QString("r%1.tif").arg(i)).toStdString());
+            QCOMPARE(f->recentFilesMenu()->actions().first()->text(), "&1 " + Path("r2.tif"));
+            // Choosing the second makes it the first.
+            f->RunCommand(kCmdRecentFirst + 1);
+            QCOMPARE(f->currentPath, Path("r1.tif").toStdString());
+            QCOMPARE(f->recentFilesMenu()->actions().first()->text(), "&1 " + Path("r1.tif"));
+            QCOMPARE(f->recentFilesMenu()->actions().at(1)->text(), "&2 " + Path("r2.tif"));
+        }
+        platform::QtSettingsStore store(SettingsPath());
+        const std::string key = std::string(kProgramKey) + "\\" + kRecentSubkey;
+        QCOMPARE(store.ReadNumber(key, "DocumentCount").value_or(0), 12u);
+        QCOMPARE(QString::fromStdString(store.ReadText(key, "Document1").value_or("")), Path("r1.tif"));
+        QVERIFY(!store.ReadText(key, "Document4"));
+        auto again = MakeFrame();
+        QCOMPARE(again->recentFilesMenu()->actions().size(), 3);
+    }
+
+    void saveAsConvertsAndShowsTheTiff() {
+        // A Zetafax file is a TIFF under another name: it converts.
+        WriteFax(Path("in.g3n"), 2);
+        auto f = MakeFrame();
+        std::vector<std::string> messages;
+        f->showMessage = [&](const char*, const char* text) { messages.push_back(text); };
+        std::string proposed;
+        f->chooseSaveName = [&](const std::string& p) {
+            proposed = p;
+            return Path("out.tif").toStdString();
+        };
+        f->OpenInView(Path("in.g3n").toStdString());
+        f->RunCommand(kCmdSaveAs);
+        QCOMPARE(QString::fromStdString(proposed), QString(Path("in.g3n")).replace('.', '_'));
+        QCOMPARE(f->currentPath, Path("out.tif").toStdString());
+        QCOMPARE(f->currentKind, kKindTiff);
+        QCOMPARE(f->viewDocument().pageCount, 2);
+        f->RunCommand(kCmdSaveAs);
+        QCOMPARE(messages, std::vector<std::string>{"The file is already that format,no conversion needed!"});
+        f->chooseSaveName = [&](const std::string&) { return Path("noextension").toStdString(); };
+        f->OpenInView(Path("in.g3n").toStdString());
+        f->RunCommand(kCmdSaveAs);
+        QCOMPARE(messages.back(), std::string("Unknown file format,cannot convert!"));
+    }
+
+    void settingsReloadTheFile() {
+        WriteFax(Path("s.tif"), 3);
+        auto f = MakeFrame();
+        auto* scripted = new ScriptedDialogs;
+        f->dialogs.reset(scripted);
+        f->OpenInView(Path("s.tif").toStdString());
+        scripted->page = 2;
+        f->RunCommand(kCmdPageNumber);
+        QCOMPARE(f->currentPage, 2);
+        f->RunCommand(kCmdZoomIn);
+        scripted->bitOrder = 2;
+        f->RunCommand(kCmdBitOrder);
+        QCOMPARE(f->viewDocument().settings.BitOrder, 2);
+        QCOMPARE(f->currentPage, 0);
+        QCOMPARE(f->zoom, 1.0f);
+        // A new horizontal resolution keeps the pixels, changes the shape.
+        scripted->resolutions = dialogs::ResolutionPositions{2, 1};
+        f->RunCommand(kCmdResolutions);
+        QCOMPARE(f->viewDocument().page.xResolution, 400);
+        QCOMPARE(f->viewDocument().page.yResolution, 200);
+        QCOMPARE(f->pageView()->layout().display.width, 432);
+    }
+
+    void reversedImageSwapsTheColours() {
+        WriteFax(Path("v.tif"), 1);
+        auto f = MakeFrame();
+        f->OpenInView(Path("v.tif").toStdString());
+        f->RunCommand(kCmdReversed);
+        QCOMPARE(f->rasterOp, platform::RasterOp::kInvertedCopy);
+        QCOMPARE(f->pageView()->rasterOp(), platform::RasterOp::kInvertedCopy);
+    }
+
+    void aFileThatDoesNotOpenShowsNoPage() {
+        auto f = MakeFrame();
+        f->OpenInView(Path("missing.tif").toStdString());
+        QCOMPARE(f->windowTitle(), "Quillon - " + Path("missing.tif"));
+        QCOMPARE(f->statusFields()->size(), QString(" 0x0x1"));
+        QVERIFY(f->pageView()->bitmap().isNull());
+        QVERIFY(!Enabled(*f, kCmdZoomIn));
+    }
+
+    void oddStridesArePaddedOnce() {
+        BilevelPage page;
+        page.width = 1730;
+        page.height = 3;
+        page.stride = 217;
+        page.pixels = PixelBuffer::Allocate(217 * 3);
+        page.pixels.data()[217] = 0x80;
+        QImage a = platform::MakePageBitmap(page);
+        QCOMPARE(page.stride, 218);
+        QCOMPARE(a.pixelIndex(0, 1), 1);
+        platform::MakePageBitmap(page);
+        QCOMPARE(page.stride, 218);
+    }
+};
+
+QTEST_MAIN(MainFrameTest)
+#include "MainFrameTest.moc"
