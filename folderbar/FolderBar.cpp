@@ -40,6 +40,14 @@ void FolderBar::Stop() {}
 
 void FolderBar::SetCellSize(int width, int height) { list_->setGridSize(QSize(width, height)); }
 
+void FolderBar::SelectFolder(const QString& path) {
+    const QModelIndex index = model_->index(path);
+    if (!index.isValid()) return;
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index);
+    emit folderSelected(model_->filePath(index));
+}
+
 bool FolderBar::ListVisible() const { return list_->isVisibleTo(window()) && isVisibleTo(window()); }
 
 }  // namespace quillon::folderbar

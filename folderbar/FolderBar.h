@@ -26,6 +26,8 @@ public:
     // Cell size of the list: 150 x 160, 260 x 270 or 470 x 480.
     void SetCellSize(int width, int height);
     bool ListVisible() const;
+    // Chooses `path` in the tree, as a click on it would.
+    void SelectFolder(const QString& path);
     QListWidget* list() const { return list_; }
     QTreeView* tree() const { return tree_; }
 

@@ -5,8 +5,9 @@ import os
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "resources", "icons")
 
-# Colours: '.' is the background that becomes transparent (the strip's
-# top-left pixel), the rest are paint.
+# Colours: '.' is the background: in the toolbar strip a colour of its own
+# that the toolbar makes transparent (the strip's top-left pixel), in the
+# small icons transparent outright. The rest are paint.
 PALETTE = {
     ".": "#FF00FF", "k": "#000000", "w": "#FFFFFF", "g": "#808080", "l": "#C0C0C0",
     "y": "#F0C040", "Y": "#B08020", "b": "#2050C0", "B": "#80A8F0", "r": "#C02020",
@@ -147,14 +148,15 @@ ICONS = {
 }
 
 
-def write_xpm(name, rows):
+def write_xpm(name, rows, transparent=False):
     width, height = len(rows[0]), len(rows)
     used = sorted({c for row in rows for c in row})
     with open(os.path.join(OUT, name + ".xpm"), "w") as out:
         out.write("/* XPM */\nstatic const char *%s[] = {\n" % name.replace("-", "_"))
         out.write('"%d %d %d 1",\n' % (width, height, len(used)))
         for c in used:
-            out.write('"%s c %s",\n' % (c, PALETTE[c]))
+            colour = "None" if transparent and c == "." else PALETTE[c]
+            out.write('"%s c %s",\n' % (c, colour))
         out.write(",\n".join('"%s"' % row for row in rows))
         out.write("\n};\n")
 
@@ -167,10 +169,10 @@ def main():
     write_xpm("toolbar", strip)
     for name, rows in ICONS.items():
         assert len(rows) == 16 and all(len(r) == 16 for r in rows), name
-        write_xpm(name, rows)
+        write_xpm(name, rows, transparent=True)
     # The program icon at 32 x 32: the small one doubled.
     big = ["".join(c * 2 for c in row) for row in ICONS["quillon-16"] for _ in range(2)]
-    write_xpm("quillon-32", big)
+    write_xpm("quillon-32", big, transparent=True)
 
 
 main()

@@ -1,7 +1,9 @@
 // quillon [FILE]: the desktop viewer.
 #include <QApplication>
+#include <QFileInfo>
 #include <QStringList>
 
+#include "folderbar/FolderBar.h"
 #include "platform/QtSettingsStore.h"
 #include "shell/MainFrame.h"
 #include "shell/ViewRules.h"
@@ -19,7 +21,13 @@ int main(int argc, char** argv) {
 
     auto frame = std::make_unique<quillon::shell::MainFrame>(std::make_unique<quillon::platform::QtSettingsStore>());
     if (!frame) return 1;
-    if (!path.empty()) frame->OpenInView(path);
+    // A folder on the command line opens in the folder bar.
+    const QFileInfo info(QString::fromStdString(path));
+    if (!path.empty() && info.isDir()) {
+        frame->folderBar()->SelectFolder(info.absoluteFilePath());
+    } else if (!path.empty()) {
+        frame->OpenInView(path);
+    }
     frame->showMaximized();
     return QApplication::exec() == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // The viewer's main window on the offscreen platform.
 #include <QAction>
+#include <QDir>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -262,6 +263,42 @@ private slots:
         QCOMPARE(f->statusFields()->size(), QString(" 0x0x1"));
         QVERIFY(f->pageView()->bitmap().isNull());
         QVERIFY(!Enabled(*f, kCmdZoomIn));
+    }
+
+    void browsesTheFilesOfAFolder() {
+        QDir(dir_.path()).mkdir("folder");
+        for (const char* name : {"a.tif", "b.tif", "c.tif"}) WriteFax(Path(QString("folder/") + name), 1);
+        testing::WriteFileBytes(Path("folder/notes.txt").toStdString(), {'x'});
+        testing::WriteFileBytes(Path("folder/data.raw").toStdString(), {'x'});
+        auto f = MakeFrame();
+        f->OnFolderSelected(Path("folder").toStdString());
+        QCOMPARE(f->windowTitle(), "Quillon - " + Path("folder"));
+        // Raw files and files that are never faxes are not listed.
+        QCOMPARE(f->fileNames.size(), size_t{3});
+        QCOMPARE(f->folderIndex, -1);
+        QVERIFY(Enabled(*f, kCmdSmallThumbnail));
+        f->OnThumbOpen(0);
+        const std::string first = f->currentPath;
+        QCOMPARE(f->folderIndex, 0);
+        QVERIFY(Enabled(*f, kCmdNextImage));
+        QVERIFY(!Enabled(*f, kCmdPrevImage));
+        f->RunCommand(kCmdNextImage);
+        QCOMPARE(f->folderIndex, 1);
+        f->RunCommand(kCmdNextImage);
+        QVERIFY(!Enabled(*f, kCmdNextImage));
+        // The slide show wraps to the first file.
+        f->slideInterval = 30;
+        f->RunCommand(kCmdSlideShow);
+        QTRY_COMPARE_WITH_TIMEOUT(f->folderIndex, 0, 2000);
+        QCOMPARE(f->currentPath, first);
+        f->RunCommand(kCmdSlideShow);
+        QVERIFY(!f->slideShowRunning);
+        // Opening the file already shown only switches to the page view.
+        f->ShowFolderBar();
+        f->zoom = 2.0f;
+        f->OnThumbOpen(0);
+        QCOMPARE(f->viewMode, 1);
+        QCOMPARE(f->zoom, 2.0f);
     }
 
     void oddStridesArePaddedOnce() {
