@@ -90,11 +90,12 @@ int DetectMhNonStandard(FaxDecoder& d, uint8_t bitOrder, uint16_t threshold, int
     threshold = AtLeastOne(threshold);
     if (d.FindEol() < 0) return kDetectRejected;
     TrialScratch s;
+    if (!s.AllocateRunLists(kWidestNonStandardWidth)) return kDetectNoMemory;
     int candidate = -1;
     int count = 0;
     while (count < threshold) {
         s.StartLine();
-        const int result = d.DecodeMhLine(s.writer, nullptr);
+        const int result = d.DecodeMhLine(s.writer, &s.current);
         if (result == kLineOutOfData) return kDetectRejected;
         if (result == kLineInvalidCode) {
             if (d.FindEol() < 0) return kDetectRejected;
@@ -105,10 +106,15 @@ int DetectMhNonStandard(FaxDecoder& d, uint8_t bitOrder, uint16_t threshold, int
         // Narrow lines (empty ones included) neither count nor break a run.
         if (!IsCandidateWidth(result, minimum)) continue;
         if (result == candidate) {
-            ++count;
+            // A repeat of the line before proves no width: runs of blank
+            // 2D lines or of fill read as 1D give one made-up width again
+            // and again. Such lines neither count nor break the run.
+            if (!SameRuns(s.current, s.reference)) ++count;
+            s.reference.CopyFrom(s.current);
             continue;
         }
         if (candidate > 0 && d.FindEol() < 0) return kDetectRejected;
+        s.reference.CopyFrom(s.current);
         candidate = result;
         count = 1;
     }
@@ -173,9 +179,10 @@ int Detect2dNonStandard(FaxDecoder& d, uint8_t bitOrder, uint16_t threshold, int
             continue;
         }
         if (result == candidate) {
+            // As in the 1D trial, a repeated line proves nothing.
+            if (!SameRuns(s.current, s.reference)) ++count;
             s.reference.CopyFrom(s.current);
             tag = d.ReadBits(1);
-            ++count;
             continue;
         }
         if (candidate > 0) {

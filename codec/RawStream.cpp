@@ -126,7 +126,11 @@ public:
 
     bool SegmentEmpty() const { return segment_.lines == 0; }
     void SetStart(int64_t address) { Split(address, segment_.start, segment_.startBit); }
-    void SetLast(int64_t address) { Split(address, segment_.last, segment_.lastBit); }
+    // A segment that runs to the end of the data ends there, not past it.
+    void SetLast(int64_t address) {
+        Split(std::min<int64_t>(address, int64_t{d_.size} * 8), segment_.last, segment_.lastBit);
+    }
+    void SetLastAtEnd() { SetLast(d_.BitAddress()); }
     int64_t rows() const { return rows_; }
 
     int Finish(int result) {
@@ -208,7 +212,7 @@ struct RawLineSink {
     void OnEnd(bool wholeLine) {
         if (!wholeLine) return;
         out.WriteLine();
-        out.SetLast(d.BitAddress());
+        out.SetLastAtEnd();
     }
 };
 
@@ -235,6 +239,7 @@ int DecodeTwoDToFiles(FaxDecoder& d, RawOutput& out) {
         if (result == kLineOutOfData) break;
         if (result == kLineEndOfData) {
             out.WriteLine();
+            out.SetLastAtEnd();
             break;
         }
         if (result == d.width) {
@@ -271,6 +276,7 @@ int DecodeG4ToFiles(FaxDecoder& d, RawOutput& out) {
         }
         if (line == kLineEndOfData) {
             out.WriteLine();
+            out.SetLastAtEnd();
             break;
         }
         if (line == kLineUnexpectedEol) {

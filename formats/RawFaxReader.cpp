@@ -204,9 +204,13 @@ RawPageBits RawFaxReader::ReadPageBits(int page, std::vector<uint8_t>& output) {
     for (uint32_t i = 0; i < count && first + i < header.recordCount; ++i) {
         SegmentRecord r;
         if (!ReadRecord(index, r)) break;
-        if (r.start > r.last || r.last >= dataLength || r.startBit > 7 || r.lastBit > 7) continue;
+        // A segment may end with the data: its end mark is then the first
+        // bit past the last byte, and there is no byte there to cut.
+        const bool endsWithData = r.last == dataLength && r.lastBit == 0;
+        if (r.start > r.last || (r.last >= dataLength && !endsWithData) || r.startBit > 7 || r.lastBit > 7) continue;
+        if (endsWithData && r.start == r.last) continue;
         const size_t at = output.size();
-        output.insert(output.end(), data.begin() + r.start, data.begin() + r.last + 1);
+        output.insert(output.end(), data.begin() + r.start, data.begin() + r.last + (endsWithData ? 0 : 1));
         // The bits before the segment's first one and from the end mark on
         // become zero fill. Reading order is the stored order with bit
         // order 1 and the reverse with bit order 2.
@@ -215,8 +219,8 @@ RawPageBits RawFaxReader::ReadPageBits(int page, std::vector<uint8_t>& output) {
         const uint8_t keepToLast = msbFirst ? static_cast<uint8_t>(r.lastBit == 0 ? 0 : 0xFF << (8 - r.lastBit))
                                             : static_cast<uint8_t>((1u << r.lastBit) - 1);
         output[at] &= keepFromStart;
-        output.back() &= keepToLast;
-        bits.length += r.last - r.start + 1;
+        if (!endsWithData) output.back() &= keepToLast;
+        bits.length += static_cast<uint32_t>(output.size() - at);
         bits.lines += r.lines;
     }
     return bits;
