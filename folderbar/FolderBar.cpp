@@ -1,53 +1,62 @@
 #include "folderbar/FolderBar.h"
 
-#include <QDir>
-#include <QFileSystemModel>
-#include <QHeaderView>
+#include <QResizeEvent>
 
 namespace quillon::folderbar {
 
+namespace {
+
+constexpr int kFirstDivider = 125;
+constexpr int kNarrowestPane = 110;
+
+}  // namespace
+
 FolderBar::FolderBar(QWidget* parent) : QSplitter(Qt::Horizontal, parent) {
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    model_->setRootPath(QDir::rootPath());
-    tree_ = new QTreeView(this);
-    tree_->setModel(model_);
-    for (int column = 1; column < model_->columnCount(); ++column) tree_->hideColumn(column);
-    tree_->header()->hide();
-    tree_->setCurrentIndex(model_->index(QDir::homePath()));
-    list_ = new QListWidget(this);
-    list_->setViewMode(QListView::IconMode);
-    list_->setMouseTracking(true);
-    list_->setResizeMode(QListView::Adjust);
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
+    tree_ = new FolderTree(this);
+    list_ = new ThumbnailList(this);
+    tree_->setMinimumWidth(kNarrowestPane);
+    list_->setMinimumWidth(kNarrowestPane);
     addWidget(tree_);
     addWidget(list_);
-    setStretchFactor(1, 1);
-    setSizes({125, 600});
-    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) { emit folderSelected(model_->filePath(index)); });
-    connect(list_, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) { emit thumbChanged(list_->row(item)); });
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { emit thumbChanged(row); });
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { emit thumbOpen(list_->row(item)); });
+    setChildrenCollapsible(false);
+    setSizes({kFirstDivider, 800});
+    connect(tree_, &FolderTree::folderSelected, this, &FolderBar::folderSelected);
+    connect(list_, &ThumbnailList::thumbChanged, this, &FolderBar::thumbChanged);
+    connect(list_, &ThumbnailList::thumbOpen, this, &FolderBar::thumbOpen);
+    connect(this, &QSplitter::splitterMoved, this, [this](int position) {
+        if (width() > 0) dividerShare_ = static_cast<double>(position) / width();
+    });
 }
 
-void FolderBar::SetListing(const std::string&, const std::vector<std::string>& names, std::vector<std::string>*) {
-    list_->clear();
-    for (const std::string& name : names) list_->addItem(QString::fromStdString(name));
+void FolderBar::SetListing(const std::string& folder, const std::vector<std::string>& names,
+                           SummaryList* summaries) {
+    list_->SetListing(QString::fromStdString(folder), &names, summaries);
 }
 
-void FolderBar::Start() {}
-void FolderBar::Stop() {}
-
-void FolderBar::SetCellSize(int width, int height) { list_->setGridSize(QSize(width, height)); }
-
-void FolderBar::SelectFolder(const QString& path) {
-    const QModelIndex index = model_->index(path);
-    if (!index.isValid()) return;
-    tree_->setCurrentIndex(index);
-    tree_->scrollTo(index);
-    emit folderSelected(model_->filePath(index));
+// Stop, the new size, then every picture made again from item 0.
+void FolderBar::SetCellSize(int width, int height) {
+    list_->Stop();
+    list_->SetCellSize(width, height);
+    list_->Start();
 }
 
 bool FolderBar::ListVisible() const { return list_->isVisibleTo(window()) && isVisibleTo(window()); }
+
+void FolderBar::SelectFolder(const QString& path) { tree_->SelectPath(path); }
+
+// The divider keeps its share of the width.
+void FolderBar::resizeEvent(QResizeEvent* event) {
+    // The share is taken before the splitter hands out the new width.
+    if (dividerShare_ <= 0 && event->oldSize().width() > 0) {
+        dividerShare_ = static_cast<double>(sizes().value(0)) / event->oldSize().width();
+    }
+    QSplitter::resizeEvent(event);
+    if (dividerShare_ > 0) {
+        const int left = std::max(kNarrowestPane, static_cast<int>(width() * dividerShare_));
+        setSizes({left, std::max(kNarrowestPane, width() - left)});
+    }
+}
 
 }  // namespace quillon::folderbar

@@ -1,15 +1,14 @@
-// The folder bar: the folder tree on the left, the list of the chosen
-// folder's fax files on the right. Both report to the frame only through
-// their notifications.
+// The folder bar: the folder tree on the left, the thumbnails of the
+// chosen folder's fax files on the right. Both report to the frame only
+// through their notifications.
 #pragma once
 
-#include <QListWidget>
 #include <QSplitter>
-#include <QTreeView>
 #include <string>
 #include <vector>
 
-class QFileSystemModel;
+#include "folderbar/FolderTree.h"
+#include "folderbar/ThumbnailList.h"
 
 namespace quillon::folderbar {
 
@@ -19,27 +18,29 @@ public:
     explicit FolderBar(QWidget* parent = nullptr);
 
     // The listing to show; the frame owns the names and summaries.
-    void SetListing(const std::string& folder, const std::vector<std::string>& names,
-                    std::vector<std::string>* summaries);
-    void Start();
-    void Stop();
-    // Cell size of the list: 150 x 160, 260 x 270 or 470 x 480.
+    void SetListing(const std::string& folder, const std::vector<std::string>& names, SummaryList* summaries);
+    void Start() { list_->Start(); }
+    void Stop() { list_->Stop(); }
+    // Cell size of the thumbnails; the pictures are made again.
     void SetCellSize(int width, int height);
     bool ListVisible() const;
     // Chooses `path` in the tree, as a click on it would.
     void SelectFolder(const QString& path);
-    QListWidget* list() const { return list_; }
-    QTreeView* tree() const { return tree_; }
+    ThumbnailList* list() const { return list_; }
+    FolderTree* tree() const { return tree_; }
 
 signals:
     void folderSelected(const QString& path);
     void thumbChanged(int index);
     void thumbOpen(int index);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
-    QTreeView* tree_ = nullptr;
-    QFileSystemModel* model_ = nullptr;
-    QListWidget* list_ = nullptr;
+    FolderTree* tree_ = nullptr;
+    ThumbnailList* list_ = nullptr;
+    double dividerShare_ = 0;
 };
 
 }  // namespace quillon::folderbar

@@ -18,6 +18,7 @@
 #include "dialogs/SettingsDialogs.h"
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
+#include "folderbar/ThumbnailRules.h"
 #include "platform/PageBitmap.h"
 #include "shell/CommandStates.h"
 #include "shell/RecentFileList.h"
@@ -79,7 +80,7 @@ public:
     platform::RasterOp rasterOp = platform::RasterOp::kPlainCopy;
     std::string folderPath;
     std::vector<std::string> fileNames;
-    std::vector<std::string> summaries;
+    folderbar::SummaryList summaries;
     int folderIndex = -1;
     int slideInterval = 2000;
     bool slideShowRunning = false;

@@ -200,7 +200,7 @@ void MainFrame::OnFolderSelected(const std::string& folder) {
     folderBar_->Stop();
     folderPath = folder;
     fileNames = folderbar::ListFaxFiles(folder);
-    summaries.clear();
+    summaries.Clear();
     SetTitle(folderPath);
     folderBar_->SetListing(folderPath, fileNames, &summaries);
     folderBar_->Start();
@@ -209,15 +209,11 @@ void MainFrame::OnFolderSelected(const std::string& folder) {
 }
 
 void MainFrame::OnThumbChanged(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= summaries.size()) return;
-    std::istringstream in(summaries[static_cast<size_t>(index)]);
-    int values[5] = {};
-    char comma = 0;
-    for (int i = 0; i < 5; ++i) {
-        in >> values[i];
-        if (i < 4) in >> comma;
-    }
-    RefreshStatus(0, values[0], values[2], values[3], values[1], values[4], 0.0f);
+    if (index < 0) return;
+    const std::optional<std::string> summary = summaries.At(static_cast<size_t>(index));
+    if (!summary) return;
+    const folderbar::SummaryFields f = folderbar::ParseSummary(*summary);
+    RefreshStatus(0, f.pageCount, f.width, f.height, f.bitsPerPixel, f.coding, 0.0f);
 }
 
 void MainFrame::OnThumbOpen(int index) {

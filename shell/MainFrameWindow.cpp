@@ -304,6 +304,9 @@ void MainFrame::ShowFolderBar() {
 void MainFrame::ChangeThumbnailSize(int id) {
     if (!folderBar_->ListVisible()) return;
     thumbnailSizeCommand_ = id;
+    // New pictures for every file: the summaries start over too.
+    folderBar_->Stop();
+    summaries.Clear();
     if (id == kCmdSmallThumbnail) folderBar_->SetCellSize(150, 160);
     if (id == kCmdNormalThumbnail) folderBar_->SetCellSize(260, 270);
     if (id == kCmdLargeThumbnail) folderBar_->SetCellSize(470, 480);
