@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/PropertiesSheet.h"
 #include "dialogs/SettingsDialogs.h"
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
@@ -90,6 +91,8 @@ public:
     // Choose what the file dialogs would (tests set them; empty: ask the user).
     std::function<std::string(const std::string& proposed)> chooseSaveName;
     std::function<std::string()> chooseOpenName;
+    // Shows the properties sheet (tests record the values instead).
+    std::function<void(const dialogs::PropertiesValues&)> showProperties;
     // Shows one of the two Save As message boxes (tests record them instead).
     std::function<void(const char* caption, const char* text)> showMessage;
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "dialogs/PropertiesSheet.h"
 #include "folderbar/FolderBar.h"
 #include "folderbar/FolderListing.h"
 #include "shell/CommandIds.h"
@@ -310,14 +311,26 @@ void MainFrame::ChooseSlideInterval() {
 
 void MainFrame::ShowProperties() {
     if (!viewDocument_.HasImage()) return;
+    // The path is what the title shows after its first "- ": the open file,
+    // or the folder listed since.
     const std::string title = windowTitle().toStdString();
     const size_t dash = title.find("- ");
-    const std::string path = dash == std::string::npos ? std::string() : title.substr(dash + 2);
     const BilevelPage& p = viewDocument_.page;
-    std::ostringstream text;
-    text << path << "\n" << p.width << " x " << p.height << " pixels, " << p.xResolution << " x " << p.yResolution
-         << "\n" << PageCodingName(p.coding);
-    QMessageBox::information(QApplication::activeWindow(), "Fax Image Properties", QString::fromStdString(text.str()));
+    dialogs::PropertiesValues values;
+    values.filePath = dash == std::string::npos ? std::string() : title.substr(dash + 2);
+    values.width = p.width;
+    values.height = p.height;
+    values.bitsPerPixel = p.bitsPerPixel;
+    values.xResolution = p.xResolution;
+    values.yResolution = p.yResolution;
+    values.resolutionUnit = p.resolutionUnit;
+    values.coding = p.coding;
+    values.bitOrder = p.bitOrder;
+    if (showProperties) {
+        showProperties(values);
+    } else {
+        dialogs::ShowPropertiesSheet(QApplication::activeWindow(), values);
+    }
 }
 
 // A message box with no owner window and an OK button.

@@ -15,6 +15,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include "dialogs/AboutDialog.h"
 #include "folderbar/FolderBar.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
@@ -345,8 +346,6 @@ void MainFrame::ShowHelp() {
     }
 }
 
-void MainFrame::ShowAbout() {
-    QMessageBox::about(this, "About Quillon", "Quillon\nA viewer and converter for fax image files.");
-}
+void MainFrame::ShowAbout() { dialogs::ShowAboutDialog(QApplication::activeWindow()); }
 
 }  // namespace quillon::shell
