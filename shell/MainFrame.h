@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QMarginsF>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
@@ -26,6 +27,9 @@
 
 class QAction;
 class QMenu;
+class QPainter;
+class QPrinter;
+class QPrintPreviewWidget;
 class QToolBar;
 
 namespace quillon::folderbar {
@@ -66,6 +70,16 @@ public:
     StatusFields* statusFields() const { return status_; }
     folderbar::FolderBar* folderBar() const { return folderBar_; }
 
+    // Printing: the file shown in the page view, or while the folder bar
+    // shows, the file of the thumbnail last pointed at.
+    bool PreparePrintDocument();
+    // Draws page `index` of the prepared file; false when there is none.
+    bool PrintPage(QPainter& painter, QPrinter& printer, int index);
+    // Prints pages `from` to `to` (1-based) of the prepared file.
+    void PrintPages(QPrinter& printer, int from, int to);
+    QPrinter& printer() { return *printer_; }
+    QPrintPreviewWidget* preview() const { return preview_; }
+
     // Folder bar notifications.
     void OnFolderSelected(const std::string& folder);
     void OnThumbChanged(int index);
@@ -85,6 +99,9 @@ public:
     int folderIndex = -1;
     int slideInterval = 2000;
     bool slideShowRunning = false;
+    std::string printPath;
+    FaxFileKind printKind = kKindRaw;
+    int printPageCount = 0;
 
     // The settings dialogs (tests answer for the user through their own).
     std::unique_ptr<dialogs::SettingsDialogs> dialogs = std::make_unique<dialogs::SettingsDialogs>();
@@ -137,6 +154,11 @@ private:
     void ShowMenuPrompt(QAction* action);
     void FlipOrMirror(bool flip);
     void Message(const char* caption, const char* text);
+    void Print();
+    void PageSetup();
+    void TogglePrintPreview();
+    void ClosePrintPreview();
+    void MovePreviewPage(int step);
 
     std::unique_ptr<SettingsStore> store_;
     RecentFileList recent_;
@@ -156,8 +178,12 @@ private:
     folderbar::FolderBar* folderBar_ = nullptr;
     PageView* pageView_ = nullptr;
     QTimer slideTimer_;
+    std::unique_ptr<QPrinter> printer_;
+    QMarginsF pageSetupMargins_;
+    QPrintPreviewWidget* preview_ = nullptr;
     bool updatePending_ = false;
     int thumbnailSizeCommand_ = 0;
+    bool toolbarShown_ = true;  // the user's choice; the preview hides the bar meanwhile
 };
 
 }  // namespace quillon::shell

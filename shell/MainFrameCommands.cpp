@@ -72,7 +72,11 @@ void MainFrame::RegisterHandlers() {
         {kCmdBitOrder, [this] { ChooseBitOrder(); }},
         {kCmdAdvanced, [this] { ChooseAdvanced(); }},
         {kCmdSlideInterval, [this] { ChooseSlideInterval(); }},
-        {kCmdToolbar, [this] { mainToolbar_->setVisible(mainToolbar_->isHidden()); }},
+        {kCmdToolbar,
+         [this] {
+             toolbarShown_ = !toolbarShown_;
+             mainToolbar_->setVisible(toolbarShown_ && !previewActive);
+         }},
         {kCmdStatusBar, [this] { statusBar()->setVisible(statusBar()->isHidden()); }},
         {kCmdFolderBar,
          [this] {
@@ -88,6 +92,12 @@ void MainFrame::RegisterHandlers() {
         {kCmdHelp, [this] { ShowHelp(); }},
         {kCmdAbout, [this] { ShowAbout(); }},
     };
+    handlers_[kCmdPrint] = [this] { Print(); };
+    handlers_[kCmdPrintPreview] = [this] { TogglePrintPreview(); };
+    handlers_[kCmdPageSetup] = [this] { PageSetup(); };
+    handlers_[kCmdClosePreview] = [this] { ClosePrintPreview(); };
+    handlers_[kCmdPreviewPrev] = [this] { MovePreviewPage(-1); };
+    handlers_[kCmdPreviewNext] = [this] { MovePreviewPage(1); };
     for (int id = kCmdRecentFirst; id <= kCmdRecentLast; ++id) handlers_[id] = [this, id] { OpenRecent(id); };
 }
 
@@ -188,6 +198,7 @@ void MainFrame::SaveRecentFiles() {
 }
 
 void MainFrame::OpenRecent(int id) {
+    if (previewActive) ClosePrintPreview();
     const std::optional<std::string> path = recent_.Entry(id - kCmdRecentFirst + 1);
     if (!path || path->size() > RecentFileList::kMaxOpenablePathLength) {
         QApplication::beep();

@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -77,6 +79,9 @@ MainFrame::MainFrame(std::unique_ptr<SettingsStore> store, QWidget* parent)
     viewDocument_.SetTempPaths(viewScratch_.File("qlstmp.tmp"), viewScratch_.File("segtemp.tmp"),
                                viewScratch_.File("qlvtif.tmp"));
     viewDocument_.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+    // The user's default printer, kept with its settings for the run.
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    pageSetupMargins_ = QMarginsF(10, 10, 10, 10);
     BuildActions();
     BuildMenus();
     BuildToolbars();
@@ -233,7 +238,11 @@ FrameState MainFrame::State() const {
     s.hasImage = viewDocument_.HasImage();
     s.zoom = zoom;
     s.slideShowRunning = slideShowRunning;
-    s.toolbarShown = mainToolbar_ != nullptr && !mainToolbar_->isHidden();
+    s.previewVisible = preview_ != nullptr && preview_->isVisible();
+    s.previewPage = preview_ != nullptr ? preview_->currentPage() - 1 : 0;
+    s.previewFirstPage = 0;
+    s.previewLastPage = printPageCount - 1;
+    s.toolbarShown = toolbarShown_;
     s.statusBarShown = !statusBar()->isHidden();
     s.thumbnailSizeCommand = thumbnailSizeCommand_;
     return s;
