@@ -1,9 +1,13 @@
-// Reader for black-and-white BMP files. Not built yet: it opens nothing, so a document
-// dispatches to it and finds no file.
+// Reader for black-and-white bitmap files: one page of uncompressed 1-bit
+// rows, bottom row first (or top row first when the height is negative).
+// The rows are copied into a page, black as black whatever the order of
+// the two colours in the bitmap's table, and convert to an uncompressed
+// TIFF page.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <string>
 
 #include "codec/BilevelPage.h"
 #include "document/FaxFormatReader.h"
@@ -11,13 +15,29 @@
 
 namespace quillon {
 
+inline constexpr size_t kBmpFileHeaderSize = 14;
+
 class BmpReader : public FaxFormatReader {
 public:
-    void OpenFile(const std::string&) {}
-    int CheckSignature() { return -1; }
-    uint16_t CountPages() { return 0; }
-    void LoadPage(int, BilevelPage&) {}
-    void WriteTiff(TiffOutput&, uint16_t) {}
+    // 0; -1 without a file; -2 when 14 bytes cannot be read, -3 when the
+    // type is not "BM" (the file is closed on either).
+    int CheckSignature();
+    // Always 1.
+    uint16_t CountPages() { return 1; }
+    // The one page (the index is ignored). Without a file nothing
+    // changes; otherwise `page` is cleared and stays empty unless the file
+    // holds an uncompressed 1-bit bitmap of a size a page can have.
+    void LoadPage(int index, BilevelPage& page);
+    // The page's rows uncompressed, as the viewer holds them.
+    void WriteTiff(TiffOutput& output, uint16_t pageCount);
+
+    std::array<uint8_t, kBmpFileHeaderSize> fileHeader{};
+
+private:
+    struct Bitmap;
+    bool ReadBitmapHeader(Bitmap& bitmap);
+    bool ColourOneIsLight(const Bitmap& bitmap);
+    void ReadRows(const Bitmap& bitmap, bool invert, BilevelPage& page);
 };
 
 }  // namespace quillon
