@@ -283,9 +283,11 @@ void TiffReader::DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t l
     const int32_t height = rowLimit > 0 ? std::min(rowLimit, imageRows) : imageRows;
     const auto bitOrder = static_cast<uint8_t>(tags.fillOrder);
     const auto size = static_cast<int32_t>(std::min<uint32_t>(length, INT32_MAX));
-    // A fax strip's runs are written white-as-1 for min-is-white files and
-    // black-as-1 for min-is-black ones.
-    const uint8_t sense = tags.photometric == 1 ? kBlackIsOne : kWhiteIsOne;
+    // CCITT runs are coded white and black, but a min-is-black file codes
+    // the picture's white as the runs' black: its pages carry the sense
+    // that makes them show as libtiff shows them.
+    const uint8_t sense = kWhiteIsOne;
+    const uint8_t pictureSense = tags.photometric == 1 ? kBlackIsOne : kWhiteIsOne;
     FaxDecoder decoder;
     auto decodeG3 = [&](uint8_t coding) {
         decoder.Init(coded, size, bitOrder, coding, sense);
@@ -294,6 +296,7 @@ void TiffReader::DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t l
     };
     BitmapStripFormat bitmap{tags.photometric, tags.fillOrder, width,
                              static_cast<int32_t>(std::min<uint32_t>(StripRows(tags, strip), INT32_MAX))};
+    const bool fax = tags.compression != 1 && tags.compression != 32773;
     switch (tags.compression) {
         case 1: DecodeUncompressedStrip(coded, length, bitmap, page); break;
         case 2: decodeG3(kCodingMhByteAligned); break;
@@ -307,6 +310,7 @@ void TiffReader::DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t l
         case 32773: DecodePackBitsStrip(coded, length, bitmap, page); break;
         default: break;
     }
+    if (fax && page.width > 0) page.pixelSense = pictureSense;
 }
 
 // Strips are decoded one by one and stacked; the first strip's page gives

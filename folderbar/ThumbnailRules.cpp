@@ -39,7 +39,8 @@ Span Covered(int index, int destination, int source) {
     return {first, std::min(last, source)};
 }
 
-// True when any of bits [first, last) of a row is 0 (black).
+// True when any of bits [first, last) of a row is 0 (black, with the row
+// made white-is-1).
 bool AnyBlack(const uint8_t* row, int first, int last) {
     while (first < last && first % 8 != 0) {
         if ((row[first / 8] & (0x80 >> (first % 8))) == 0) return true;
@@ -71,11 +72,20 @@ std::vector<uint8_t> ReduceBlackWins(const BilevelPage& page, int width, int hei
     for (int x = 0; x < width; ++x) columns[static_cast<size_t>(x)] = Covered(x, width, page.width);
     for (int y = 0; y < height; ++y) {
         // The covered rows ANDed together: a 0 bit is black in any of them.
+        // With black as 1 bits the rows are ORed and the result complemented.
         const Span rows = Covered(y, height, page.height);
+        const bool blackIsOne = page.pixelSense == kBlackIsOne;
         std::copy(page.Row(rows.first), page.Row(rows.first) + rowBytes, merged.begin());
         for (int r = rows.first + 1; r < rows.last; ++r) {
             const uint8_t* row = page.Row(r);
-            for (size_t i = 0; i < rowBytes; ++i) merged[i] &= row[i];
+            if (blackIsOne) {
+                for (size_t i = 0; i < rowBytes; ++i) merged[i] |= row[i];
+            } else {
+                for (size_t i = 0; i < rowBytes; ++i) merged[i] &= row[i];
+            }
+        }
+        if (blackIsOne) {
+            for (uint8_t& b : merged) b = static_cast<uint8_t>(~b);
         }
         uint8_t* dest = out.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
         for (int x = 0; x < width; ++x) {

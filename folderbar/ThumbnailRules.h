@@ -23,8 +23,8 @@ PageRect FitPageInCell(int cellWidth, int cellHeight, int pageWidth, int pageHei
 
 // The page reduced (or enlarged) to width x height, one byte per pixel,
 // 1 = black. A destination pixel is black when any page pixel it covers is
-// black, so thin fax lines survive the reduction. Black is what shows
-// black in the page view: a 0 bit of the page raster.
+// black, so thin fax lines survive the reduction. Black is as the page's
+// pixel sense says.
 std::vector<uint8_t> ReduceBlackWins(const BilevelPage& page, int width, int height);
 
 // "%d,%d,%d,%d,%d": page count, bits per pixel, width, height, coding of

@@ -30,10 +30,23 @@ QImage MakePageBitmap(BilevelPage& page) {
     if (!PadRowsToEvenBytes(page)) return {};
     QImage bitmap(page.width, page.height, QImage::Format_Mono);
     if (bitmap.isNull()) return {};
-    bitmap.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    // The page's sense says which bits are black.
+    if (page.pixelSense == kBlackIsOne) {
+        bitmap.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    } else {
+        bitmap.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    }
     const size_t rowBytes = (static_cast<size_t>(page.width) + 7) / 8;
     for (int32_t y = 0; y < page.height; ++y) std::memcpy(bitmap.scanLine(y), page.Row(y), rowBytes);
     return bitmap;
+}
+
+QImage Inverted(const QImage& bitmap) {
+    // Swapping the two colours of the table inverts the copy without
+    // touching the bits.
+    QImage inverted = bitmap;
+    if (inverted.colorCount() == 2) inverted.setColorTable({bitmap.color(1), bitmap.color(0)});
+    return inverted;
 }
 
 void StretchBitmap(QPainter& painter, const QRect& target, const QImage& bitmap, RasterOp op) {
@@ -41,11 +54,7 @@ void StretchBitmap(QPainter& painter, const QRect& target, const QImage& bitmap,
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (op == RasterOp::kInvertedCopy) {
-        // Swapping the two colours of the table inverts the copy without
-        // touching the bits.
-        QImage inverted = bitmap;
-        inverted.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-        painter.drawImage(target, inverted);
+        painter.drawImage(target, Inverted(bitmap));
     } else {
         painter.drawImage(target, bitmap);
     }

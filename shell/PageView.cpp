@@ -62,11 +62,7 @@ void PageView::paintEvent(QPaintEvent*) {
     painter.fillRect(viewport()->rect(), kBackground);
     if (display_.isNull()) return;
     const QPoint at = QPoint(layout_.left, layout_.top) - scrollOffset();
-    QImage shown = display_;
-    if (rasterOp_ == platform::RasterOp::kInvertedCopy) {
-        shown.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    }
-    painter.drawImage(at, shown);
+    painter.drawImage(at, rasterOp_ == platform::RasterOp::kInvertedCopy ? platform::Inverted(display_) : display_);
 }
 
 // The page keeps its place; only the scroll ranges follow the size.

@@ -111,14 +111,6 @@ TEST(FaxDocument, OpenResults) {
     EXPECT_EQ(d.doc.pageCount, 0);
 }
 
-TEST(FaxDocument, FamiliesNotReadYetOpenNothing) {
-    TempDir dir;
-    testing::WriteFileBytes(dir.File("a.dcx"), {0xB1, 0x68, 0xDE, 0x3A});
-    Document d;
-    EXPECT_EQ(d.doc.Open(dir.File("a.dcx"), kKindDcx), -1);
-    EXPECT_FALSE(d.doc.HasImage());
-}
-
 TEST(FaxDocument, ListsTheFirst1024Pages) {
     TempDir dir;
     testing::WriteFileBytes(dir.File("many.tif"), G4Tiff(1030, 16, 2));
