@@ -1,23 +1,54 @@
-// Reader for DCX files. Not built yet: it opens nothing, so a document
-// dispatches to it and finds no file.
+// Reader for DCX files: a four-byte magic, a table of page offsets, then
+// one PCX image per page with its rows run-length coded. Pages are decoded
+// straight into the page raster; conversion packs the decoded rows with
+// PackBits, since there is no CCITT data to copy.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "codec/BilevelPage.h"
 #include "document/FaxFormatReader.h"
 #include "document/TiffOutput.h"
+#include "document/TiffWriter.h"
 
 namespace quillon {
 
+// The 32-bit value a DCX file starts with (bytes B1 68 DE 3A).
+inline constexpr uint32_t kDcxMagic = 987654321;
+inline constexpr uint32_t kPcxHeaderSize = 128;
+// A page header may promise a raster of this size whatever its data
+// holds, so that truncated pages of every fax size still open; beyond it
+// the raster must be within kPcxMostExpansion times the page's bytes (a
+// whole page packs to no less than 1/31.5 of its raster: 63 bytes per run
+// code of two bytes).
+inline constexpr int64_t kPcxRasterFloor = int64_t{4} << 20;
+inline constexpr int64_t kPcxMostExpansion = 64;
+
 class DcxReader : public FaxFormatReader {
 public:
-    void OpenFile(const std::string&) {}
-    int CheckSignature() { return -1; }
-    uint16_t CountPages() { return 0; }
-    void LoadPage(int, BilevelPage&) {}
-    void WriteTiff(TiffOutput&, uint16_t) {}
+    // 0; -1 without a file; -2 when the magic cannot be read, -3 when it is
+    // wrong (the file is closed in both cases).
+    int CheckSignature();
+    // The pages listed in the offset table; none closes the file.
+    uint16_t CountPages();
+    // 0; -1 when page `index` is not listed; -2 when its bytes cannot be read.
+    int ReadPageData(int index);
+    // Decodes the PCX page in `data`. 0, or -1 when its header describes no
+    // usable raster or the raster cannot be had (the page is then empty).
+    int DecodePcx(BilevelPage& page);
+    // A page that is not listed leaves `page` as it was; one that cannot be
+    // read or decoded leaves it empty.
+    void LoadPage(int index, BilevelPage& page);
+    void WriteTiff(TiffOutput& output, uint16_t pageCount);
 };
+
+// Writes a decoded page that has a raster as one TIFF page: the pixels are
+// inverted so that black is 1 and packed with PackBits, or written as they
+// are when packing would not shrink them. The TIFF width is the stride in
+// bits. Shared by the families whose pages are decoded for conversion.
+void WriteDecodedTiffPage(TiffWriter& writer, BilevelPage& page, uint16_t index, uint16_t pageCount);
+
+// The page holds rows that can be written out.
+bool DecodedPageHasRows(const BilevelPage& page);
 
 }  // namespace quillon
