@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
-class QWidget;
+#include "dialogs/Placement.h"
+
+class QTabWidget;
 
 namespace quillon::dialogs {
 
@@ -20,6 +22,17 @@ struct PropertiesValues {
     uint8_t resolutionUnit = 0;
     uint8_t coding = 0;
     uint8_t bitOrder = 0;
+};
+
+class PropertiesSheet : public CentredDialog {
+    Q_OBJECT
+public:
+    PropertiesSheet(QWidget* owner, const PropertiesValues& values);
+
+    QTabWidget* tabs() const { return tabs_; }
+
+private:
+    QTabWidget* tabs_ = nullptr;
 };
 
 // Shows the sheet modally, owned by `owner`.

@@ -11,6 +11,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quillon");
+    QApplication::setApplicationVersion(QUILLON_VERSION);
     QApplication::setOrganizationName("Brindlecot");
     QApplication::setDesktopFileName("quillon");
 

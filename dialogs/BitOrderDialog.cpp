@@ -1,0 +1,34 @@
+#include "dialogs/BitOrderDialog.h"
+
+#include <QButtonGroup>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "dialogs/DialogButtons.h"
+
+namespace quillon::dialogs {
+
+BitOrderDialog::BitOrderDialog(QWidget* owner, int bitOrder) : CentredDialog(owner) {
+    setWindowTitle("Set Bit Order");
+    auto* group = new QGroupBox("Set Bit Order", this);
+    auto* groupLayout = new QVBoxLayout(group);
+    buttons_ = new QButtonGroup(this);
+    const char* const names[] = {"Auto bit order", "Highest bit first", "Least bit first"};
+    for (int position = 0; position < 3; ++position) {
+        auto* button = new QRadioButton(names[position], group);
+        buttons_->addButton(button, position);
+        groupLayout->addWidget(button);
+    }
+    if (QAbstractButton* current = buttons_->button(bitOrder)) current->setChecked(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addWidget(AddOkCancel(this));
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+int BitOrderDialog::BitOrder() const { return buttons_->checkedId(); }
+
+}  // namespace quillon::dialogs

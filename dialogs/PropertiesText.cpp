@@ -1,0 +1,102 @@
+#include "dialogs/PropertiesText.h"
+
+#include <QFileInfo>
+
+#include "codec/BilevelPage.h"
+
+namespace quillon::dialogs {
+
+namespace {
+
+struct UnitSuffixes {
+    const char* size;
+    const char* resolution;
+};
+
+UnitSuffixes SuffixesFor(uint8_t resolutionUnit) {
+    switch (resolutionUnit) {
+        case 1: return {"  pixel", ""};
+        case 2: return {" inch", " dpi (dots per inch)"};
+        case 3: return {" cm", " dpc (dots per cm)"};
+        default: return {"", ""};
+    }
+}
+
+// Where no birth time is kept, the last write stands in for it.
+QDateTime CreatedTime(const QFileInfo& file) {
+    const QDateTime born = file.birthTime();
+    return born.isValid() ? born : file.lastModified();
+}
+
+}  // namespace
+
+QString FileSizeText(uint64_t bytes) {
+    const auto low = static_cast<uint32_t>(bytes);
+    const uint32_t kilobytes = low > 0 && low < 1024 ? 1 : low / 1024;
+    return QString::asprintf("%i KB", static_cast<int>(kilobytes));
+}
+
+FileAttributes AttributesOf(const QFileInfo& file) {
+    FileAttributes attributes;
+    attributes.readOnly = !file.isWritable();
+    attributes.hidden = file.fileName().startsWith('.');
+    return attributes;
+}
+
+QString AttributesText(const FileAttributes& attributes) {
+    QString text;
+    if (attributes.archive) text += "Archive, ";
+    if (attributes.readOnly) text += "Read-only, ";
+    if (attributes.hidden) text += "Hidden, ";
+    if (attributes.system) text += "System";
+    if (text.endsWith(", ")) text.chop(2);
+    return text;
+}
+
+QString DateTimeText(const QDateTime& when, const QLocale& locale) {
+    return locale.toString(when.toUTC(), "dddd, MMMM dd',' yyyy',' hh':'mm':'ss AP");
+}
+
+FileInfoTexts MakeFileInfoTexts(const std::string& path, const QLocale& locale) {
+    if (path.empty()) return {"(Clipboard)", "N/A", "N/A", "N/A", "N/A"};
+    FileInfoTexts texts;
+    texts.location = QString::fromStdString(path);
+    const QFileInfo file(texts.location);
+    if (!file.exists()) return texts;
+    // A folder (the title names one after browsing) has no size of its own.
+    texts.size = FileSizeText(file.isFile() ? static_cast<uint64_t>(file.size()) : 0);
+    texts.attributes = AttributesText(AttributesOf(file));
+    texts.created = DateTimeText(CreatedTime(file), locale);
+    texts.modified = DateTimeText(file.lastModified(), locale);
+    return texts;
+}
+
+PageTexts MakePageTexts(const PropertiesValues& values) {
+    const double width = values.xResolution != 0 ? static_cast<double>(values.width) / values.xResolution
+                                                 : static_cast<double>(values.width);
+    // The height is rounded to single precision first; next to a half
+    // hundredth that can change the last digit shown.
+    const auto pixelHeight = static_cast<float>(values.height);
+    const float height =
+        values.yResolution != 0 ? pixelHeight / static_cast<float>(values.yResolution) : pixelHeight;
+    const UnitSuffixes suffixes = SuffixesFor(values.resolutionUnit);
+    PageTexts texts;
+    texts.width = QString::asprintf("%3.2f", width) + suffixes.size;
+    texts.height = QString::asprintf("%3.2f", static_cast<double>(height)) + suffixes.size;
+    texts.colorDepth = QString::number(values.bitsPerPixel);
+    texts.xResolution = QString::number(values.xResolution) + suffixes.resolution;
+    texts.yResolution = QString::number(values.yResolution) + suffixes.resolution;
+    return texts;
+}
+
+FaxTexts MakeFaxTexts(const PropertiesValues& values) {
+    const std::string_view coding = PageCodingName(values.coding);
+    FaxTexts texts;
+    texts.width = QString::number(values.width);
+    texts.height = QString::number(values.height);
+    texts.coding = QString::fromUtf8(coding.data(), static_cast<qsizetype>(coding.size()));
+    texts.bitOrder = values.bitOrder == kMsbFirst ? "Highest bit first" : "Least bit first";
+    return texts;
+}
+
+}  // namespace quillon::dialogs
