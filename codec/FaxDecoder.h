@@ -62,6 +62,8 @@ public:
     int64_t BitAddress() const { return int64_t{position} * 8 + bitPosition; }
 
     // --- codes and lines ---
+    // The leaf reached in `tree`, or a negative read status.
+    int ReadLeaf(const CodeTree& tree);
     // A run value (0..63, or a make-up multiple of 64 up to 2560), or
     // kLineOutOfData, kLineInvalidCode, kLineUnexpectedEol.
     int ReadRunCode(int colour);
@@ -101,18 +103,15 @@ public:
     uint8_t g4Options = 0;
     uint8_t flagNum = 0;
     int32_t savedFlagPosition = 0;
+    // Lines are decoded with the code trees alone: the reference the
+    // table decoder is held to.
+    uint8_t referenceDecoding = 0;
 
 private:
-    // The leaf reached in `tree`, or a negative read status.
-    int ReadLeaf(const CodeTree& tree);
-    int ReadHorizontalRun(int colour);
     int DecodeMhAligned(BilevelPage& page);
     int DecodeG3OneD(BilevelPage& page);
     int DecodeG3TwoD(BilevelPage& page);
     int DecodeG3OneDLines(BilevelPage& page, bool lineComplete, bool skipWords);
-    int WriteRun(RowWriter& writer, RunList* list, uint32_t run, int colour);
-    int DecodeTwoDimensional(RowWriter& writer, RunList& current, RunList& reference, bool g4,
-                             int64_t& total);
 };
 
 // True when width and height limit describe a raster the decoder may

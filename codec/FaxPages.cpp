@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "codec/CodeReaders.h"
 #include "codec/FaxDecoder.h"
 #include "codec/G3OneDLoop.h"
 
@@ -39,9 +40,7 @@ public:
         if (row == writer_.row) {
             std::memset(row, 0, (writer_.position + 7) / 8);
         }
-        writer_.row = row;
-        writer_.capacity = static_cast<uint32_t>(page_.width);
-        writer_.position = 0;
+        writer_.Point(row, static_cast<uint32_t>(page_.width), static_cast<uint32_t>(page_.stride));
     }
     // The line in the writer's row was good.
     void CountRow() {
@@ -103,16 +102,15 @@ int FaxDecoder::DecodePage(BilevelPage& page) {
 // Modified Huffman without EOLs: every row starts on a byte (or even
 // byte) boundary. There is no way to resynchronise, so the first invalid
 // code (result 1) or overlong row (result 0) ends the page.
-int FaxDecoder::DecodeMhAligned(BilevelPage& page) {
-    if (!PreparePage(*this, page, coding)) return -1;
-    RowWriter writer;
-    PageRows rows(page, writer, heightLimit);
-    rows.StartRow();
+template <class Codes>
+static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer) {
+    Codes codes(d);
+    const int32_t width = d.width;
     int colour = kWhite;
     int64_t sum = 0;
     int64_t pending = 0;
     for (;;) {
-        const int leaf = ReadLeaf(colour == kWhite ? kWhiteTree : kBlackTree);
+        const int leaf = codes.RunLeaf(colour);
         if (leaf < 0) return 0;
         if (leaf == kLeafInvalid) {
             rows.StartRow();
@@ -126,7 +124,7 @@ int FaxDecoder::DecodeMhAligned(BilevelPage& page) {
         }
         const int64_t run = pending + LeafValue(leaf);
         sum += run;
-        WriteRun(writer, nullptr, static_cast<uint32_t>(std::clamp<int64_t>(run, 0, width)), colour);
+        writer.PutRun(static_cast<uint32_t>(std::clamp<int64_t>(run, 0, width)), colour ^ d.pixelSense);
         colour ^= 1;
         pending = 0;
         if (sum < width) continue;
@@ -135,10 +133,20 @@ int FaxDecoder::DecodeMhAligned(BilevelPage& page) {
             return 0;
         }
         rows.NextRow();
-        AlignToByte(coding == kCodingMhWordAligned);
+        codes.Sync();
+        d.AlignToByte(d.coding == kCodingMhWordAligned);
+        codes.Reload();
         sum = 0;
         colour = kWhite;
     }
+}
+
+int FaxDecoder::DecodeMhAligned(BilevelPage& page) {
+    if (!PreparePage(*this, page, coding)) return -1;
+    RowWriter writer;
+    PageRows rows(page, writer, heightLimit);
+    rows.StartRow();
+    return WithCodeReader(*this, [&]<class Codes>() { return DecodeMhAlignedRows<Codes>(*this, rows, writer); });
 }
 
 int FaxDecoder::DecodeG3OneD(BilevelPage& page) {

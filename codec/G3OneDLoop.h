@@ -13,15 +13,29 @@
 
 #include <cstdint>
 
+#include "codec/CodeReaders.h"
 #include "codec/FaxDecoder.h"
 
 namespace quillon {
 
 // With `lineComplete` a line ends as soon as its pixels reach the width,
 // and with `skipWords` a two-byte word follows each such line. Returns the
-// number of invalid codes met.
-template <class Sink>
-int RunG3OneDLines(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineComplete, bool skipWords) {
+// number of invalid codes met. The sink sees the decoder's reader as the
+// tree would have left it, and the row writer as the loop left it.
+template <class Codes, class Sink>
+int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineComplete, bool skipWords) {
+    Codes codes(d);
+    // The loop writes a local copy of the writer, which the row stores
+    // cannot alias; the sink gets the real one.
+    RowWriter row = writer;
+    auto tell = [&](auto&& event) {
+        codes.Sync();
+        writer = row;
+        event();
+        row = writer;
+    };
+    const int32_t width = d.width;
+    const int sense = d.pixelSense;
     int colour = kWhite;
     int64_t sum = 0;
     int64_t pending = 0;
@@ -32,22 +46,25 @@ int RunG3OneDLines(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineComple
         colour = kWhite;
     };
     auto resynchronise = [&]() -> bool {
-        if (d.FindEol() < 0) return false;
+        codes.Sync();
+        const bool found = d.FindEol() >= 0;
+        codes.Reload();
+        if (!found) return false;
         restartLine();
-        sink.OnResynchronised();
+        tell([&] { sink.OnResynchronised(); });
         return true;
     };
     for (;;) {
-        const int code = d.ReadRunCode(colour);
+        const int code = codes.Run(colour);
         if (code == kLineOutOfData) break;
         if (code == kLineInvalidCode) {
             ++invalidCodes;
-            sink.OnInvalidCode(sum == d.width);
+            tell([&] { sink.OnInvalidCode(sum == width); });
             if (!resynchronise()) return invalidCodes;
             continue;
         }
         if (code == kLineUnexpectedEol) {
-            sink.OnEol(sum == d.width);
+            tell([&] { sink.OnEol(sum == width); });
             restartLine();
             continue;
         }
@@ -56,21 +73,31 @@ int RunG3OneDLines(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineComple
             continue;
         }
         const int64_t run = pending + code;
-        writer.PutRun(static_cast<uint32_t>(run < d.width ? run : d.width), colour ^ d.pixelSense);
+        row.PutRun(static_cast<uint32_t>(run < width ? run : width), colour ^ sense);
         sum += run;
         pending = 0;
         colour ^= 1;
-        if (lineComplete && sum == d.width) {
-            sink.OnLineComplete();
-            if (skipWords) d.SkipWord();
+        if (lineComplete && sum == width) {
+            tell([&] { sink.OnLineComplete(); });
+            if (skipWords) {
+                d.SkipWord();
+                codes.Reload();
+            }
             restartLine();
-        } else if (sum > d.width) {
-            sink.OnOverlong();
+        } else if (sum > width) {
+            tell([&] { sink.OnOverlong(); });
             if (!resynchronise()) return invalidCodes;
         }
     }
-    sink.OnEnd(sum == d.width);
+    tell([&] { sink.OnEnd(sum == width); });
     return invalidCodes;
+}
+
+template <class Sink>
+int RunG3OneDLines(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineComplete, bool skipWords) {
+    return WithCodeReader(d, [&]<class Codes>() {
+        return RunG3OneDLinesWith<Codes>(d, writer, sink, lineComplete, skipWords);
+    });
 }
 
 }  // namespace quillon

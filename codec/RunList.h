@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "codec/ByteOrder.h"
+
 namespace quillon {
 
 // The runs of one coded line.
@@ -21,6 +23,7 @@ struct RunList {
     std::vector<uint32_t> items;
     uint32_t size = 0;
     uint32_t cursor = 0;
+    uint32_t capacity = 0;  // items.size()
 
     // false when the memory cannot be had.
     bool Allocate(int32_t width) {
@@ -29,6 +32,7 @@ struct RunList {
         } catch (const std::bad_alloc&) {
             return false;
         }
+        capacity = static_cast<uint32_t>(items.size());
         size = 0;
         cursor = 0;
         return true;
@@ -39,7 +43,7 @@ struct RunList {
         cursor = 0;
     }
     void Append(uint32_t run) {
-        if (size < items.size()) items[size++] = run;
+        if (size < capacity) items[size++] = run;
     }
     // The reference for the first line of a page (and after damage in
     // Group 4): one white run across the whole width.
@@ -62,15 +66,21 @@ struct RowWriter {
     uint8_t* row = nullptr;
     uint32_t position = 0;  // in pixels from the left edge
     uint32_t capacity = 0;  // pixels the row holds
+    uint32_t bytes = 0;     // bytes the row holds
 
     void Start(uint8_t* newRow, uint32_t pixels, uint32_t strideBytes) {
-        row = newRow;
-        capacity = pixels;
-        position = 0;
+        Point(newRow, pixels, strideBytes);
         if (row != nullptr) std::memset(row, 0, strideBytes);
     }
+    // Points the writer at a row that is already cleared.
+    void Point(uint8_t* newRow, uint32_t pixels, uint32_t strideBytes) {
+        row = newRow;
+        capacity = pixels;
+        bytes = strideBytes;
+        position = 0;
+    }
     // Keeps the row as it is and drops every further pixel.
-    void Park() { capacity = position = 0; }
+    void Park() { capacity = position = bytes = 0; }
 
     // 0, or -1 when some pixels fell past the row's end.
     int PutRun(uint32_t length, int value) {
@@ -85,6 +95,12 @@ private:
     void SetBits(uint32_t start, uint32_t count) {
         uint8_t* p = row + start / 8;
         const uint32_t lead = start % 8;
+        // Most runs fit one eight-byte word: set them with one OR.
+        if (lead + count < 64 && start / 8 + 8 <= bytes) {
+            const uint64_t mask = (~uint64_t{0} >> lead) & ~(~uint64_t{0} >> (lead + count));
+            PutBe64(p, GetBe64(p) | mask);
+            return;
+        }
         if (lead + count <= 8) {
             *p |= static_cast<uint8_t>((0xFFu >> lead) & ~(0xFFu >> (lead + count)));
             return;

@@ -118,7 +118,8 @@ private slots:
                 QVERIFY(picture.pixel(16, 5) != qRgb(128, 128, 128));  // no page frame
             }
         }
-        QVERIFY(!l.list.running());
+        // The last picture arrives just before the worker thread ends.
+        QTRY_VERIFY(!l.list.running());
     }
 
     void stopAndSizeChangeStartOver() {
@@ -130,7 +131,8 @@ private slots:
         l.list.Start();
         QTest::qWait(20);
         l.list.Stop();
-        QVERIFY(!l.list.running());
+        // The last picture arrives just before the worker thread ends.
+        QTRY_VERIFY(!l.list.running());
         const size_t drawn = l.summaries.size();
         QVERIFY(drawn < 40);
         // A new size: every picture again, from item 0, in the new size.

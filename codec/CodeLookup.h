@@ -1,0 +1,101 @@
+// Whole-code lookup tables for the T.4 run-length and mode codes,
+// generated at compile time from the same code lists as the trees.
+//
+// A table is indexed by the next `bits` bits of the data and gives, for
+// every ordinary code, the tree leaf it ends in and its length:
+// entry = length << 8 | leaf. Entry 0 means "not an ordinary code here":
+// an EOL, fill, an extension code or an invalid string. The table decoder
+// hands those to the tree, which knows how far each of them reads.
+//
+// Tables come in two index orders. In the first-bit-first order the next
+// bit of the data is the index's most significant bit; in the
+// least-significant-first order it is bit 0, so data stored least
+// significant bit first is looked up without reversing its bytes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "codec/CodeTables.h"
+#include "codec/CodeTrees.h"
+
+namespace quillon {
+
+inline constexpr int kWhiteLookupBits = 12;  // the longest white code
+inline constexpr int kBlackLookupBits = 13;  // the longest black code
+inline constexpr int kModeLookupBits = 7;    // the longest mode code but the extension
+
+template <int kBits>
+using CodeLookup = std::array<uint16_t, size_t{1} << kBits>;
+
+namespace lookup_builder {
+
+constexpr uint32_t CodeBits(std::string_view text) {
+    uint32_t bits = 0;
+    for (char c : text) bits = (bits << 1) | (c == '1' ? 1u : 0u);
+    return bits;
+}
+
+constexpr uint32_t Reverse(uint32_t bits, int length) {
+    uint32_t out = 0;
+    for (int i = 0; i < length; ++i) out |= ((bits >> i) & 1u) << (length - 1 - i);
+    return out;
+}
+
+// Fills every index whose leading `text.size()` bits (in the table's
+// order) are the code.
+template <int kBits>
+constexpr void Fill(CodeLookup<kBits>& table, std::string_view text, uint8_t leaf, bool lsbFirst) {
+    const int length = static_cast<int>(text.size());
+    const uint32_t code = CodeBits(text);
+    const uint16_t entry = static_cast<uint16_t>((length << 8) | leaf);
+    const uint32_t spare = 1u << (kBits - length);
+    for (uint32_t k = 0; k < spare; ++k) {
+        const uint32_t index = lsbFirst ? (Reverse(code, length) | (k << length)) : ((code << (kBits - length)) | k);
+        table[index] = entry;
+    }
+}
+
+template <int kBits, size_t N>
+constexpr void FillRuns(CodeLookup<kBits>& table, const t4::RunCode (&codes)[N], bool lsbFirst) {
+    for (const t4::RunCode& code : codes) {
+        const uint8_t leaf = code.run < 64 ? tree_builder::TerminatingLeaf(code.run)
+                                           : tree_builder::MakeUpLeaf(code.run);
+        Fill<kBits>(table, code.bits, leaf, lsbFirst);
+    }
+}
+
+template <int kBits>
+constexpr CodeLookup<kBits> BuildRunLookup(bool white, bool lsbFirst) {
+    CodeLookup<kBits> table{};
+    FillRuns<kBits>(table, white ? t4::kWhiteTerminating : t4::kBlackTerminating, lsbFirst);
+    FillRuns<kBits>(table, white ? t4::kWhiteMakeUp : t4::kBlackMakeUp, lsbFirst);
+    FillRuns<kBits>(table, t4::kExtendedMakeUp, lsbFirst);
+    return table;
+}
+
+constexpr CodeLookup<kModeLookupBits> BuildModeLookup(bool lsbFirst) {
+    CodeLookup<kModeLookupBits> table{};
+    for (const t4::ModeCode& code : t4::kModeCodes) {
+        if (static_cast<int>(code.bits.size()) > kModeLookupBits) continue;
+        Fill<kModeLookupBits>(table, code.bits, tree_builder::TerminatingLeaf(code.mode), lsbFirst);
+    }
+    return table;
+}
+
+}  // namespace lookup_builder
+
+template <bool kLsbFirst>
+struct CodeLookups {
+    static constexpr CodeLookup<kWhiteLookupBits> white =
+        lookup_builder::BuildRunLookup<kWhiteLookupBits>(true, kLsbFirst);
+    static constexpr CodeLookup<kBlackLookupBits> black =
+        lookup_builder::BuildRunLookup<kBlackLookupBits>(false, kLsbFirst);
+    static constexpr CodeLookup<kModeLookupBits> mode = lookup_builder::BuildModeLookup(kLsbFirst);
+};
+
+constexpr int LookupLength(uint16_t entry) { return entry >> 8; }
+constexpr int LookupLeaf(uint16_t entry) { return entry & 0xFF; }
+
+}  // namespace quillon
