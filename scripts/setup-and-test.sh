@@ -24,9 +24,12 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 echo "== fuzz harnesses over their corpora"
 CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_FUZZ=ON -DQUILLON_BUILD_TESTS=OFF
-for corpus in fuzz/corpus/*/; do
+# Each harness runs over the corpus of its name; the differential table
+# decoder harness reads the page decoder harness's inputs.
+for corpus in fuzz/corpus/*/ table_decoder; do
   name=$(basename "$corpus")
   harness=build/fuzz/fuzz/fuzz_$name
+  [ "$name" = table_decoder ] && corpus=fuzz/corpus/fax_decoder/
   "$harness" -runs=0 "$corpus" 2>&1 | tail -1
   # A short run from the corpus, into a scratch copy so the tree stays clean.
   scratch=$(mktemp -d)
