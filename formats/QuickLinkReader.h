@@ -1,9 +1,12 @@
-// Reader for QuickLink QFX files. Not built yet: it opens nothing, so a document
-// dispatches to it and finds no file.
+// Reader for QuickLink fax files (.qfx): a fixed 1532-byte header with a
+// table of up to 375 page offsets, then the pages' coded data. The header
+// does not say how a page is coded, so every page's coding, bit order and
+// width are found by trial decoding before it is decoded. Conversion copies
+// each page's coded data under what detection found.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <string>
 
 #include "codec/BilevelPage.h"
 #include "document/FaxFormatReader.h"
@@ -13,11 +16,40 @@ namespace quillon {
 
 class QuickLinkReader : public FaxFormatReader {
 public:
-    void OpenFile(const std::string&) {}
-    int CheckSignature() { return -1; }
-    uint16_t CountPages() { return 0; }
-    void LoadPage(int, BilevelPage&) {}
-    void WriteTiff(TiffOutput&, uint16_t) {}
+    static constexpr uint32_t kFileHeaderSize = 1532;
+    static constexpr int kMaxPages = 375;
+
+    // The document copies its detection settings into threshold and
+    // flagNum before every page load.
+    static constexpr bool detectsPages = true;
+
+    // 0; -1 without a file; -2 (the file closed) when the file does not
+    // start with a whole header beginning "QLIIFAX" and a zero byte.
+    int CheckSignature();
+    // The header's page count, cut to 375 (the header is changed too).
+    uint16_t CountPages();
+    // Reads page `index`'s coded data, up to the nearest page start after
+    // it or the end of the file. 0; -1 for an index of 375 or more, an
+    // offset of 0 or one at or past the end of the file; -2 when the data
+    // cannot be read.
+    int ReadPageData(int index);
+    // A page whose coding is not found keeps what it held.
+    void LoadPage(int index, BilevelPage& page);
+    void WriteTiff(TiffOutput& output, uint16_t pageCount);
+
+    std::array<uint8_t, kFileHeaderSize> fileHeader{};
+    uint16_t threshold = 50;
+    uint8_t flagNum = 3;
+
+private:
+    uint16_t PageCount() const;
+    uint32_t PageOffset(int index) const;
+    uint32_t PageEnd(uint32_t start) const;
+    uint16_t YResolution() const;
+    int32_t HeightLimit(int index) const;
+    // Detects and decodes the data of page `index` read last; true when a
+    // page of at least one row came out.
+    bool DecodeDetected(int index, BilevelPage& page) const;
 };
 
 }  // namespace quillon

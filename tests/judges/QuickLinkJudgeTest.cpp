@@ -1,0 +1,277 @@
+// QuickLink files holding Ghostscript's Group 3 1D, Group 3 2D and Group 4
+// pages in both bit orders: the fax document detects every page's coding,
+// bit order and width, its pages hold the rows libtiff decodes from the
+// Ghostscript TIFF pages, and our TIFF conversions, whole and split, carry
+// each page's coded data under the detected Compression, T4Options and
+// FillOrder, read back by libtiff with the viewer's rows.
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codec/BitReversal.h"
+#include "codec/ByteOrder.h"
+#include "document/FaxDocument.h"
+#include "document/ScratchFolder.h"
+#include "tests/judges/JudgeTools.h"
+#include "tests/support/PageTools.h"
+
+namespace quillon::testing {
+namespace {
+
+struct TiffCloser {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+// libtiff's complaints while a test reads a file: every error and every
+// warning (such as a premature end of the coded rows) but the note about
+// T4Options on pages that are not Group 3.
+int g_libtiffComplaints = 0;
+void CountError(const char*, const char*, va_list) { ++g_libtiffComplaints; }
+void CountWarning(const char*, const char* format, va_list arguments) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    if (std::strstr(text, "tag 292") == nullptr) ++g_libtiffComplaints;
+}
+
+struct LibtiffPage {
+    PixelRows rows;  // 1 = black
+    uint32_t length = 0;
+    uint16_t compression = 0;
+    uint32_t t4Options = 0;
+    uint16_t fillOrder = 0;
+    float yResolution = 0;
+};
+
+// Every page of a bilevel TIFF file as libtiff decodes it.
+std::vector<LibtiffPage> LibtiffPages(const std::string& path) {
+    std::vector<LibtiffPage> pages;
+    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
+    if (!tiff) return pages;
+    TIFF* t = tiff.get();
+    do {
+        LibtiffPage page;
+        uint32_t width = 0, length = 0;
+        uint16_t photometric = 0;
+        TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &length);
+        page.length = length;
+        TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+        TIFFGetField(t, TIFFTAG_COMPRESSION, &page.compression);
+        TIFFGetFieldDefaulted(t, TIFFTAG_FILLORDER, &page.fillOrder);
+        TIFFGetField(t, TIFFTAG_YRESOLUTION, &page.yResolution);
+        if (page.compression == COMPRESSION_CCITTFAX3)
+            TIFFGetField(t, TIFFTAG_GROUP3OPTIONS, &page.t4Options);
+        std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(t)));
+        for (uint32_t y = 0; y < length; ++y) {
+            if (TIFFReadScanline(t, line.data(), y) < 0) break;
+            PixelRow row(width);
+            for (uint32_t x = 0; x < width; ++x) {
+                const int bit = (line[x / 8] >> (7 - x % 8)) & 1;
+                row[x] = static_cast<uint8_t>(photometric == PHOTOMETRIC_MINISWHITE ? bit : bit ^ 1);
+            }
+            page.rows.push_back(std::move(row));
+        }
+        pages.push_back(std::move(page));
+    } while (TIFFReadDirectory(t));
+    return pages;
+}
+
+// libtiff's pages of a file, and the complaints it made reading them.
+std::vector<LibtiffPage> LibtiffPagesCountingComplaints(const std::string& path, int& complaints) {
+    g_libtiffComplaints = 0;
+    const TIFFErrorHandler previousError = TIFFSetErrorHandler(CountError);
+    const TIFFErrorHandler previousWarning = TIFFSetWarningHandler(CountWarning);
+    std::vector<LibtiffPage> pages = LibtiffPages(path);
+    TIFFSetErrorHandler(previousError);
+    TIFFSetWarningHandler(previousWarning);
+    complaints = g_libtiffComplaints;
+    return pages;
+}
+
+// The coded bytes of the one strip of a TIFF file's first page (not
+// chopped into pieces, as libtiff otherwise does with large plain strips).
+std::vector<uint8_t> RawStrip(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    TiffHandle tiff(TIFFOpen(path.c_str(), "rc"));
+    if (!tiff || TIFFNumberOfStrips(tiff.get()) != 1) return bytes;
+    uint64_t* byteCounts = nullptr;
+    TIFFGetField(tiff.get(), TIFFTAG_STRIPBYTECOUNTS, &byteCounts);
+    bytes.resize(static_cast<size_t>(byteCounts[0]));
+    TIFFReadRawStrip(tiff.get(), 0, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+    return bytes;
+}
+
+std::vector<uint8_t> ReversedBits(std::vector<uint8_t> bytes) {
+    for (uint8_t& b : bytes) b = kBitReversal[b];
+    return bytes;
+}
+
+// One page of the judge drawing made by a Ghostscript TIFF device as a
+// single strip: its coded bytes and libtiff's rows. The drawing is
+// stretched across pages wider than 1728 pixels: a Group 4 page whose
+// right part is white is the same data as a narrower page.
+struct GhostscriptPage {
+    std::vector<uint8_t> coded;
+    PixelRows rows;
+};
+
+bool MakePage(const TempDir& dir, const std::string& device, int width, int height, int yResolution,
+              GhostscriptPage& page) {
+    const std::string tif = dir.File(device + std::to_string(width) + ".tif");
+    const std::string stretch = width > 1728 ? " -c '" + std::to_string(width / 1728.0) + " 1 scale' -f" : "";
+    const std::string command =
+        "gs -q -dNOPAUSE -dBATCH -dSAFER -dAdjustWidth=0 -dMaxStripSize=0 -sDEVICE=" + device + " -r204x" +
+        std::to_string(yResolution) + " -g" + std::to_string(width) + "x" + std::to_string(height) +
+        " -sOutputFile=" + tif + stretch + " " + FixturePath("judge-page.ps");
+    if (!RunCommand(command)) return false;
+    page.coded = RawStrip(tif);
+    const std::vector<LibtiffPage> pages = LibtiffPages(tif);
+    if (pages.size() != 1 || page.coded.empty()) return false;
+    page.rows = pages[0].rows;
+    return page.rows.size() == static_cast<size_t>(height);
+}
+
+struct QuickLinkPage {
+    const char* device;
+    int width;
+    bool reversed;  // least significant bit first
+    uint16_t compression;
+    uint32_t t4Options;
+};
+
+constexpr QuickLinkPage kPages[] = {
+    {"tiffg3", 1728, false, COMPRESSION_CCITTFAX3, 4},   {"tiffg3", 1728, true, COMPRESSION_CCITTFAX3, 4},
+    {"tiffg32d", 1728, false, COMPRESSION_CCITTFAX3, 5}, {"tiffg32d", 2432, true, COMPRESSION_CCITTFAX3, 5},
+    {"tiffg4", 2432, false, COMPRESSION_CCITTFAX4, 0},   {"tiffg4", 1728, true, COMPRESSION_CCITTFAX4, 0},
+};
+constexpr int kPageCount = static_cast<int>(std::size(kPages));
+constexpr int kLastPageLines = 1000;  // the others are 1100 lines long
+
+std::vector<uint8_t> BuildQuickLink(const std::vector<std::vector<uint8_t>>& pages) {
+    std::vector<uint8_t> file(1532, 0);
+    std::memcpy(file.data(), "QLIIFAX", 8);
+    PutLe16(&file[8], static_cast<uint16_t>(pages.size()));
+    PutLe16(&file[10], kLastPageLines);
+    PutLe32(&file[12], 1100);
+    PutLe16(&file[16], 2);  // 100 lines per inch
+    for (size_t i = 0; i < pages.size(); ++i) {
+        PutLe32(&file[32 + 4 * i], static_cast<uint32_t>(file.size()));
+        file.insert(file.end(), pages[i].begin(), pages[i].end());
+    }
+    return file;
+}
+
+struct Fixture {
+    std::string path;
+    std::vector<PixelRows> reference;
+    std::vector<std::vector<uint8_t>> coded;
+};
+
+bool MakeFixture(const TempDir& dir, Fixture& f) {
+    for (const QuickLinkPage& p : kPages) {
+        GhostscriptPage page;
+        if (!MakePage(dir, p.device, p.width, 1100, 98, page)) return false;
+        f.coded.push_back(p.reversed ? ReversedBits(page.coded) : page.coded);
+        f.reference.push_back(page.rows);
+    }
+    f.reference.back().resize(kLastPageLines);
+    f.path = dir.File("fax.qfx");
+    return WriteFileBytes(f.path, BuildQuickLink(f.coded));
+}
+
+class QuickLinkDocument {
+public:
+    explicit QuickLinkDocument(const std::string& path, uint8_t splitPages = 0) {
+        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"),
+                         scratch_.File("qlvtif.tmp"));
+        doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
+        opened = doc.Open(path, kKindQuickLink);
+    }
+
+private:
+    ScratchFolder scratch_;
+
+public:
+    FaxDocument doc;
+    int opened = -1;
+};
+
+bool TiffinfoIsQuiet(const std::string& path) {
+    return RunCommand("tiffinfo " + path +
+                      " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
+}
+
+TEST(QuickLinkJudge, DetectsEveryPageAndReadsItLikeLibtiff) {
+    QUILLON_REQUIRE_TOOL("gs");
+    TempDir dir;
+    Fixture f;
+    ASSERT_TRUE(MakeFixture(dir, f));
+    QuickLinkDocument ql(f.path);
+    ASSERT_EQ(ql.opened, 0);
+    ASSERT_EQ(ql.doc.pageCount, kPageCount);
+    for (int i = 0; i < kPageCount; ++i) {
+        ql.doc.LoadPage(kKindQuickLink, i);
+        const BilevelPage& page = ql.doc.page;
+        const QuickLinkPage& p = kPages[i];
+        const int coding = p.compression == COMPRESSION_CCITTFAX4 ? kCodingG4
+                           : p.t4Options == 5                     ? kCodingG3TwoD
+                                                                  : kCodingG3OneD;
+        EXPECT_EQ(page.coding, coding) << "page " << i;
+        EXPECT_EQ(page.bitOrder, p.reversed ? kLsbFirst : kMsbFirst) << "page " << i;
+        EXPECT_EQ(page.width, p.width) << "page " << i;
+        EXPECT_EQ(page.yResolution, 100) << "page " << i;
+        EXPECT_EQ(FirstDifference(f.reference[i], RowsOf(page)), "") << "page " << i;
+    }
+}
+
+TEST(QuickLinkJudge, ConversionsCarryTheDetectedCodingAndReadBackByLibtiff) {
+    QUILLON_REQUIRE_TOOL("gs");
+    QUILLON_REQUIRE_TOOL("tiffinfo");
+    TempDir dir;
+    Fixture f;
+    ASSERT_TRUE(MakeFixture(dir, f));
+    for (int split : {0, 1}) {
+        QuickLinkDocument ql(f.path, static_cast<uint8_t>(split));
+        ASSERT_EQ(ql.opened, 0);
+        std::vector<PixelRows> viewer;
+        for (int i = 0; i < kPageCount; ++i) {
+            ql.doc.LoadPage(kKindQuickLink, i);
+            viewer.push_back(RowsOf(ql.doc.page));
+        }
+        const std::string out = dir.File(split ? "split.tif" : "whole.tif");
+        ASSERT_EQ(ql.doc.ConvertToTiff(out, kKindQuickLink), 0);
+        std::vector<std::string> files;
+        for (int i = 0; i < (split ? kPageCount : 1); ++i) {
+            files.push_back(split ? dir.File("split00" + std::to_string(i + 1) + ".tif") : out);
+        }
+        std::vector<LibtiffPage> converted;
+        for (const std::string& file : files) {
+            EXPECT_TRUE(TiffinfoIsQuiet(file)) << file;
+            int complaints = 0;
+            std::vector<LibtiffPage> pages = LibtiffPagesCountingComplaints(file, complaints);
+            EXPECT_EQ(complaints, 0) << file;
+            for (LibtiffPage& p : pages) converted.push_back(std::move(p));
+        }
+        ASSERT_EQ(converted.size(), static_cast<size_t>(kPageCount));
+        for (int i = 0; i < kPageCount; ++i) {
+            const LibtiffPage& c = converted[i];
+            const QuickLinkPage& p = kPages[i];
+            EXPECT_EQ(FirstDifference(viewer[i], c.rows), "") << "split " << split << " page " << i;
+            EXPECT_EQ(c.length, viewer[i].size()) << i;
+            EXPECT_EQ(c.compression, p.compression) << i;
+            EXPECT_EQ(c.t4Options, p.t4Options) << i;
+            EXPECT_EQ(c.fillOrder, p.reversed ? FILLORDER_LSB2MSB : FILLORDER_MSB2LSB) << i;
+            EXPECT_EQ(c.yResolution, 100.0f) << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillon::testing
