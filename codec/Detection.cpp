@@ -96,7 +96,9 @@ int DetectMhNonStandard(FaxDecoder& d, uint8_t bitOrder, uint16_t threshold, int
     while (count < threshold) {
         s.StartLine();
         const int result = d.DecodeMhLine(s.writer, &s.current);
-        if (result == kLineOutOfData) return kDetectRejected;
+        // Data that ends right after a line ends the trial too: read again,
+        // it would end there again.
+        if (result == kLineOutOfData || result == kLineEndOfData) return kDetectRejected;
         if (result == kLineInvalidCode) {
             if (d.FindEol() < 0) return kDetectRejected;
             count = 0;

@@ -42,7 +42,11 @@ public:
     void SetDimensions(int32_t width, int32_t heightLimit);
     void SetCoding(uint8_t c) { coding = c; }
     void SetPixelSense(uint8_t s) { pixelSense = s; }
-    void SetBitOrder(uint8_t order) { bitOrder = order; }
+    // The byte already fetched is read again in the new order.
+    void SetBitOrder(uint8_t order) {
+        bitOrder = order;
+        ReadByte(false);
+    }
     void SetNoFlags(uint8_t flag) { noFlags = flag; }
 
     // --- bit reader ---

@@ -34,6 +34,11 @@ TEST(BitReader, ByteStatusesAndBitOrder) {
     FaxDecoder before = Over(data);
     before.position = -1;
     EXPECT_EQ(before.ReadByte(false), kReadBeforeStart);
+
+    // A new bit order applies to the byte already fetched.
+    FaxDecoder switched = Over(data);
+    switched.SetBitOrder(kLsbFirst);
+    EXPECT_EQ(switched.ReadBits(8), 0x01);
 }
 
 TEST(BitReader, BitsCrossBytesAndStepBack) {

@@ -113,6 +113,15 @@ TEST(DetectMhStandard, ThresholdZeroStillNeedsAGoodLine) {
     EXPECT_EQ(Detect2dStandard(j, kMsbFirst, 0), kDetectRejected);
 }
 
+TEST(DetectMhNonStandard, DataEndingRightAfterALineEndsTheTrial) {
+    // An EOL and then nothing: with no width yet, the empty line after it
+    // is a whole line, and the data ends there every time it is read.
+    const std::vector<uint8_t> data = {0x00, 0x10};
+    FaxDecoder d;
+    d.Init(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, kCodingG3OneD, 0);
+    EXPECT_EQ(DetectMhNonStandard(d, kMsbFirst, 5, 0), kDetectRejected);
+}
+
 TEST(Detect2dStandard, SkipsTwoDLinesBeforeTheFirstOneDLine) {
     const PixelRows rows = PatternRows(1728, 70, 4);
     testing::BitWriter b;
