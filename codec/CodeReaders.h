@@ -1,15 +1,18 @@
 // The two ways the line decoders read codes.
 //
-// TreeCodeReader walks the code trees through the decoder's bit reader,
-// one or two bits a step. It is the reference: its results and the bit
-// position it leaves after every code define the decoder's behaviour.
+// TreeCodes walks the code trees through the decoder's bit reader, one or
+// two bits a step. It is the reference: its results and the bit position it
+// leaves after every code define the decoder's behaviour.
 //
-// TableCodeReader looks whole codes up in a window of the data and keeps
-// its bit address in a local, writing it back to the decoder (Sync) only
-// when something else is about to use the decoder's reader. Whatever the
-// tables do not know (EOL, fill, extension and invalid codes) and the last
-// bytes of the data, where a window no longer fits, it leaves to the tree,
-// so both readers give the same codes and leave the same reader state.
+// TableCodes looks whole codes up in an eight-byte window of the data. Its
+// bit address lives in a small State the line decoder keeps in registers,
+// and goes back to the decoder (Store) only when something else is about
+// to use the decoder's reader. What the tables do not know (EOL, fill,
+// extension and invalid codes), and the last bytes of the data, where a
+// window no longer fits, it leaves to the tree, so both give the same codes
+// and leave the same reader state.
+//
+// Both have the same static interface: Load, Store, Run, Mode, RunLeaf.
 #pragma once
 
 #include <cstdint>
@@ -23,125 +26,185 @@ namespace quillon {
 
 constexpr int RunOfLeaf(int leaf) { return IsMakeUpLeaf(leaf) ? LeafValue(leaf) * 64 : LeafValue(leaf); }
 
-class TreeCodeReader {
-public:
-    explicit TreeCodeReader(FaxDecoder& d) : d_(d) {}
-
-    int Run(int colour) { return d_.ReadRunCode(colour); }
-    int Mode() { return d_.ReadModeCode(); }
-    int RunLeaf(int colour) { return d_.ReadLeaf(colour == kWhite ? kWhiteTree : kBlackTree); }
-    void Sync() {}
-    void Reload() {}
-
-private:
-    FaxDecoder& d_;
+struct TreeCodes {
+    struct State {};
+    static State Load(const FaxDecoder&) { return {}; }
+    static void Store(FaxDecoder&, const State&) {}
+    static int Run(FaxDecoder& d, State&, int colour) { return d.ReadRunCode(colour); }
+    static int Mode(FaxDecoder& d, State&) { return d.ReadModeCode(); }
+    static int RunLeaf(FaxDecoder& d, State&, int colour) {
+        return d.ReadLeaf(colour == kWhite ? kWhiteTree : kBlackTree);
+    }
 };
 
 template <bool kLsbFirst>
-class TableCodeReader {
-public:
-    explicit TableCodeReader(FaxDecoder& d) : d_(d) { Reload(); }
-    ~TableCodeReader() { Sync(); }
-    TableCodeReader(const TableCodeReader&) = delete;
-    TableCodeReader& operator=(const TableCodeReader&) = delete;
+struct TableCodes {
+    // A 64-bit accumulator of the coming bits, in the tables' order: the
+    // next bit is the top bit (most significant first) or bit 0 (least
+    // significant first). `count` bits of it are valid, and they end where
+    // byte `pos` of the data begins. Refilling reads eight bytes at `pos`,
+    // so it may only run while pos <= lastPos.
+    struct State {
+        const uint8_t* data;
+        int64_t pos;
+        int64_t lastPos;
+        uint64_t buffer;
+        uint32_t count;
+    };
 
-    // As FaxDecoder::ReadRunCode.
-    int Run(int colour) {
-        const uint16_t entry = Lookup(colour);
-        if (entry == 0) return Fallback([&] { return d_.ReadRunCode(colour); });
-        bit_ += LookupLength(entry);
-        return RunOfLeaf(LookupLeaf(entry));
-    }
-
-    // As FaxDecoder::ReadModeCode.
-    int Mode() {
-        const uint16_t entry = Fits() ? Lookups::mode[Window<kModeLookupBits>()] : 0;
-        if (entry == 0) return Fallback([&] { return d_.ReadModeCode(); });
-        bit_ += LookupLength(entry);
-        return LeafValue(LookupLeaf(entry));
-    }
-
-    // As FaxDecoder::ReadLeaf on the run tree of `colour`.
-    int RunLeaf(int colour) {
-        const uint16_t entry = Lookup(colour);
-        if (entry == 0) {
-            return Fallback([&] { return d_.ReadLeaf(colour == kWhite ? kWhiteTree : kBlackTree); });
+    // Takes the bit address from the decoder's reader. A reader that has
+    // failed (no data, before the start, past the end), or that stands in
+    // the last eight bytes, stays with the tree.
+    static State Load(const FaxDecoder& d) {
+        const int64_t address = Address(d);
+        State s{d.data, address >> 3, d.size - int64_t{8}, 0, 0};
+        if (d.currentByte < 0 || d.data == nullptr || s.pos > s.lastPos) {
+            s.lastPos = -1;
+            s.pos = address >> 3;
+            return s;
         }
-        bit_ += LookupLength(entry);
-        return LookupLeaf(entry);
+        Refill(s);
+        Consume(s, static_cast<uint32_t>(address & 7));
+        return s;
     }
 
     // Hands the bit address back to the decoder's reader in the form the
-    // tree would have left it: the byte holding the last bit read is the
-    // current byte, and all of it may be used up (bit position 8).
-    void Sync() {
-        if (bit_ == synced_) return;
-        const int64_t byte = (bit_ - 1) >> 3;
-        d_.position = static_cast<int32_t>(byte);
-        d_.bitPosition = static_cast<uint8_t>(bit_ - byte * 8);
-        const uint8_t b = d_.data[byte];
-        d_.currentByte = kLsbFirst ? kBitReversal[b] : b;
-        synced_ = bit_;
+    // tree would have left it after reading up to there: the byte holding
+    // the last bit read is the current byte, and all of it may be used up
+    // (bit position 8). An address the reader already stands at is left in
+    // the reader's own form.
+    static void Store(FaxDecoder& d, const State& s) {
+        if (s.lastPos < 0) return;
+        const int64_t bit = s.pos * 8 - s.count;
+        if (bit == Address(d)) return;
+        const int64_t byte = (bit - 1) >> 3;
+        d.position = static_cast<int32_t>(byte);
+        d.bitPosition = static_cast<uint8_t>(bit - byte * 8);
+        const uint8_t b = s.data[byte];
+        d.currentByte = kLsbFirst ? kBitReversal[b] : b;
     }
 
-    // Takes the bit address from the decoder's reader after something else
-    // moved it. A reader that has failed (no data, before the start, past
-    // the end) stays with the tree.
-    void Reload() {
-        if (d_.currentByte < 0 || d_.data == nullptr) {
-            bit_ = synced_ = 0;
-            limit_ = 0;
-            return;
+    // As FaxDecoder::ReadRunCode.
+    static int Run(FaxDecoder& d, State& s, int colour) {
+        if (Ready(s)) {
+            const uint16_t entry = colour == kWhite ? Lookups::white[Peek<kWhiteLookupBits>(s)]
+                                                    : Lookups::black[Peek<kBlackLookupBits>(s)];
+            if (entry != 0) {
+                Consume(s, LookupLength(entry));
+                return RunOfLeaf(LookupLeaf(entry));
+            }
         }
-        bit_ = synced_ = int64_t{d_.position} * 8 + d_.bitPosition;
-        limit_ = d_.size >= 8 ? (int64_t{d_.size} - 7) * 8 : 0;
+        const Slow slow = RunSlow(d, s, colour);
+        s = slow.state;
+        return slow.result;
+    }
+
+    // As FaxDecoder::ReadModeCode.
+    static int Mode(FaxDecoder& d, State& s) {
+        if (Ready(s)) {
+            const uint16_t entry = Lookups::mode[Peek<kModeLookupBits>(s)];
+            if (entry != 0) {
+                Consume(s, LookupLength(entry));
+                return LeafValue(LookupLeaf(entry));
+            }
+        }
+        const Slow slow = ModeSlow(d, s);
+        s = slow.state;
+        return slow.result;
+    }
+
+    // As FaxDecoder::ReadLeaf on the run tree of `colour`.
+    static int RunLeaf(FaxDecoder& d, State& s, int colour) {
+        if (Ready(s)) {
+            const uint16_t entry = colour == kWhite ? Lookups::white[Peek<kWhiteLookupBits>(s)]
+                                                    : Lookups::black[Peek<kBlackLookupBits>(s)];
+            if (entry != 0) {
+                Consume(s, LookupLength(entry));
+                return LookupLeaf(entry);
+            }
+        }
+        const Slow slow = RunLeafSlow(d, s, colour);
+        s = slow.state;
+        return slow.result;
     }
 
 private:
     using Lookups = CodeLookups<kLsbFirst>;
 
-    // A whole eight-byte window starts at the next bit's byte.
-    bool Fits() const { return bit_ < limit_; }
+    struct Slow {
+        int result;
+        State state;
+    };
 
-    // The next `kBits` bits, in the tables' index order.
-    template <int kBits>
-    uint32_t Window() const {
-        const uint8_t* p = d_.data + (bit_ >> 3);
-        const int skip = static_cast<int>(bit_ & 7);
+    static int64_t Address(const FaxDecoder& d) { return int64_t{d.position} * 8 + d.bitPosition; }
+
+    // True when the accumulator holds a whole code's worth of bits. It is
+    // topped up only when it runs low, so that the refill's load does not
+    // wait on the code just read.
+    static bool Ready(State& s) {
+        if (s.count >= 32) return true;
+        if (s.pos <= s.lastPos) {
+            Refill(s);
+            return true;
+        }
+        return s.count >= kBlackLookupBits && s.lastPos >= 0;
+    }
+
+    // Tops the accumulator up to at least 56 valid bits with whole bytes.
+    static void Refill(State& s) {
         if constexpr (kLsbFirst) {
-            return static_cast<uint32_t>(GetLe64(p) >> skip) & ((1u << kBits) - 1);
+            s.buffer |= GetLe64(s.data + s.pos) << s.count;
         } else {
-            return static_cast<uint32_t>((GetBe64(p) << skip) >> (64 - kBits));
+            s.buffer |= GetBe64(s.data + s.pos) >> s.count;
+        }
+        s.pos += (63 - s.count) >> 3;
+        s.count |= 56;
+    }
+
+    template <int kBits>
+    static uint32_t Peek(const State& s) {
+        if constexpr (kLsbFirst) {
+            return static_cast<uint32_t>(s.buffer) & ((1u << kBits) - 1);
+        } else {
+            return static_cast<uint32_t>(s.buffer >> (64 - kBits));
         }
     }
 
-    uint16_t Lookup(int colour) const {
-        if (!Fits()) return 0;
-        return colour == kWhite ? Lookups::white[Window<kWhiteLookupBits>()]
-                                : Lookups::black[Window<kBlackLookupBits>()];
+    static void Consume(State& s, uint32_t bits) {
+        if constexpr (kLsbFirst) {
+            s.buffer >>= bits;
+        } else {
+            s.buffer <<= bits;
+        }
+        s.count -= bits;
     }
 
-    template <class Read>
-    int Fallback(Read read) {
-        Sync();
-        const int result = read();
-        Reload();
-        return result;
+    // The tree's turn. These take and give the state by value, so that the
+    // line decoders never hand out its address and can keep it in registers.
+    [[gnu::noinline]] static Slow RunSlow(FaxDecoder& d, State s, int colour) {
+        Store(d, s);
+        const int result = d.ReadRunCode(colour);
+        return {result, Load(d)};
     }
-
-    FaxDecoder& d_;
-    int64_t bit_ = 0;
-    int64_t synced_ = 0;
-    int64_t limit_ = 0;
+    [[gnu::noinline]] static Slow ModeSlow(FaxDecoder& d, State s) {
+        Store(d, s);
+        const int result = d.ReadModeCode();
+        return {result, Load(d)};
+    }
+    [[gnu::noinline]] static Slow RunLeafSlow(FaxDecoder& d, State s, int colour) {
+        Store(d, s);
+        const int result = d.ReadLeaf(colour == kWhite ? kWhiteTree : kBlackTree);
+        return {result, Load(d)};
+    }
 };
 
-// Calls `decode.template operator()<Reader>()` with the code reader type
-// the decoder is set up for; the decoder makes its reader as a local.
+// Calls `decode.template operator()<Codes>()` with the code reader the
+// decoder is set up for.
 template <class Decode>
 int WithCodeReader(const FaxDecoder& d, Decode&& decode) {
-    if (d.referenceDecoding) return decode.template operator()<TreeCodeReader>();
-    if (d.bitOrder == kMsbFirst) return decode.template operator()<TableCodeReader<false>>();
-    return decode.template operator()<TableCodeReader<true>>();
+    if (d.referenceDecoding) return decode.template operator()<TreeCodes>();
+    if (d.bitOrder == kMsbFirst) return decode.template operator()<TableCodes<false>>();
+    return decode.template operator()<TableCodes<true>>();
 }
 
 }  // namespace quillon

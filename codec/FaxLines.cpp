@@ -1,10 +1,19 @@
 // Code lookup and the one-line decoders: an EOL-terminated 1D line, an
 // EOL-terminated 2D (MR) line, and a Group 4 (MMR) line.
+//
+// Each line decoder is built twice. The reference build reads codes with
+// the trees, walks the reference line a change at a time and draws every
+// run as it comes. The fast build reads codes from the lookup tables, takes
+// two reference changes at a time where the reference line allows it, and
+// draws the row from the run list once the line is done. The two give the
+// same results, runs, rows and reader state (tests/codec/TableDecoderTest
+// and fuzz/TableDecoderFuzzer hold them to it).
 #include <algorithm>
 #include <climits>
 
 #include "codec/CodeReaders.h"
 #include "codec/FaxDecoder.h"
+#include "codec/ReferenceCursors.h"
 
 namespace quillon {
 
@@ -15,113 +24,6 @@ namespace {
 // decoder is clamped to 32 bits.
 int ClampCount(int64_t n) { return static_cast<int>(std::min<int64_t>(n, INT_MAX)); }
 uint32_t ClampRun(int64_t n) { return static_cast<uint32_t>(std::clamp<int64_t>(n, 0, INT_MAX)); }
-
-// Where a line decoder stands on the reference line: b1 and the number of
-// reference runs consumed to reach it. The cursor works on its own copy of
-// the list's extent, so that it stays in registers while rows are written;
-// Finish hands the position back.
-struct ReferenceCursor {
-    const uint32_t* items;
-    uint32_t size;
-    uint32_t cursor = 0;
-    int64_t b1 = 0;
-
-    ReferenceCursor(const RunList& reference, int32_t width)
-        : items(reference.items.data()), size(reference.size) {
-        // An empty reference (a 2D line before any good line) reads as one
-        // white run across the page.
-        if (size > 0) {
-            b1 = items[0];
-            cursor = 1;
-        } else {
-            b1 = width;
-        }
-    }
-    void Finish(RunList& reference) const { reference.cursor = cursor; }
-
-    // Makes b1 the first change after a0 whose colour differs from `colour`.
-    void Advance(int64_t a0, int colour, int32_t width) {
-        while (b1 < width && b1 <= a0 && cursor < size) b1 += items[cursor++];
-        if (cursor < size && static_cast<int>(cursor % 2) == colour) b1 += items[cursor++];
-    }
-
-    // After a left vertical mode a1 may lie before b1's predecessor; step
-    // back so that Advance can find the change that follows a1.
-    void MoveBackTo(int64_t a1) {
-        if (a1 < 0) {
-            cursor = 0;
-            b1 = 0;
-            return;
-        }
-        while (b1 > a1) {
-            if (cursor > 0) {
-                --cursor;
-                b1 -= items[cursor];
-            } else {
-                b1 = 0;
-            }
-        }
-    }
-
-    // b2 for a pass mode: the change after b1.
-    int64_t PassTarget(int32_t width) {
-        if (cursor < size) return b1 + items[cursor++];
-        b1 = width;
-        return width;
-    }
-};
-
-// The runs of the line being decoded and the row they are drawn into.
-// While the line is decoded its runs only go into the run list; the row is
-// drawn from the list when the line is done, in a loop of its own. Without
-// a list, or once the list is full, runs are drawn as they come. Either
-// way the row ends as drawing each run in turn would leave it.
-class LineOutput {
-public:
-    LineOutput(RowWriter& writer, RunList* list, int pixelSense)
-        : writer_(writer), list_(list), row_(writer), sense_(pixelSense) {
-        if (list != nullptr) {
-            items_ = list->items.data();
-            size_ = list->size;
-            capacity_ = list->capacity;
-        }
-        // Deferred drawing takes the colours from the runs' places in the
-        // list, which holds only when the list starts empty.
-        deferred_ = list != nullptr && size_ == 0;
-    }
-    ~LineOutput() {
-        if (deferred_) DrawListed();
-        writer_ = row_;
-        if (list_ != nullptr) list_->size = size_;
-    }
-    LineOutput(const LineOutput&) = delete;
-    LineOutput& operator=(const LineOutput&) = delete;
-
-    void Write(uint32_t run, int colour) {
-        if (size_ < capacity_) {
-            items_[size_++] = run;
-            if (deferred_) return;
-        } else if (deferred_) {
-            DrawListed();
-        }
-        row_.PutRun(run, colour ^ sense_);
-    }
-
-private:
-    void DrawListed() {
-        deferred_ = false;
-        for (uint32_t i = 0; i < size_; ++i) row_.PutRun(items_[i], static_cast<int>(i & 1) ^ sense_);
-    }
-
-    RowWriter& writer_;
-    RunList* list_;
-    RowWriter row_;
-    uint32_t* items_ = nullptr;
-    uint32_t size_ = 0;
-    uint32_t capacity_ = 0;
-    int sense_;
-    bool deferred_ = false;
-};
 
 constexpr int kVerticalOffset[7] = {0, 1, 2, 3, -1, -2, -3};
 
@@ -173,126 +75,256 @@ int FaxDecoder::ReadModeCode() {
 
 namespace {
 
+// Where the runs of the line being decoded go: into the run list, and into
+// the row. A line decoder keeps the list's size in a local and stores runs
+// itself while the list has room (`items`, `capacity`); this handles the
+// rest. Drawn as they come (kDeferred false), every run goes to the row at
+// once. Deferred, the row is drawn from the list when the line is done;
+// should the list fill up (only damaged data has more runs than pixels),
+// what it holds is drawn then and later runs as they come. Either way the
+// row ends as drawing each run in turn would leave it.
+template <bool kDeferred>
+class LineRuns {
+public:
+    LineRuns(RowWriter& writer, RunList* list, int pixelSense)
+        : writer_(writer), list_(list), sense_(pixelSense), first_(list != nullptr ? list->size : 0),
+          sumBefore_(list != nullptr ? list->sum : 0) {}
+
+    uint32_t* items() const { return list_ != nullptr ? list_->items.data() : nullptr; }
+    uint32_t capacity() const { return list_ != nullptr ? list_->capacity : 0; }
+    uint32_t first() const { return first_; }
+
+    void Put(uint32_t& size, uint32_t run, int colour) {
+        if (size < capacity()) {
+            list_->items[size++] = run;
+            if constexpr (!kDeferred) writer_.PutRun(run, colour ^ sense_);
+            return;
+        }
+        Overflow(size, run, colour);
+    }
+    [[gnu::noinline]] void Overflow(uint32_t size, uint32_t run, int colour) {
+        if (kDeferred && !drawn_) {
+            Draw(size);
+            drawn_ = true;
+        }
+        overflowed_ = true;
+        writer_.PutRun(run, colour ^ sense_);
+    }
+
+    // `total` is what the line's runs add up to, unclamped.
+    void Finish(uint32_t size, int64_t total) {
+        if (list_ == nullptr) return;
+        list_->size = size;
+        // Each stored run is its own length clamped to 32 bits, so the
+        // total is their sum whenever nothing was clamped or dropped.
+        if (!overflowed_ && total <= INT_MAX) {
+            list_->sum = sumBefore_ + static_cast<uint64_t>(total);
+        } else {
+            uint64_t sum = sumBefore_;
+            for (uint32_t i = first_; i < size; ++i) sum += list_->items[i];
+            list_->sum = sum;
+        }
+        if (kDeferred && !drawn_) Draw(size);
+    }
+
+private:
+    void Draw(uint32_t size) {
+        if (size > first_) writer_.PutRuns(list_->items.data() + first_, size - first_, sense_);
+    }
+
+    RowWriter& writer_;
+    RunList* list_;
+    int sense_;
+    uint32_t first_;
+    uint64_t sumBefore_;
+    bool drawn_ = false;
+    bool overflowed_ = false;
+};
+
 // A horizontal-mode run: make-up codes followed by one terminating code of
 // the same colour. Any failure is the run's result.
 template <class Codes>
-int ReadHorizontalRun(Codes& codes, int colour) {
+inline int ReadHorizontalRun(FaxDecoder& d, typename Codes::State& bits, int colour) {
     int64_t length = 0;
     for (;;) {
-        const int code = codes.Run(colour);
+        const int code = Codes::Run(d, bits, colour);
         if (code < 0) return code;
         length += code;
         if (code <= 63) return ClampCount(length);
     }
 }
 
-template <class Codes>
+template <class Codes, bool kDeferred>
 int DecodeMh(FaxDecoder& d, RowWriter& writer, RunList* current) {
-    Codes codes(d);
-    LineOutput out(writer, current, d.pixelSense);
+    typename Codes::State bits = Codes::Load(d);
+    LineRuns<kDeferred> out(writer, current, d.pixelSense);
+    uint32_t* const items = out.items();
+    const uint32_t capacity = out.capacity();
+    uint32_t size = out.first();
     const int32_t width = d.width;
     int colour = kWhite;
     int64_t pending = 0;
     int64_t total = 0;
+    int result;
     for (;;) {
-        const int code = codes.Run(colour);
-        if (code == kLineOutOfData) return total == width ? kLineEndOfData : kLineOutOfData;
-        if (code == kLineInvalidCode) return kLineInvalidCode;
-        if (code == kLineUnexpectedEol) return ClampCount(total);
+        const int code = Codes::Run(d, bits, colour);
+        if (code < 0) {
+            if (code == kLineOutOfData) {
+                result = total == width ? kLineEndOfData : kLineOutOfData;
+            } else {
+                result = code == kLineInvalidCode ? kLineInvalidCode : ClampCount(total);
+            }
+            break;
+        }
         if (code > 63) {
             pending += code;
             continue;
         }
         const int64_t run = pending + code;
-        out.Write(ClampRun(run), colour);
+        if (kDeferred && size < capacity) {
+            items[size++] = ClampRun(run);
+        } else {
+            out.Put(size, ClampRun(run), colour);
+        }
         total += run;
         pending = 0;
         colour ^= 1;
     }
+    Codes::Store(d, bits);
+    out.Finish(size, total);
+    return result;
 }
 
 // One MR (Group 3 2D) line, or with `g4` one MMR line. The two differ only
 // in how a line ends: MR lines end at their EOL; MMR lines end as soon as
-// a0 reaches the width, and an EOL inside them is an error.
-template <class Codes>
+// a0 reaches the width, and an EOL inside them is an error. The pixels
+// coded so far (the runs' sum) are always a0 less what pass modes have
+// skipped without a run yet.
+template <class Codes, class Cursor, bool kDeferred>
 int DecodeTwoDimensional(FaxDecoder& d, RowWriter& writer, RunList& current, RunList& reference, bool g4,
                          int64_t& totalOut) {
-    Codes codes(d);
-    LineOutput out(writer, &current, d.pixelSense);
+    typename Codes::State bits = Codes::Load(d);
+    LineRuns<kDeferred> out(writer, &current, d.pixelSense);
+    uint32_t* const items = out.items();
+    const uint32_t capacity = out.capacity();
+    uint32_t size = out.first();
     const int32_t width = d.width;
-    ReferenceCursor ref(reference, width);
+    Cursor ref(reference, width);
     int64_t a0 = 0;
     int64_t pending = 0;
-    int64_t total = 0;
     int colour = kWhite;
+    int result;
 
-    auto emit = [&](int64_t run) -> bool {
-        // A change before a0 happens only in damaged data: drop the line.
+    // Ends a run at a0 + distance: false for a change before a0, which
+    // happens only in damaged data and drops the line.
+    auto emit = [&](int64_t distance) -> bool {
+        const int64_t run = pending + distance;
         if (run < 0) return false;
-        out.Write(ClampRun(run), colour);
-        total += run;
+        if (kDeferred && size < capacity) {
+            items[size++] = ClampRun(run);
+        } else {
+            out.Put(size, ClampRun(run), colour);
+        }
+        a0 += distance;
         pending = 0;
         colour ^= 1;
         return true;
     };
-    auto finish = [&](int result) {
-        ref.Finish(reference);
-        totalOut = total;
-        return result;
-    };
 
     for (;;) {
-        const int mode = codes.Mode();
-        if (mode == kLineOutOfData) return finish(total == width ? kLineEndOfData : kLineOutOfData);
-        if (mode == kLineUnexpectedEol) return finish(g4 ? kLineUnexpectedEol : ClampCount(total));
-        if (mode < 0 || mode > t4::kModePass) return finish(kLineInvalidCode);
-
-        if (mode == t4::kModePass) {
-            const int64_t b2 = ref.PassTarget(width);
-            if (b2 < a0) return finish(kLineInvalidCode);
+        const int mode = Codes::Mode(d, bits);
+        if (mode < 0 || mode > t4::kModePass) {
+            if (mode == kLineOutOfData) {
+                result = a0 - pending == width ? kLineEndOfData : kLineOutOfData;
+            } else if (mode == kLineUnexpectedEol) {
+                result = g4 ? kLineUnexpectedEol : ClampCount(a0 - pending);
+            } else {
+                result = kLineInvalidCode;
+            }
+            break;
+        }
+        if (mode < t4::kModeHorizontal) {
+            const int k = kVerticalOffset[mode];
+            const int64_t a1 = ref.b1() + k;
+            if (!emit(a1 - a0)) {
+                result = kLineInvalidCode;
+                break;
+            }
+            ref.Vertical(k, a1, colour);
+        } else if (mode == t4::kModeHorizontal) {
+            const int first = ReadHorizontalRun<Codes>(d, bits, colour);
+            if (first < 0) {
+                result = first;
+                break;
+            }
+            emit(first);
+            const int second = ReadHorizontalRun<Codes>(d, bits, colour);
+            if (second < 0) {
+                result = second;
+                break;
+            }
+            emit(second);
+            ref.AfterHorizontal(a0, colour);
+        } else {
+            const int64_t b2 = ref.PassTarget();
+            if (b2 < a0) {
+                result = kLineInvalidCode;
+                break;
+            }
             pending += b2 - a0;
             a0 = b2;
-            ref.b1 = b2;
-            ref.Advance(b2, colour, width);
+            ref.AfterPass(b2, colour);
             continue;
         }
-        if (mode == t4::kModeHorizontal) {
-            for (int i = 0; i < 2; ++i) {
-                const int length = ReadHorizontalRun(codes, colour);
-                if (length < 0) return finish(length);
-                if (!emit(pending + length)) return finish(kLineInvalidCode);
-                a0 += length;
-            }
-        } else {
-            const int k = kVerticalOffset[mode];
-            const int64_t a1 = ref.b1 + k;
-            if (k < 0) ref.MoveBackTo(a1);
-            if (!emit(pending + (a1 - a0))) return finish(kLineInvalidCode);
-            a0 = a1;
+        if (g4 && a0 >= width) {
+            result = ClampCount(a0 - pending);
+            break;
         }
-        ref.Advance(a0, colour, width);
-        if (g4 && a0 >= width) return finish(ClampCount(total));
     }
+    Codes::Store(d, bits);
+    ref.Finish(reference);
+    out.Finish(size, a0 - pending);
+    totalOut = a0 - pending;
+    return result;
+}
+
+template <class Codes, bool kDeferred>
+int DecodeTwoDimensionalOn(FaxDecoder& d, RowWriter& writer, RunList& current, RunList& reference, bool g4,
+                           int64_t& total, bool pairCursor) {
+    if (pairCursor) return DecodeTwoDimensional<Codes, PairCursor, kDeferred>(d, writer, current, reference, g4, total);
+    return DecodeTwoDimensional<Codes, StepCursor, kDeferred>(d, writer, current, reference, g4, total);
+}
+
+// The reference build, or the fast build in the decoder's bit order.
+template <class Decode>
+int WithBuild(const FaxDecoder& d, Decode&& decode) {
+    if (d.referenceDecoding) return decode.template operator()<TreeCodes, false>();
+    if (d.bitOrder == kMsbFirst) return decode.template operator()<TableCodes<false>, true>();
+    return decode.template operator()<TableCodes<true>, true>();
 }
 
 }  // namespace
 
 int FaxDecoder::DecodeMhLine(RowWriter& writer, RunList* current) {
-    return WithCodeReader(*this, [&]<class Codes>() { return DecodeMh<Codes>(*this, writer, current); });
+    return WithBuild(*this, [&]<class Codes, bool kDeferred>() {
+        return DecodeMh<Codes, kDeferred>(*this, writer, current);
+    });
 }
 
 int FaxDecoder::Decode2dLine(RowWriter& writer, RunList& current, RunList& reference) {
     int64_t total = 0;
-    return WithCodeReader(*this, [&]<class Codes>() {
-        return DecodeTwoDimensional<Codes>(*this, writer, current, reference, false, total);
+    const bool pairCursor = !referenceDecoding && IsRegularReference(reference, width);
+    return WithBuild(*this, [&]<class Codes, bool kDeferred>() {
+        return DecodeTwoDimensionalOn<Codes, kDeferred>(*this, writer, current, reference, false, total, pairCursor);
     });
 }
 
 int FaxDecoder::DecodeG4Line(RowWriter& writer, RunList& current, RunList& reference,
                              int32_t& totalOut) {
     int64_t total = 0;
-    const int result = WithCodeReader(*this, [&]<class Codes>() {
-        return DecodeTwoDimensional<Codes>(*this, writer, current, reference, true, total);
+    const bool pairCursor = !referenceDecoding && IsRegularReference(reference, width);
+    const int result = WithBuild(*this, [&]<class Codes, bool kDeferred>() {
+        return DecodeTwoDimensionalOn<Codes, kDeferred>(*this, writer, current, reference, true, total, pairCursor);
     });
     totalOut = ClampCount(total);
     return result;

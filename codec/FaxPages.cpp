@@ -104,17 +104,22 @@ int FaxDecoder::DecodePage(BilevelPage& page) {
 // code (result 1) or overlong row (result 0) ends the page.
 template <class Codes>
 static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer) {
-    Codes codes(d);
+    typename Codes::State bits = Codes::Load(d);
     const int32_t width = d.width;
     int colour = kWhite;
     int64_t sum = 0;
     int64_t pending = 0;
+    int result;
     for (;;) {
-        const int leaf = codes.RunLeaf(colour);
-        if (leaf < 0) return 0;
+        const int leaf = Codes::RunLeaf(d, bits, colour);
+        if (leaf < 0) {
+            result = 0;
+            break;
+        }
         if (leaf == kLeafInvalid) {
             rows.StartRow();
-            return 1;
+            result = 1;
+            break;
         }
         // EOLs do not belong to this coding; their leaves read as make-up
         // codes (3904, 3968, 4032) and the row overflows.
@@ -130,15 +135,18 @@ static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer)
         if (sum < width) continue;
         if (sum > width) {
             rows.StartRow();
-            return 0;
+            result = 0;
+            break;
         }
         rows.NextRow();
-        codes.Sync();
+        Codes::Store(d, bits);
         d.AlignToByte(d.coding == kCodingMhWordAligned);
-        codes.Reload();
+        bits = Codes::Load(d);
         sum = 0;
         colour = kWhite;
     }
+    Codes::Store(d, bits);
+    return result;
 }
 
 int FaxDecoder::DecodeMhAligned(BilevelPage& page) {

@@ -24,12 +24,13 @@ namespace quillon {
 // tree would have left it, and the row writer as the loop left it.
 template <class Codes, class Sink>
 int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineComplete, bool skipWords) {
-    Codes codes(d);
+    typename Codes::State bits = Codes::Load(d);
     // The loop writes a local copy of the writer, which the row stores
-    // cannot alias; the sink gets the real one.
+    // cannot alias; the sink gets the real one, and the reader as the tree
+    // would have left it.
     RowWriter row = writer;
     auto tell = [&](auto&& event) {
-        codes.Sync();
+        Codes::Store(d, bits);
         writer = row;
         event();
         row = writer;
@@ -46,16 +47,16 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
         colour = kWhite;
     };
     auto resynchronise = [&]() -> bool {
-        codes.Sync();
+        Codes::Store(d, bits);
         const bool found = d.FindEol() >= 0;
-        codes.Reload();
+        bits = Codes::Load(d);
         if (!found) return false;
         restartLine();
         tell([&] { sink.OnResynchronised(); });
         return true;
     };
     for (;;) {
-        const int code = codes.Run(colour);
+        const int code = Codes::Run(d, bits, colour);
         if (code == kLineOutOfData) break;
         if (code == kLineInvalidCode) {
             ++invalidCodes;
@@ -81,7 +82,7 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
             tell([&] { sink.OnLineComplete(); });
             if (skipWords) {
                 d.SkipWord();
-                codes.Reload();
+                bits = Codes::Load(d);
             }
             restartLine();
         } else if (sum > width) {

@@ -24,6 +24,7 @@ struct RunList {
     uint32_t size = 0;
     uint32_t cursor = 0;
     uint32_t capacity = 0;  // items.size()
+    uint64_t sum = 0;       // of items[0..size)
 
     // false when the memory cannot be had.
     bool Allocate(int32_t width) {
@@ -35,15 +36,20 @@ struct RunList {
         capacity = static_cast<uint32_t>(items.size());
         size = 0;
         cursor = 0;
+        sum = 0;
         return true;
     }
     bool empty() const { return size == 0; }
     void Clear() {
         size = 0;
         cursor = 0;
+        sum = 0;
     }
     void Append(uint32_t run) {
-        if (size < capacity) items[size++] = run;
+        if (size < capacity) {
+            items[size++] = run;
+            sum += run;
+        }
     }
     // The reference for the first line of a page (and after damage in
     // Group 4): one white run across the whole width.
@@ -51,11 +57,13 @@ struct RunList {
         items[0] = static_cast<uint32_t>(width);
         size = 1;
         cursor = 0;
+        sum = static_cast<uint64_t>(width);
     }
     void CopyFrom(const RunList& line) {
         std::memcpy(items.data(), line.items.data(), line.size * sizeof(uint32_t));
         size = line.size;
         cursor = 0;
+        sum = line.sum;
     }
 };
 
@@ -91,16 +99,15 @@ struct RowWriter {
         return kept == length ? 0 : -1;
     }
 
+    // The same as PutRun(runs[i], (i & 1) ^ sense) for each run in turn on
+    // a clear row: runs alternate white and black from white, and those
+    // whose value comes out 0 are drawn.
+    void PutRuns(const uint32_t* runs, uint32_t count, int sense);
+
 private:
     void SetBits(uint32_t start, uint32_t count) {
         uint8_t* p = row + start / 8;
         const uint32_t lead = start % 8;
-        // Most runs fit one eight-byte word: set them with one OR.
-        if (lead + count < 64 && start / 8 + 8 <= bytes) {
-            const uint64_t mask = (~uint64_t{0} >> lead) & ~(~uint64_t{0} >> (lead + count));
-            PutBe64(p, GetBe64(p) | mask);
-            return;
-        }
         if (lead + count <= 8) {
             *p |= static_cast<uint8_t>((0xFFu >> lead) & ~(0xFFu >> (lead + count)));
             return;
@@ -114,5 +121,65 @@ private:
         if (count % 8 != 0) *p |= static_cast<uint8_t>(0xFF00u >> (count % 8));
     }
 };
+
+// Drawing a row from its runs by their edges: each drawn run flips the
+// bits of a change map at its two ends, and a running XOR over the map
+// turns the edges into the pixels, 64 at a time. That costs a few
+// instructions per run and per word, and no branch that depends on the
+// runs. The row must start clear, as every row the decoders draw does.
+inline void RowWriter::PutRuns(const uint32_t* runs, uint32_t count, int sense) {
+    if (position != 0 || row == nullptr) {
+        for (uint32_t i = 0; i < count; ++i) PutRun(runs[i], static_cast<int>(i & 1) ^ sense);
+        return;
+    }
+    // One word past the row for the edge of a run that ends at its end.
+    const uint32_t words = capacity / 64 + 1;
+    constexpr uint32_t kStackWords = 128;
+    uint64_t local[kStackWords];
+    std::vector<uint64_t> heap;
+    uint64_t* edges = local;
+    if (words > kStackWords) {
+        heap.assign(words, 0);
+        edges = heap.data();
+    } else {
+        std::memset(local, 0, words * sizeof(uint64_t));
+    }
+    auto flip = [edges](uint32_t x) { edges[x / 64] ^= (uint64_t{1} << 63) >> (x % 64); };
+
+    // Runs alternate white and black from white; value 0 is drawn, so the
+    // drawn run of each pair is the first for sense 0, the second for 1.
+    uint32_t pos = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t room = capacity - pos;
+        const uint32_t kept = runs[i] < room ? runs[i] : room;
+        if ((i & 1) == static_cast<uint32_t>(sense)) {
+            flip(pos);
+            flip(pos + kept);
+        }
+        pos += kept;
+    }
+    position = pos;
+
+    const uint32_t rowBytes = (capacity + 7) / 8;
+    uint64_t carry = 0;
+    for (uint32_t w = 0; w * 8 < rowBytes; ++w) {
+        uint64_t x = edges[w];
+        x ^= x >> 1;
+        x ^= x >> 2;
+        x ^= x >> 4;
+        x ^= x >> 8;
+        x ^= x >> 16;
+        x ^= x >> 32;
+        x ^= carry;
+        carry = uint64_t{0} - (x & 1);
+        if (w * 8 + 8 <= rowBytes) {
+            PutBe64(row + w * 8, x);
+        } else {
+            uint8_t tail[8];
+            PutBe64(tail, x);
+            std::memcpy(row + w * 8, tail, rowBytes - w * 8);
+        }
+    }
+}
 
 }  // namespace quillon

@@ -119,6 +119,39 @@ PageOutcome DecodeWith(const std::vector<uint8_t>& data, PageCall call, int bitO
     return out;
 }
 
+// The fast build draws a whole row from its run list at once.
+TEST(TableDecoder, DrawingARowFromItsRunsEqualsDrawingEachRun) {
+    std::mt19937 random(5);
+    // Widths at, around and far past a 64-pixel word, and one that needs
+    // more edge words than the drawing keeps on the stack.
+    for (uint32_t width : {1u, 7u, 63u, 64u, 65u, 128u, 1728u, 2432u, 9000u}) {
+        for (int sense : {0, 1}) {
+            for (int trial = 0; trial < 40; ++trial) {
+                std::vector<uint32_t> runs;
+                uint64_t sum = 0;
+                // Short and long runs, empty ones, and often more pixels
+                // than the row holds.
+                const uint64_t target = width + (trial % 3 == 0 ? random() % 300 : 0);
+                while (sum < target && runs.size() < 4 * width + 8) {
+                    const auto run = static_cast<uint32_t>(trial % 4 == 1 ? random() % 3 : random() % (trial % 2 ? 9 : 200));
+                    runs.push_back(run);
+                    sum += run;
+                }
+                const uint32_t bytes = (width + 7) / 8 + 3;  // stride past the row's own bytes
+                std::vector<uint8_t> one(bytes), each(bytes);
+                RowWriter a;
+                a.Point(one.data(), width, bytes);
+                a.PutRuns(runs.data(), static_cast<uint32_t>(runs.size()), sense);
+                RowWriter b;
+                b.Point(each.data(), width, bytes);
+                for (size_t i = 0; i < runs.size(); ++i) b.PutRun(runs[i], static_cast<int>(i & 1) ^ sense);
+                ASSERT_EQ(one, each) << "width " << width << ", sense " << sense << ", trial " << trial;
+                ASSERT_EQ(a.position, b.position);
+            }
+        }
+    }
+}
+
 TEST(TableDecoder, PagesEqualTheTreeDecoder) {
     const Scheme schemes[] = {Scheme::kMhByteAligned, Scheme::kMhWordAligned, Scheme::kG3OneD, Scheme::kG3TwoD,
                               Scheme::kG4};
@@ -247,7 +280,9 @@ TEST(TableDecoder, DetectionAndRawStreamsEqualTheTreeDecoder) {
                 const std::string where =
                     stream.name + ", order " + std::to_string(bitOrder) + ", scheme " + std::to_string(static_cast<int>(scheme));
                 EXPECT_EQ(detected[0], detected[1]) << where;
-                if (stream.name == "clean") EXPECT_EQ(detected[0], 0) << where;
+                if (stream.name == "clean") {
+                    EXPECT_EQ(detected[0], 0) << where;
+                }
                 EXPECT_EQ(records[0].width, records[1].width) << where;
                 EXPECT_EQ(records[0].coding, records[1].coding) << where;
                 EXPECT_EQ(records[0].bitOrder, records[1].bitOrder) << where;

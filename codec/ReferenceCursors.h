@@ -1,0 +1,200 @@
+// Where a 2D line decoder stands on the reference line: b1, and the number
+// of reference runs consumed to reach it (so b1 is the sum of the first
+// `cursor` runs). b1 is the first change on the reference line after a0
+// whose colour is opposite to a0's; by the run list's layout that is a
+// change at an index of the parity other than the colour's.
+//
+// StepCursor moves one change at a time, backwards after a left vertical
+// mode and forwards after every mode; it works on any reference line and
+// is the reference. PairCursor moves straight to the change a mode needs,
+// two changes (one of each colour) at a time; it holds only for regular
+// reference lines (IsRegularReference), for which it gives the same b1 and
+// cursor after every mode.
+//
+// Both work on their own copy of the list's extent, so that they stay in
+// registers while a line is decoded; Finish hands the position back.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/RunList.h"
+
+namespace quillon {
+
+class StepCursor {
+public:
+    StepCursor(const RunList& reference, int32_t width)
+        : items_(reference.items.data()), size_(reference.size), width_(width) {
+        // An empty reference (a 2D line before any good line) reads as one
+        // white run across the page.
+        if (size_ > 0) {
+            b1_ = items_[0];
+            cursor_ = 1;
+        } else {
+            b1_ = width;
+        }
+    }
+    void Finish(RunList& reference) const { reference.cursor = cursor_; }
+    int64_t b1() const { return b1_; }
+
+    // After a vertical mode to a1 (`colour` is the colour after it).
+    void Vertical(int k, int64_t a1, int colour) {
+        if (k < 0) MoveBackTo(a1);
+        Advance(a1, colour);
+    }
+    // b2 for a pass mode: the change after b1.
+    int64_t PassTarget() {
+        if (cursor_ < size_) return b1_ + items_[cursor_++];
+        b1_ = width_;
+        return width_;
+    }
+    void AfterPass(int64_t b2, int colour) {
+        b1_ = b2;
+        Advance(b2, colour);
+    }
+    void AfterHorizontal(int64_t a0, int colour) { Advance(a0, colour); }
+
+private:
+    // Makes b1 the first change after a0 whose colour differs from `colour`.
+    void Advance(int64_t a0, int colour) {
+        while (b1_ < width_ && b1_ <= a0 && cursor_ < size_) b1_ += items_[cursor_++];
+        if (cursor_ < size_ && static_cast<int>(cursor_ % 2) == colour) b1_ += items_[cursor_++];
+    }
+
+    // After a left vertical mode a1 may lie before b1's predecessor; step
+    // back so that Advance can find the change that follows a1.
+    void MoveBackTo(int64_t a1) {
+        if (a1 < 0) {
+            cursor_ = 0;
+            b1_ = 0;
+            return;
+        }
+        while (b1_ > a1) {
+            if (cursor_ > 0) {
+                --cursor_;
+                b1_ -= items_[cursor_];
+            } else {
+                b1_ = 0;
+            }
+        }
+    }
+
+    const uint32_t* items_;
+    uint32_t size_;
+    int32_t width_;
+    uint32_t cursor_ = 0;
+    int64_t b1_ = 0;
+};
+
+// A reference line whose runs add up to the width and whose last run is
+// not empty: no change before the last lies at or past the width, which is
+// what lets PairCursor take two changes at a time.
+inline bool IsRegularReference(const RunList& reference, int32_t width) {
+    return reference.size > 0 && reference.sum == static_cast<uint64_t>(width) &&
+           reference.items[reference.size - 1] > 0;
+}
+
+// For regular reference lines. With S(j) the sum of the first j runs, every
+// mode leaves the cursor at the first index of the wanted parity whose S
+// lies past a0 (or at the line's end, where S is the width); the changes of
+// one parity are reached from each other by adding two runs.
+class PairCursor {
+public:
+    PairCursor(const RunList& reference, int32_t width)
+        : items_(reference.items.data()), size_(reference.size), width_(width), b1_(items_[0]) {}
+    void Finish(RunList& reference) const { reference.cursor = cursor_; }
+    int64_t b1() const { return b1_; }
+
+    // `colour` is the colour after the mode. Inside the line the cursor is
+    // always at an index of the parity the colour before the mode wants, so
+    // both changes next to b1 have the parity wanted now: the one after b1
+    // is the answer unless a left mode ended before the one before b1. The
+    // choice is made without a jump, since the modes come in no order a
+    // branch predictor could learn; only the rare cases that need more than
+    // one step go on to the loops.
+    void Vertical(int k, int64_t a1, int colour) {
+        if (cursor_ - 1 < size_ - 1) {
+            const int64_t after = b1_ + items_[cursor_];
+            const int64_t before = b1_ - items_[cursor_ - 1];
+            const bool back = k < 0 && before > a1;
+            const int64_t s = back ? before : after;
+            const uint32_t j = back ? cursor_ - 1 : cursor_ + 1;
+            if (s > a1 && !(back && j >= 2 && s - items_[j - 1] - items_[j - 2] > a1)) {
+                cursor_ = j;
+                b1_ = s;
+                return;
+            }
+        }
+        VerticalSteps(k, a1, colour);
+    }
+
+private:
+    void VerticalSteps(int k, int64_t a1, int colour) {
+        if (k >= 0) {
+            // b1 <= a1: the wanted parity starts at the change after b1.
+            if (cursor_ < size_) Forward(cursor_ + 1, b1_ + items_[cursor_], a1);
+            return;
+        }
+        // Left of b1: start from the nearest change of the wanted parity
+        // at or before b1, and step back while the one before it still
+        // lies past a1.
+        const uint32_t wanted = static_cast<uint32_t>(colour + 1) & 1;
+        uint32_t j = cursor_;
+        int64_t s = b1_;
+        if ((j & 1) != wanted) {
+            if (j == 0) {
+                Forward(1, items_[0], a1);
+                return;
+            }
+            --j;
+            s -= items_[j];
+        }
+        while (j >= 2 && s - items_[j - 1] - items_[j - 2] > a1) {
+            s -= int64_t{items_[j - 1]} + items_[j - 2];
+            j -= 2;
+        }
+        if (s > a1) {
+            cursor_ = j;
+            b1_ = s;
+            return;
+        }
+        Forward(j, s, a1);
+    }
+
+public:
+    int64_t PassTarget() {
+        if (cursor_ < size_) return b1_ + items_[cursor_++];
+        b1_ = width_;
+        return width_;
+    }
+    void AfterPass(int64_t b2, int) {
+        b1_ = b2;
+        if (cursor_ < size_) Forward(cursor_ + 1, b2 + items_[cursor_], b2);
+    }
+    void AfterHorizontal(int64_t a0, int) { Forward(cursor_, b1_, a0); }
+
+private:
+    // From index j of the wanted parity with S(j) = s, every earlier index
+    // of that parity having S <= a.
+    void Forward(uint32_t j, int64_t s, int64_t a) {
+        while (s <= a && j < size_) {
+            if (j + 2 > size_) {
+                j = size_;
+                s = width_;
+                break;
+            }
+            s += int64_t{items_[j]} + items_[j + 1];
+            j += 2;
+        }
+        cursor_ = j;
+        b1_ = s;
+    }
+
+    const uint32_t* items_;
+    uint32_t size_;
+    int32_t width_;
+    uint32_t cursor_ = 1;
+    int64_t b1_;
+};
+
+}  // namespace quillon
