@@ -27,6 +27,7 @@ namespace quillon {
 constexpr int RunOfLeaf(int leaf) { return IsMakeUpLeaf(leaf) ? LeafValue(leaf) * 64 : LeafValue(leaf); }
 
 struct TreeCodes {
+    static constexpr bool kAccumulated = false;
     struct State {};
     static State Load(const FaxDecoder&) { return {}; }
     static void Store(FaxDecoder&, const State&) {}
@@ -39,15 +40,16 @@ struct TreeCodes {
 
 template <bool kLsbFirst>
 struct TableCodes {
+    static constexpr bool kAccumulated = true;
     // A 64-bit accumulator of the coming bits, in the tables' order: the
     // next bit is the top bit (most significant first) or bit 0 (least
     // significant first). `count` bits of it are valid, and they end where
-    // byte `pos` of the data begins. Refilling reads eight bytes at `pos`,
-    // so it may only run while pos <= lastPos.
+    // byte `next` of the data begins. Refilling reads eight bytes at `next`,
+    // so it may only run while next < refillEnd. A state with no `next` is
+    // the tree's alone.
     struct State {
-        const uint8_t* data;
-        int64_t pos;
-        int64_t lastPos;
+        const uint8_t* next;
+        const uint8_t* refillEnd;
         uint64_t buffer;
         uint32_t count;
     };
@@ -57,12 +59,10 @@ struct TableCodes {
     // the last eight bytes, stays with the tree.
     static State Load(const FaxDecoder& d) {
         const int64_t address = Address(d);
-        State s{d.data, address >> 3, d.size - int64_t{8}, 0, 0};
-        if (d.currentByte < 0 || d.data == nullptr || s.pos > s.lastPos) {
-            s.lastPos = -1;
-            s.pos = address >> 3;
-            return s;
+        if (d.currentByte < 0 || d.data == nullptr || d.size < 8 || (address >> 3) > d.size - 8) {
+            return {nullptr, nullptr, 0, 0};
         }
+        State s{d.data + (address >> 3), d.data + (d.size - 7), 0, 0};
         Refill(s);
         Consume(s, static_cast<uint32_t>(address & 7));
         return s;
@@ -74,18 +74,18 @@ struct TableCodes {
     // (bit position 8). An address the reader already stands at is left in
     // the reader's own form.
     static void Store(FaxDecoder& d, const State& s) {
-        if (s.lastPos < 0) return;
-        const int64_t bit = s.pos * 8 - s.count;
+        if (s.next == nullptr) return;
+        const int64_t bit = (s.next - d.data) * 8 - s.count;
         if (bit == Address(d)) return;
         const int64_t byte = (bit - 1) >> 3;
         d.position = static_cast<int32_t>(byte);
         d.bitPosition = static_cast<uint8_t>(bit - byte * 8);
-        const uint8_t b = s.data[byte];
+        const uint8_t b = d.data[byte];
         d.currentByte = kLsbFirst ? kBitReversal[b] : b;
     }
 
     // As FaxDecoder::ReadRunCode.
-    static int Run(FaxDecoder& d, State& s, int colour) {
+    [[gnu::always_inline]] static int Run(FaxDecoder& d, State& s, int colour) {
         if (Ready(s)) {
             const uint16_t entry = colour == kWhite ? Lookups::white[Peek<kWhiteLookupBits>(s)]
                                                     : Lookups::black[Peek<kBlackLookupBits>(s)];
@@ -100,7 +100,7 @@ struct TableCodes {
     }
 
     // As FaxDecoder::ReadModeCode.
-    static int Mode(FaxDecoder& d, State& s) {
+    [[gnu::always_inline]] static int Mode(FaxDecoder& d, State& s) {
         if (Ready(s)) {
             const uint16_t entry = Lookups::mode[Peek<kModeLookupBits>(s)];
             if (entry != 0) {
@@ -114,7 +114,7 @@ struct TableCodes {
     }
 
     // As FaxDecoder::ReadLeaf on the run tree of `colour`.
-    static int RunLeaf(FaxDecoder& d, State& s, int colour) {
+    [[gnu::always_inline]] static int RunLeaf(FaxDecoder& d, State& s, int colour) {
         if (Ready(s)) {
             const uint16_t entry = colour == kWhite ? Lookups::white[Peek<kWhiteLookupBits>(s)]
                                                     : Lookups::black[Peek<kBlackLookupBits>(s)];
@@ -141,28 +141,28 @@ private:
     // True when the accumulator holds a whole code's worth of bits. It is
     // topped up only when it runs low, so that the refill's load does not
     // wait on the code just read.
-    static bool Ready(State& s) {
+    [[gnu::always_inline]] static bool Ready(State& s) {
         if (s.count >= 32) return true;
-        if (s.pos <= s.lastPos) {
+        if (s.next < s.refillEnd) {
             Refill(s);
             return true;
         }
-        return s.count >= kBlackLookupBits && s.lastPos >= 0;
+        return s.count >= kBlackLookupBits;
     }
 
     // Tops the accumulator up to at least 56 valid bits with whole bytes.
-    static void Refill(State& s) {
+    [[gnu::always_inline]] static void Refill(State& s) {
         if constexpr (kLsbFirst) {
-            s.buffer |= GetLe64(s.data + s.pos) << s.count;
+            s.buffer |= GetLe64(s.next) << s.count;
         } else {
-            s.buffer |= GetBe64(s.data + s.pos) >> s.count;
+            s.buffer |= GetBe64(s.next) >> s.count;
         }
-        s.pos += (63 - s.count) >> 3;
+        s.next += (63 - s.count) >> 3;
         s.count |= 56;
     }
 
     template <int kBits>
-    static uint32_t Peek(const State& s) {
+    [[gnu::always_inline]] static uint32_t Peek(const State& s) {
         if constexpr (kLsbFirst) {
             return static_cast<uint32_t>(s.buffer) & ((1u << kBits) - 1);
         } else {
@@ -170,7 +170,7 @@ private:
         }
     }
 
-    static void Consume(State& s, uint32_t bits) {
+    [[gnu::always_inline]] static void Consume(State& s, uint32_t bits) {
         if constexpr (kLsbFirst) {
             s.buffer >>= bits;
         } else {

@@ -94,13 +94,16 @@ public:
     uint32_t capacity() const { return list_ != nullptr ? list_->capacity : 0; }
     uint32_t first() const { return first_; }
 
-    void Put(uint32_t& size, uint32_t run, int colour) {
-        if (size < capacity()) {
-            list_->items[size++] = run;
+    // Stores a run the line decoder could not store itself at `next`;
+    // where the line's next run goes after it.
+    uint32_t* Put(uint32_t* next, uint32_t run, int colour) {
+        if (list_ != nullptr && next < list_->items.data() + list_->capacity) {
+            *next++ = run;
             if constexpr (!kDeferred) writer_.PutRun(run, colour ^ sense_);
-            return;
+            return next;
         }
-        Overflow(size, run, colour);
+        Overflow(SizeAt(next), run, colour);
+        return next;
     }
     [[gnu::noinline]] void Overflow(uint32_t size, uint32_t run, int colour) {
         if (kDeferred && !drawn_) {
@@ -112,8 +115,9 @@ public:
     }
 
     // `total` is what the line's runs add up to, unclamped.
-    void Finish(uint32_t size, int64_t total) {
+    void Finish(uint32_t* next, int64_t total) {
         if (list_ == nullptr) return;
+        const uint32_t size = SizeAt(next);
         list_->size = size;
         // Each stored run is its own length clamped to 32 bits, so the
         // total is their sum whenever nothing was clamped or dropped.
@@ -128,6 +132,9 @@ public:
     }
 
 private:
+    uint32_t SizeAt(const uint32_t* next) const {
+        return list_ != nullptr ? static_cast<uint32_t>(next - list_->items.data()) : 0;
+    }
     void Draw(uint32_t size) {
         if (size > first_) writer_.PutRuns(list_->items.data() + first_, size - first_, sense_);
     }
@@ -144,7 +151,7 @@ private:
 // A horizontal-mode run: make-up codes followed by one terminating code of
 // the same colour. Any failure is the run's result.
 template <class Codes>
-inline int ReadHorizontalRun(FaxDecoder& d, typename Codes::State& bits, int colour) {
+[[gnu::always_inline]] inline int ReadHorizontalRun(FaxDecoder& d, typename Codes::State& bits, int colour) {
     int64_t length = 0;
     for (;;) {
         const int code = Codes::Run(d, bits, colour);
@@ -159,8 +166,8 @@ int DecodeMh(FaxDecoder& d, RowWriter& writer, RunList* current) {
     typename Codes::State bits = Codes::Load(d);
     LineRuns<kDeferred> out(writer, current, d.pixelSense);
     uint32_t* const items = out.items();
-    const uint32_t capacity = out.capacity();
-    uint32_t size = out.first();
+    uint32_t* next = items + out.first();
+    uint32_t* const end = items + out.capacity();
     const int32_t width = d.width;
     int colour = kWhite;
     int64_t pending = 0;
@@ -181,33 +188,33 @@ int DecodeMh(FaxDecoder& d, RowWriter& writer, RunList* current) {
             continue;
         }
         const int64_t run = pending + code;
-        if (kDeferred && size < capacity) {
-            items[size++] = ClampRun(run);
+        if (kDeferred && next < end) {
+            *next++ = ClampRun(run);
         } else {
-            out.Put(size, ClampRun(run), colour);
+            next = out.Put(next, ClampRun(run), colour);
         }
         total += run;
         pending = 0;
         colour ^= 1;
     }
     Codes::Store(d, bits);
-    out.Finish(size, total);
+    out.Finish(next, total);
     return result;
 }
 
-// One MR (Group 3 2D) line, or with `g4` one MMR line. The two differ only
+// One MR (Group 3 2D) line, or with `kG4` one MMR line. The two differ only
 // in how a line ends: MR lines end at their EOL; MMR lines end as soon as
 // a0 reaches the width, and an EOL inside them is an error. The pixels
 // coded so far (the runs' sum) are always a0 less what pass modes have
 // skipped without a run yet.
-template <class Codes, class Cursor, bool kDeferred>
-int DecodeTwoDimensional(FaxDecoder& d, RowWriter& writer, RunList& current, RunList& reference, bool g4,
+template <class Codes, class Cursor, bool kDeferred, bool kG4>
+int DecodeTwoDimensional(FaxDecoder& d, RowWriter& writer, RunList& current, RunList& reference,
                          int64_t& totalOut) {
     typename Codes::State bits = Codes::Load(d);
     LineRuns<kDeferred> out(writer, &current, d.pixelSense);
     uint32_t* const items = out.items();
-    const uint32_t capacity = out.capacity();
-    uint32_t size = out.first();
+    uint32_t* next = items + out.first();
+    uint32_t* const end = items + out.capacity();
     const int32_t width = d.width;
     Cursor ref(reference, width);
     int64_t a0 = 0;
@@ -217,13 +224,13 @@ int DecodeTwoDimensional(FaxDecoder& d, RowWriter& writer, RunList& current, Run
 
     // Ends a run at a0 + distance: false for a change before a0, which
     // happens only in damaged data and drops the line.
-    auto emit = [&](int64_t distance) -> bool {
+    auto emit = [&](int64_t distance) __attribute__((always_inline)) -> bool {
         const int64_t run = pending + distance;
         if (run < 0) return false;
-        if (kDeferred && size < capacity) {
-            items[size++] = ClampRun(run);
+        if (kDeferred && next < end) {
+            *next++ = ClampRun(run);
         } else {
-            out.Put(size, ClampRun(run), colour);
+            next = out.Put(next, ClampRun(run), colour);
         }
         a0 += distance;
         pending = 0;
@@ -233,11 +240,11 @@ int DecodeTwoDimensional(FaxDecoder& d, RowWriter& writer, RunList& current, Run
 
     for (;;) {
         const int mode = Codes::Mode(d, bits);
-        if (mode < 0 || mode > t4::kModePass) {
+        if (static_cast<unsigned>(mode) > t4::kModePass) {
             if (mode == kLineOutOfData) {
                 result = a0 - pending == width ? kLineEndOfData : kLineOutOfData;
             } else if (mode == kLineUnexpectedEol) {
-                result = g4 ? kLineUnexpectedEol : ClampCount(a0 - pending);
+                result = kG4 ? kLineUnexpectedEol : ClampCount(a0 - pending);
             } else {
                 result = kLineInvalidCode;
             }
@@ -276,23 +283,25 @@ int DecodeTwoDimensional(FaxDecoder& d, RowWriter& writer, RunList& current, Run
             ref.AfterPass(b2, colour);
             continue;
         }
-        if (g4 && a0 >= width) {
+        if (kG4 && a0 >= width) {
             result = ClampCount(a0 - pending);
             break;
         }
     }
     Codes::Store(d, bits);
     ref.Finish(reference);
-    out.Finish(size, a0 - pending);
+    out.Finish(next, a0 - pending);
     totalOut = a0 - pending;
     return result;
 }
 
-template <class Codes, bool kDeferred>
-int DecodeTwoDimensionalOn(FaxDecoder& d, RowWriter& writer, RunList& current, RunList& reference, bool g4,
-                           int64_t& total, bool pairCursor) {
-    if (pairCursor) return DecodeTwoDimensional<Codes, PairCursor, kDeferred>(d, writer, current, reference, g4, total);
-    return DecodeTwoDimensional<Codes, StepCursor, kDeferred>(d, writer, current, reference, g4, total);
+template <class Codes, bool kDeferred, bool kG4>
+int DecodeTwoDimensionalOn(FaxDecoder& d, RowWriter& writer, RunList& current, RunList& reference, int64_t& total,
+                           bool pairCursor) {
+    if constexpr (Codes::kAccumulated) {
+        if (pairCursor) return DecodeTwoDimensional<Codes, PairCursor, kDeferred, kG4>(d, writer, current, reference, total);
+    }
+    return DecodeTwoDimensional<Codes, StepCursor, kDeferred, kG4>(d, writer, current, reference, total);
 }
 
 // The reference build, or the fast build in the decoder's bit order.
@@ -315,7 +324,7 @@ int FaxDecoder::Decode2dLine(RowWriter& writer, RunList& current, RunList& refer
     int64_t total = 0;
     const bool pairCursor = !referenceDecoding && IsRegularReference(reference, width);
     return WithBuild(*this, [&]<class Codes, bool kDeferred>() {
-        return DecodeTwoDimensionalOn<Codes, kDeferred>(*this, writer, current, reference, false, total, pairCursor);
+        return DecodeTwoDimensionalOn<Codes, kDeferred, false>(*this, writer, current, reference, total, pairCursor);
     });
 }
 
@@ -324,7 +333,7 @@ int FaxDecoder::DecodeG4Line(RowWriter& writer, RunList& current, RunList& refer
     int64_t total = 0;
     const bool pairCursor = !referenceDecoding && IsRegularReference(reference, width);
     const int result = WithBuild(*this, [&]<class Codes, bool kDeferred>() {
-        return DecodeTwoDimensionalOn<Codes, kDeferred>(*this, writer, current, reference, true, total, pairCursor);
+        return DecodeTwoDimensionalOn<Codes, kDeferred, true>(*this, writer, current, reference, total, pairCursor);
     });
     totalOut = ClampCount(total);
     return result;

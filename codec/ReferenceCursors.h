@@ -23,6 +23,7 @@ namespace quillon {
 
 class StepCursor {
 public:
+
     StepCursor(const RunList& reference, int32_t width)
         : items_(reference.items.data()), size_(reference.size), width_(width) {
         // An empty reference (a 2D line before any good line) reads as one
@@ -100,10 +101,11 @@ inline bool IsRegularReference(const RunList& reference, int32_t width) {
 // one parity are reached from each other by adding two runs.
 class PairCursor {
 public:
+
     PairCursor(const RunList& reference, int32_t width)
         : items_(reference.items.data()), size_(reference.size), width_(width), b1_(items_[0]) {}
     void Finish(RunList& reference) const { reference.cursor = cursor_; }
-    int64_t b1() const { return b1_; }
+    [[gnu::always_inline]] int64_t b1() const { return b1_; }
 
     // `colour` is the colour after the mode. Inside the line the cursor is
     // always at an index of the parity the colour before the mode wants, so
@@ -112,7 +114,7 @@ public:
     // choice is made without a jump, since the modes come in no order a
     // branch predictor could learn; only the rare cases that need more than
     // one step go on to the loops.
-    void Vertical(int k, int64_t a1, int colour) {
+    [[gnu::always_inline]] void Vertical(int k, int64_t a1, int colour) {
         if (cursor_ - 1 < size_ - 1) {
             const int64_t after = b1_ + items_[cursor_];
             const int64_t before = b1_ - items_[cursor_ - 1];
@@ -162,16 +164,16 @@ private:
     }
 
 public:
-    int64_t PassTarget() {
+    [[gnu::always_inline]] int64_t PassTarget() {
         if (cursor_ < size_) return b1_ + items_[cursor_++];
         b1_ = width_;
         return width_;
     }
-    void AfterPass(int64_t b2, int) {
+    [[gnu::always_inline]] void AfterPass(int64_t b2, int) {
         b1_ = b2;
         if (cursor_ < size_) Forward(cursor_ + 1, b2 + items_[cursor_], b2);
     }
-    void AfterHorizontal(int64_t a0, int) { Forward(cursor_, b1_, a0); }
+    [[gnu::always_inline]] void AfterHorizontal(int64_t a0, int) { Forward(cursor_, b1_, a0); }
 
 private:
     // From index j of the wanted parity with S(j) = s, every earlier index

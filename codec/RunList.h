@@ -144,34 +144,43 @@ inline void RowWriter::PutRuns(const uint32_t* runs, uint32_t count, int sense) 
     } else {
         std::memset(local, 0, words * sizeof(uint64_t));
     }
-    auto flip = [edges](uint32_t x) { edges[x / 64] ^= (uint64_t{1} << 63) >> (x % 64); };
+    auto flip = [edges](uint64_t x) { edges[x / 64] ^= (uint64_t{1} << 63) >> (x % 64); };
 
-    // Runs alternate white and black from white; value 0 is drawn, so the
-    // drawn run of each pair is the first for sense 0, the second for 1.
-    uint32_t pos = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t room = capacity - pos;
-        const uint32_t kept = runs[i] < room ? runs[i] : room;
-        if ((i & 1) == static_cast<uint32_t>(sense)) {
-            flip(pos);
-            flip(pos + kept);
-        }
-        pos += kept;
+    // Runs alternate white and black from white, and value 0 is drawn.
+    // Every edge between two runs bounds exactly one drawn run; the line's
+    // start does when its first (white) run is drawn, and its end when the
+    // last run is. Edges past the row are cut to its end, where a run cut
+    // short ends too, so the pixels past the row stay clear.
+    uint64_t edge = 0;
+    if (count > 0 && sense == 0) flip(0);
+    for (uint32_t i = 0; i + 1 < count; ++i) {
+        edge += runs[i];
+        flip(edge < capacity ? edge : capacity);
     }
-    position = pos;
+    if (count > 0) {
+        edge += runs[count - 1];
+        if (((count - 1) & 1) == static_cast<uint32_t>(sense)) flip(edge < capacity ? edge : capacity);
+    }
+    position = static_cast<uint32_t>(edge < capacity ? edge : capacity);
 
     const uint32_t rowBytes = (capacity + 7) / 8;
     uint64_t carry = 0;
     for (uint32_t w = 0; w * 8 < rowBytes; ++w) {
         uint64_t x = edges[w];
-        x ^= x >> 1;
-        x ^= x >> 2;
-        x ^= x >> 4;
-        x ^= x >> 8;
-        x ^= x >> 16;
-        x ^= x >> 32;
-        x ^= carry;
-        carry = uint64_t{0} - (x & 1);
+        // Most words of a fax row hold no edge at all: they are all one
+        // colour, the colour the row had at the word before.
+        if (x != 0) {
+            x ^= x >> 1;
+            x ^= x >> 2;
+            x ^= x >> 4;
+            x ^= x >> 8;
+            x ^= x >> 16;
+            x ^= x >> 32;
+            x ^= carry;
+            carry = uint64_t{0} - (x & 1);
+        } else {
+            x = carry;
+        }
         if (w * 8 + 8 <= rowBytes) {
             PutBe64(row + w * 8, x);
         } else {
