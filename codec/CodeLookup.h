@@ -2,8 +2,9 @@
 // generated at compile time from the same code lists as the trees.
 //
 // A table is indexed by the next `bits` bits of the data and gives, for
-// every ordinary code, the tree leaf it ends in and its length:
-// entry = length << 8 | leaf. Entry 0 means "not an ordinary code here":
+// every ordinary code, its value (a run length, make-up codes included, or
+// a mode) and its length: entry = length << 12 | value. Entry 0 means "not
+// an ordinary code here":
 // an EOL, fill, an extension code or an invalid string. The table decoder
 // hands those to the tree, which knows how far each of them reads.
 //
@@ -46,10 +47,10 @@ constexpr uint32_t Reverse(uint32_t bits, int length) {
 // Fills every index whose leading `text.size()` bits (in the table's
 // order) are the code.
 template <int kBits>
-constexpr void Fill(CodeLookup<kBits>& table, std::string_view text, uint8_t leaf, bool lsbFirst) {
+constexpr void Fill(CodeLookup<kBits>& table, std::string_view text, int value, bool lsbFirst) {
     const int length = static_cast<int>(text.size());
     const uint32_t code = CodeBits(text);
-    const uint16_t entry = static_cast<uint16_t>((length << 8) | leaf);
+    const uint16_t entry = static_cast<uint16_t>((length << 12) | value);
     const uint32_t spare = 1u << (kBits - length);
     for (uint32_t k = 0; k < spare; ++k) {
         const uint32_t index = lsbFirst ? (Reverse(code, length) | (k << length)) : ((code << (kBits - length)) | k);
@@ -59,11 +60,7 @@ constexpr void Fill(CodeLookup<kBits>& table, std::string_view text, uint8_t lea
 
 template <int kBits, size_t N>
 constexpr void FillRuns(CodeLookup<kBits>& table, const t4::RunCode (&codes)[N], bool lsbFirst) {
-    for (const t4::RunCode& code : codes) {
-        const uint8_t leaf = code.run < 64 ? tree_builder::TerminatingLeaf(code.run)
-                                           : tree_builder::MakeUpLeaf(code.run);
-        Fill<kBits>(table, code.bits, leaf, lsbFirst);
-    }
+    for (const t4::RunCode& code : codes) Fill<kBits>(table, code.bits, code.run, lsbFirst);
 }
 
 template <int kBits>
@@ -79,7 +76,7 @@ constexpr CodeLookup<kModeLookupBits> BuildModeLookup(bool lsbFirst) {
     CodeLookup<kModeLookupBits> table{};
     for (const t4::ModeCode& code : t4::kModeCodes) {
         if (static_cast<int>(code.bits.size()) > kModeLookupBits) continue;
-        Fill<kModeLookupBits>(table, code.bits, tree_builder::TerminatingLeaf(code.mode), lsbFirst);
+        Fill<kModeLookupBits>(table, code.bits, code.mode, lsbFirst);
     }
     return table;
 }
@@ -95,7 +92,12 @@ struct CodeLookups {
     static constexpr CodeLookup<kModeLookupBits> mode = lookup_builder::BuildModeLookup(kLsbFirst);
 };
 
-constexpr int LookupLength(uint16_t entry) { return entry >> 8; }
-constexpr int LookupLeaf(uint16_t entry) { return entry & 0xFF; }
+constexpr int LookupLength(uint16_t entry) { return entry >> 12; }
+constexpr int LookupValue(uint16_t entry) { return entry & 0xFFF; }
+
+// The run tree's leaf for a run value the tables give.
+constexpr int RunLeafOf(int run) {
+    return run < 64 ? tree_builder::TerminatingLeaf(run) : tree_builder::MakeUpLeaf(run);
+}
 
 }  // namespace quillon

@@ -24,8 +24,6 @@
 
 namespace quillon {
 
-constexpr int RunOfLeaf(int leaf) { return IsMakeUpLeaf(leaf) ? LeafValue(leaf) * 64 : LeafValue(leaf); }
-
 struct TreeCodes {
     static constexpr bool kAccumulated = false;
     struct State {};
@@ -91,7 +89,7 @@ struct TableCodes {
                                                     : Lookups::black[Peek<kBlackLookupBits>(s)];
             if (entry != 0) {
                 Consume(s, LookupLength(entry));
-                return RunOfLeaf(LookupLeaf(entry));
+                return LookupValue(entry);
             }
         }
         const Slow slow = RunSlow(d, s, colour);
@@ -105,7 +103,7 @@ struct TableCodes {
             const uint16_t entry = Lookups::mode[Peek<kModeLookupBits>(s)];
             if (entry != 0) {
                 Consume(s, LookupLength(entry));
-                return LeafValue(LookupLeaf(entry));
+                return LookupValue(entry);
             }
         }
         const Slow slow = ModeSlow(d, s);
@@ -120,7 +118,7 @@ struct TableCodes {
                                                     : Lookups::black[Peek<kBlackLookupBits>(s)];
             if (entry != 0) {
                 Consume(s, LookupLength(entry));
-                return LookupLeaf(entry);
+                return RunLeafOf(LookupValue(entry));
             }
         }
         const Slow slow = RunLeafSlow(d, s, colour);

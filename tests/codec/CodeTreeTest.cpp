@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/CodeLookup.h"
 #include "codec/CodeTables.h"
 #include "codec/CodeTrees.h"
 #include "codec/FaxDecoder.h"
@@ -111,6 +112,45 @@ TEST(CodeTrees, DataEndingInsideACodeIsOutOfData) {
     }
     Reader empty("");
     EXPECT_EQ(empty.decoder.ReadModeCode(), kLineOutOfData);
+}
+
+// Every index of every lookup table, in both index orders, against the
+// tree: an entry names the code the tree finds in the same bits and its
+// exact length; an empty entry is a string the tree does not end in an
+// ordinary code within the table's bits.
+template <int kBits>
+void ExpectLookupAgreesWithTree(const CodeLookup<kBits>& table, bool lsbFirst, int tree) {
+    for (uint32_t index = 0; index < (1u << kBits); ++index) {
+        std::string bits;
+        for (int i = 0; i < kBits; ++i) {
+            const uint32_t bit = lsbFirst ? (index >> i) & 1 : (index >> (kBits - 1 - i)) & 1;
+            bits += bit ? '1' : '0';
+        }
+        Reader r(bits + kTail);
+        const int leaf = r.decoder.ReadLeaf(tree == 0 ? kWhiteTree : tree == 1 ? kBlackTree : kModeTree);
+        const int64_t taken = r.decoder.BitAddress();
+        const uint16_t entry = table[index];
+        const bool ordinary = IsLeaf(leaf) && leaf != kLeafInvalid && leaf != kLeafEol && leaf != kLeafEolPlus0 &&
+                              leaf != kLeafEolPlus1 && taken <= kBits &&
+                              !(tree == 2 && LeafValue(leaf) > t4::kModePass);
+        if (!ordinary) {
+            ASSERT_EQ(entry, 0) << "tree " << tree << " index " << index;
+            continue;
+        }
+        ASSERT_NE(entry, 0) << "tree " << tree << " index " << index;
+        ASSERT_EQ(LookupLength(entry), taken) << "tree " << tree << " index " << index;
+        const int value = tree == 2 ? LeafValue(leaf) : (IsMakeUpLeaf(leaf) ? LeafValue(leaf) * 64 : LeafValue(leaf));
+        ASSERT_EQ(LookupValue(entry), value) << "tree " << tree << " index " << index;
+    }
+}
+
+TEST(CodeLookups, EveryEntryAgreesWithTheTrees) {
+    ExpectLookupAgreesWithTree<kWhiteLookupBits>(CodeLookups<false>::white, false, 0);
+    ExpectLookupAgreesWithTree<kBlackLookupBits>(CodeLookups<false>::black, false, 1);
+    ExpectLookupAgreesWithTree<kModeLookupBits>(CodeLookups<false>::mode, false, 2);
+    ExpectLookupAgreesWithTree<kWhiteLookupBits>(CodeLookups<true>::white, true, 0);
+    ExpectLookupAgreesWithTree<kBlackLookupBits>(CodeLookups<true>::black, true, 1);
+    ExpectLookupAgreesWithTree<kModeLookupBits>(CodeLookups<true>::mode, true, 2);
 }
 
 }  // namespace
