@@ -32,6 +32,12 @@ int Fail(const std::string& file, const std::string& reason) {
     return 1;
 }
 
+// Something the user should know about a file that did not stop the command.
+void Note(const std::string& file, const std::string& what) {
+    std::lock_guard<std::mutex> lock(stderrLock);
+    std::cerr << "quillon-cli: " << file << ": " << what << "\n";
+}
+
 // A document of its own, with its own scratch folder, open on one file.
 class OpenedFile {
 public:
@@ -50,8 +56,19 @@ public:
         std::error_code error;
         if (fs::is_directory(path_, error)) return "is a folder";
         if (document_.Open(path_, kind_) < 0) return "cannot be opened";
-        if (!document_.HasImage()) return "holds no decodable page (" + std::string(FaxFileKindName(kind_)) + ")";
+        if (!document_.HasImage()) {
+            const std::string why = PageProblem(0);
+            return "holds no decodable page (" + std::string(FaxFileKindName(kind_)) + ")" +
+                   (why.empty() ? "" : ": " + why);
+        }
         return {};
+    }
+
+    // "page N is ..." when the reader knows why page `index` gives no
+    // page; empty otherwise.
+    std::string PageProblem(int index) const {
+        const std::string why = document_.PageProblem(index);
+        return why.empty() ? why : "page " + std::to_string(index + 1) + " is " + why;
     }
 
     FaxDocument& document() { return document_; }
@@ -84,6 +101,7 @@ std::string JsonString(const std::string& text) {
 struct PageFacts {
     int index;
     const BilevelPage* page;
+    std::string problem;  // why the page gives none, when known
 };
 
 void PrintJson(const std::string& path, FaxFileKind kind, int pages, const std::vector<PageFacts>& facts) {
@@ -97,7 +115,9 @@ void PrintJson(const std::string& path, FaxFileKind kind, int pages, const std::
             << ", \"height\": " << p.height << ", \"xres\": " << p.xResolution << ", \"yres\": " << p.yResolution
             << ", \"unit\": " << int{p.resolutionUnit} << ", \"coding\": " << int{p.coding}
             << ", \"codingName\": " << JsonString(std::string(PageCodingName(p.coding)))
-            << ", \"bitOrder\": " << int{p.bitOrder} << "}";
+            << ", \"bitOrder\": " << int{p.bitOrder};
+        if (!facts[i].problem.empty()) out << ", \"problem\": " << JsonString(facts[i].problem);
+        out << "}";
     }
     out << "]}\n";
     std::cout << out.str();
@@ -108,6 +128,10 @@ void PrintText(const std::string& path, FaxFileKind kind, int pages, const PageF
     if (f.index == 0) {
         std::cout << path << ": kind " << kind << " (" << FaxFileKindName(kind) << "), " << pages
                   << (pages == 1 ? " page\n" : " pages\n");
+    }
+    if (!f.problem.empty()) {
+        std::cout << "  page " << f.index + 1 << ": no page, it is " << f.problem << "\n";
+        return;
     }
     std::cout << "  page " << f.index + 1 << ": " << p.width << " x " << p.height << " pixels, " << p.xResolution
               << " x " << p.yResolution << " (unit " << int{p.resolutionUnit} << "), coding " << int{p.coding}
@@ -142,8 +166,16 @@ int ConvertOne(const std::string& input, const std::string& output, const Option
     const std::string problem = file.Open();
     if (!problem.empty()) return Fail(input, problem);
     if (file.kind() == kKindTiff) return Fail(input, "is a TIFF file already");
-    const int result = file.document().ConvertToTiff(output, file.kind());
-    return result == 0 ? 0 : Fail(input, ConvertReason(result));
+    FaxDocument& doc = file.document();
+    const int result = doc.ConvertToTiff(output, file.kind());
+    if (result != 0) return Fail(input, ConvertReason(result));
+    // The output holds the pages that were left; say which are missing
+    // where the reader knows why.
+    for (int i = 0; i < doc.pageCount; ++i) {
+        const std::string why = file.PageProblem(i);
+        if (!why.empty()) Note(input, why + "; it is left out of the conversion");
+    }
+    return 0;
 }
 
 std::string OutputInFolder(const std::string& folder, const std::string& input) {
@@ -197,7 +229,9 @@ int RunInfo(const Options& options) {
         kept.push_back(std::move(facts));
     }
     std::vector<PageFacts> facts;
-    for (int i = 0; i < listed; ++i) facts.push_back({i, &kept[static_cast<size_t>(i)]});
+    for (int i = 0; i < listed; ++i) {
+        facts.push_back({i, &kept[static_cast<size_t>(i)], doc.PageProblem(i)});
+    }
     if (options.json) {
         PrintJson(path, file.kind(), pages, facts);
     } else {
@@ -217,7 +251,10 @@ int RunRender(const Options& options) {
                               std::to_string(doc.pageCount) + ")");
     }
     if (options.page > 1) doc.LoadPage(file.kind(), options.page - 1);
-    if (!doc.HasImage()) return Fail(path, "page " + std::to_string(options.page) + " cannot be decoded");
+    if (!doc.HasImage()) {
+        const std::string why = file.PageProblem(options.page - 1);
+        return Fail(path, why.empty() ? "page " + std::to_string(options.page) + " cannot be decoded" : why);
+    }
     if (!WriteImage(doc.page, options.output)) return Fail(options.output, "cannot be written");
     return 0;
 }

@@ -171,6 +171,12 @@ int FaxDocument::LoadPage(FaxFileKind k, int index) {
     return 0;
 }
 
+std::string FaxDocument::PageProblem(int index) const {
+    // WithReader hands out the readers for change; this only reads.
+    return const_cast<FaxDocument*>(this)->WithReader(
+        kind, [&](const FaxFormatReader& reader) { return reader.PageProblem(index); });
+}
+
 int FaxDocument::ConvertWithReader(const std::string& outputPath, FaxFileKind k) {
     TiffOutput output(outputPath, settings.SplitPages == 1 && CanSplitPages(k));
     WithReader(k, [&](auto& reader) {

@@ -58,6 +58,10 @@ public:
     int Open(const std::string& path, FaxFileKind kind);
     int LoadPage(FaxFileKind kind, int index);
     bool HasImage() const { return page.width > 0 && page.height > 0; }
+    // Why page `index` of the open file gives no page, where its reader
+    // can tell (see FaxFormatReader::PageProblem); empty otherwise. Known
+    // for the pages loaded so far, by LoadPage or by a conversion.
+    std::string PageProblem(int index) const;
     // 0 on success; kConvertNoFile when the kind's reader has no file (and
     // always for TIFF files, which need no conversion); kConvertOntoSource
     // when the output names the open file; kConvertCannotWrite when an

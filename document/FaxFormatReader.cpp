@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace quillon {
 
@@ -20,6 +21,7 @@ uint32_t PageTable::Entry(int index) const {
 void FaxFormatReader::OpenFile(const std::string& path) {
     file.Close();
     fileSize = 0;
+    pageProblems_.clear();
     if (!file.Open(path, "rb")) return;
     const int64_t size = file.Size();
     // Offsets in every family are 32-bit; a larger file is read as far as
@@ -44,6 +46,16 @@ bool FaxFormatReader::ReadData(uint32_t offset, uint32_t length) {
     }
     dataLength = length;
     return true;
+}
+
+void FaxFormatReader::NotePageProblem(int index, std::string why) {
+    if (index < 0 || index >= PageTable::kCapacity) return;
+    pageProblems_[index] = std::move(why);
+}
+
+std::string FaxFormatReader::PageProblem(int index) const {
+    const auto it = pageProblems_.find(index);
+    return it == pageProblems_.end() ? std::string() : it->second;
 }
 
 }  // namespace quillon

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,22 @@ public:
     // or cannot be read; `data` is then empty.
     bool ReadData(uint32_t offset, uint32_t length);
 
+    // Why page `index` gave no page, where the file itself says so (a whole
+    // page of a kind that is no fax page, as opposed to damaged data);
+    // empty otherwise. Notes last as long as the open file, so that after a
+    // conversion, which loads every page afresh, the pages it left out can
+    // be named. At most one short note for each of the first 1024 pages.
+    void NotePageProblem(int index, std::string why);
+    std::string PageProblem(int index) const;
+
     FileHandle file;
     PageTable pageTable;
     uint32_t fileSize = 0;
     uint32_t dataLength = 0;
     std::vector<uint8_t> data;
+
+private:
+    std::map<int, std::string> pageProblems_;
 };
 
 }  // namespace quillon

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "codec/ByteOrder.h"
@@ -45,16 +46,28 @@ PcxHeader ParsePcxHeader(const uint8_t* h) {
 // A header describes a raster we can hold: positive sizes, rows wide
 // enough for the pixels they claim, and a raster that the page's own
 // bytes could plausibly fill, so a few bytes cannot make us allocate and
-// convert hundreds of megabytes.
+// convert hundreds of megabytes. Only bilevel pages get this far.
 bool IsUsable(const PcxHeader& h, uint32_t pageBytes) {
-    if (h.width < 1 || h.width > kMaxPageWidth || h.height < 1 || h.bytesPerLine < 1 || h.planes < 1) {
-        return false;
-    }
-    const int64_t bitsPerPixel = std::max<int64_t>(h.bitsPerPixel, 1);
-    if (h.width * bitsPerPixel > int64_t{h.bytesPerLine} * 8) return false;
+    if (h.width > kMaxPageWidth || h.width > int64_t{h.bytesPerLine} * 8) return false;
     const int64_t raster = int64_t{h.height} * h.rowSize;
     const int64_t plausible = std::max(kPcxRasterFloor, kPcxMostExpansion * int64_t{pageBytes});
     return raster <= kMaxPageRasterBytes && raster <= plausible;
+}
+
+bool HasSizes(const PcxHeader& h) {
+    return h.width >= 1 && h.height >= 1 && h.bytesPerLine >= 1 && h.planes >= 1 && h.bitsPerPixel >= 1;
+}
+
+bool IsBilevel(const PcxHeader& h) { return h.bitsPerPixel == 1 && h.planes == 1; }
+
+std::string Counted(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The page problem of a PCX page that is not bilevel, for people to read.
+std::string DescribeDepth(int bitsPerPixel, int planes) {
+    return "a PCX page of " + Counted(bitsPerPixel, "bit", "bits") + " per pixel in " +
+           Counted(planes, "plane", "planes") + ", not a 1-bit fax page";
 }
 
 // Run-length decoding of the coded rows into `h.height` rows of
@@ -139,6 +152,11 @@ int DcxReader::DecodePcx(BilevelPage& page) {
     page.height = 0;
     if (dataLength < kPcxHeaderSize || data.size() < dataLength) return -1;
     const PcxHeader h = ParsePcxHeader(data.data());
+    if (!HasSizes(h)) return -1;
+    // Grey, colour and palette pages taken as bits would show as noise and
+    // convert to pages many times their width; a fax page has one bit per
+    // pixel.
+    if (!IsBilevel(h)) return kPcxNotBilevel;
     if (!IsUsable(h, dataLength)) return -1;
     page.pixels = PixelBuffer::Allocate(static_cast<size_t>(h.height) * static_cast<size_t>(h.rowSize));
     if (!page.pixels) return -1;
@@ -156,7 +174,7 @@ int DcxReader::DecodePcx(BilevelPage& page) {
     page.coding = kCodingRle;
     // PCX keeps its own pixel values: a bilevel page has white as 1 bits.
     page.pixelSense = kWhiteIsOne;
-    if (h.bitsPerPixel == 1 && h.planes == 1) ClearPagePadding(page);
+    ClearPagePadding(page);
     return 0;
 }
 
@@ -167,7 +185,7 @@ void DcxReader::LoadPage(int index, BilevelPage& page) {
         page.height = 0;
         return;
     }
-    DecodePcx(page);
+    if (DecodePcx(page) == kPcxNotBilevel) NotePageProblem(index, DescribeDepth(data[3], data[65]));
 }
 
 void DcxReader::WriteTiff(TiffOutput& output, uint16_t pageCount) {

@@ -1,7 +1,9 @@
 // Reader for DCX files: a four-byte magic, a table of page offsets, then
 // one PCX image per page with its rows run-length coded. Pages are decoded
 // straight into the page raster; conversion packs the decoded rows with
-// PackBits, since there is no CCITT data to copy.
+// PackBits, since there is no CCITT data to copy. Only a PCX page of 1 bit
+// per pixel in one plane is a fax page; grey and colour pages give no page
+// and leave a page problem that names their depth.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,8 @@ inline constexpr uint32_t kPcxHeaderSize = 128;
 // code of two bytes).
 inline constexpr int64_t kPcxRasterFloor = int64_t{4} << 20;
 inline constexpr int64_t kPcxMostExpansion = 64;
+// DecodePcx's result for a page of more than one bit per pixel or plane.
+inline constexpr int kPcxNotBilevel = -2;
 
 class DcxReader : public FaxFormatReader {
 public:
@@ -33,11 +37,13 @@ public:
     uint16_t CountPages();
     // 0; -1 when page `index` is not listed; -2 when its bytes cannot be read.
     int ReadPageData(int index);
-    // Decodes the PCX page in `data`. 0, or -1 when its header describes no
-    // usable raster or the raster cannot be had (the page is then empty).
+    // Decodes the PCX page in `data`. 0; kPcxNotBilevel when it is not 1
+    // bit per pixel in one plane; -1 when its header describes no usable
+    // raster or the raster cannot be had. The page is empty unless 0.
     int DecodePcx(BilevelPage& page);
     // A page that is not listed leaves `page` as it was; one that cannot be
-    // read or decoded leaves it empty.
+    // read or decoded leaves it empty, and one that is not bilevel also
+    // leaves a page problem naming its depth.
     void LoadPage(int index, BilevelPage& page);
     void WriteTiff(TiffOutput& output, uint16_t pageCount);
 };

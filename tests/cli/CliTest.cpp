@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "codec/ByteOrder.h"
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "tests/encoder/FaxEncoder.h"
@@ -172,6 +173,91 @@ TEST(Cli, ConvertOneOrManyFiles) {
     const CliRun onto = Cli({"convert", dir.File("fax0.g3n"), "-o", dir.File("fax0.g3n")});
     EXPECT_EQ(onto.status, 1);
     EXPECT_TRUE(Contains(onto.err, "overwrite")) << onto.err;
+}
+
+// A PCX page 64 pixels wide and 4 rows high of that depth, every line
+// byte 0x0F, with a plain 128-byte header.
+std::vector<uint8_t> PcxPage(uint8_t bitsPerPixel, uint8_t planes) {
+    const int bytesPerLine = 64 * bitsPerPixel / 8;
+    std::vector<uint8_t> b(128, 0);
+    b[0] = 0x0A;
+    b[1] = 5;
+    b[2] = 1;
+    b[3] = bitsPerPixel;
+    PutLe16(&b[8], 63);
+    PutLe16(&b[10], 3);
+    PutLe16(&b[12], 200);
+    PutLe16(&b[14], 200);
+    b[65] = planes;
+    PutLe16(&b[66], static_cast<uint16_t>(bytesPerLine));
+    for (int line = 0; line < 4 * planes; ++line) {
+        for (int left = bytesPerLine; left > 0; left -= 63) {
+            b.push_back(static_cast<uint8_t>(0xC0 + std::min(left, 63)));
+            b.push_back(0x0F);
+        }
+    }
+    return b;
+}
+
+std::vector<uint8_t> DcxFile(const std::vector<std::vector<uint8_t>>& pages) {
+    std::vector<uint8_t> b(4 + 4 * (pages.size() + 1), 0);
+    PutLe32(&b[0], 987654321);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        PutLe32(&b[4 + 4 * i], static_cast<uint32_t>(b.size()));
+        b.insert(b.end(), pages[i].begin(), pages[i].end());
+    }
+    return b;
+}
+
+// A grey or colour PCX page in a DCX file gives no page, and every
+// command says which page it is and what depth it has.
+TEST(Cli, DcxPagesThatAreNotFaxPagesAreNamed) {
+    TempDir dir;
+    WriteFileBytes(dir.File("mixed.dcx"), DcxFile({PcxPage(1, 1), PcxPage(8, 1), PcxPage(8, 3), PcxPage(1, 1)}));
+    WriteFileBytes(dir.File("grey.dcx"), DcxFile({PcxPage(8, 1), PcxPage(1, 1)}));
+    const std::string grey = "page 2 is a PCX page of 8 bits per pixel in 1 plane, not a 1-bit fax page";
+    const std::string colour = "page 3 is a PCX page of 8 bits per pixel in 3 planes, not a 1-bit fax page";
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> err;
+        std::vector<std::string> out;
+    };
+    const Case cases[] = {
+        {{"info", dir.File("grey.dcx")}, 1,
+         {"grey.dcx: holds no decodable page (DCX): page 1 is a PCX page of 8 bits per pixel in 1 plane, "
+          "not a 1-bit fax page"}, {}},
+        {{"render", "--page", "2", dir.File("mixed.dcx"), "-o", dir.File("p2.pbm")}, 1, {"mixed.dcx: " + grey}, {}},
+        {{"render", "--page", "3", dir.File("mixed.dcx"), "-o", dir.File("p3.pbm")}, 1, {"mixed.dcx: " + colour},
+         {}},
+        {{"info", "--all", dir.File("mixed.dcx")}, 0, {},
+         {"page 1: 64 x 4 pixels",
+          "page 2: no page, it is a PCX page of 8 bits per pixel in 1 plane, not a 1-bit fax page",
+          "page 3: no page, it is a PCX page of 8 bits per pixel in 3 planes", "page 4: 64 x 4 pixels"}},
+        {{"info", "--all", "--json", dir.File("mixed.dcx")}, 0, {},
+         {"\"problem\": \"a PCX page of 8 bits per pixel in 3 planes, not a 1-bit fax page\"}"}},
+        {{"convert", dir.File("mixed.dcx"), "-o", dir.File("mixed.tif")}, 0,
+         {"mixed.dcx: " + grey + "; it is left out of the conversion",
+          "mixed.dcx: " + colour + "; it is left out of the conversion"}, {}},
+        {{"convert", dir.File("grey.dcx"), "-o", dir.File("grey.tif")}, 1,
+         {"grey.dcx: holds no decodable page (DCX): page 1 is a PCX page of 8 bits"}, {}},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args.back() << " " << r.err;
+        for (const std::string& e : c.err) EXPECT_TRUE(Contains(r.err, e)) << e << " in " << r.err;
+        for (const std::string& o : c.out) EXPECT_TRUE(Contains(r.out, o)) << o << " in " << r.out;
+    }
+    // The good pages only are converted; the JSON of the good ones has no problem.
+    const CliRun json = Cli({"info", "--json", dir.File("mixed.dcx")});
+    EXPECT_FALSE(Contains(json.out, "problem")) << json.out;
+    ScratchFolder scratch;
+    FaxDocument doc;
+    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    ASSERT_EQ(doc.Open(dir.File("mixed.tif"), kKindTiff), 0);
+    EXPECT_EQ(doc.pageCount, 2);
+    EXPECT_EQ(doc.page.width, 64);
+    EXPECT_FALSE(fs::exists(dir.File("grey.tif")));
 }
 
 std::vector<uint8_t> RawG3(int width, bool reversed) {

@@ -231,8 +231,9 @@ TEST(DcxReader, RowPadding) {
     }
 }
 
-// Byte-level decoding, seen through 8-bit pages whose rows are shown as
-// they are decoded.
+// Byte-level decoding, seen through 1-bit pages as wide as their lines,
+// so that every decoded byte of a line is pixels; the padding byte of an
+// odd line is cleared whatever a run left in it.
 TEST(DcxReader, RunLengthCodes) {
     struct Case {
         const char* what;
@@ -247,15 +248,16 @@ TEST(DcxReader, RunLengthCodes) {
         {"0xC0 is a literal", 2, 1, {0xC0, 0x12}, {0xC0, 0x12}},
         {"0xC1 repeats once", 2, 1, {0xC1, 0x55, 0x66}, {0x55, 0x66}},
         {"0xFF repeats 63 times", 64, 1, {0xFF, 0x00, 0x07}, zeros63},
-        {"a run past the line is kept to the row's end", 3, 2, {0xC5, 0xAA, 1, 2, 3},
-         {0xAA, 0xAA, 0xAA, 0xAA, 1, 2, 3, 0}},
+        {"a run past the line ends with its row", 3, 2, {0xC5, 0xAA, 1, 2, 3},
+         {0xAA, 0xAA, 0xAA, 0, 1, 2, 3, 0}},
+        {"a run past the line and the row", 2, 2, {0xC7, 0xAA, 0xC1, 0x33, 0x44},
+         {0xAA, 0xAA, 0x33, 0x44}},
         {"a run marker as the last byte", 2, 2, {0x11, 0xC3}, {0x11, 0, 0, 0}},
         {"rows after the data are zero", 2, 3, {0x21, 0x22}, {0x21, 0x22, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         PcxPage pcx;
-        pcx.bitsPerPixel = 8;
-        pcx.xMax = static_cast<int16_t>(c.bytesPerLine - 1);
+        pcx.xMax = static_cast<int16_t>(8 * c.bytesPerLine - 1);
         pcx.yMax = static_cast<int16_t>(c.rows - 1);
         pcx.bytesPerLine = c.bytesPerLine;
         pcx.codes = c.codes;
@@ -287,6 +289,7 @@ TEST(DcxReader, HeadersWithoutAUsableRasterGiveNoPage) {
         {"no bytes per line", with([](PcxPage& p) { p.bytesPerLine = 0; }), 0},
         {"negative bytes per line", with([](PcxPage& p) { p.bytesPerLine = -2; }), 0},
         {"no planes", with([](PcxPage& p) { p.planes = 0; }), 0},
+        {"no bits per pixel", with([](PcxPage& p) { p.bitsPerPixel = 0; }), 0},
         {"wider than its lines", with([](PcxPage& p) { p.xMax = 16; }), 0},
         {"8-bit pixels wider than their lines", with([](PcxPage& p) { p.bitsPerPixel = 8, p.xMax = 2; }), 0},
         {"a raster past 512 MiB", with([](PcxPage& p) { p.yMin = -32768, p.yMax = 32767, p.xMax = 32767,
@@ -307,6 +310,82 @@ TEST(DcxReader, HeadersWithoutAUsableRasterGiveNoPage) {
     ASSERT_EQ(f.Open(DcxFile({Bytes(127, 1)})), 0);
     ASSERT_EQ(f.reader.CountPages(), 1);
     EXPECT_TRUE(IsEmpty(f.Page(0)));
+}
+
+// Only 1 bit per pixel in one plane is a fax page. Any other depth gives
+// no page, whatever its data, and a problem naming the depth: taken as
+// bits, a grey page would show as noise and convert eight times as wide.
+TEST(DcxReader, PagesThatAreNotBilevelGiveNoPageAndSayWhy) {
+    struct Case {
+        uint8_t bitsPerPixel;
+        uint8_t planes;
+        const char* problem;  // nullptr: a page
+    };
+    const Case cases[] = {
+        {1, 1, nullptr},
+        {8, 1, "a PCX page of 8 bits per pixel in 1 plane, not a 1-bit fax page"},   // grey or 256 colours
+        {8, 3, "a PCX page of 8 bits per pixel in 3 planes, not a 1-bit fax page"},  // 24-bit colour
+        {1, 4, "a PCX page of 1 bit per pixel in 4 planes, not a 1-bit fax page"},   // 16 colours
+        {1, 3, "a PCX page of 1 bit per pixel in 3 planes, not a 1-bit fax page"},
+        {2, 1, "a PCX page of 2 bits per pixel in 1 plane, not a 1-bit fax page"},
+        {4, 1, "a PCX page of 4 bits per pixel in 1 plane, not a 1-bit fax page"},
+        {24, 1, "a PCX page of 24 bits per pixel in 1 plane, not a 1-bit fax page"},
+    };
+    const auto rows = testing::PatternRows(64, 6, 4);
+    for (const Case& c : cases) {
+        // The lines are as long as a page of that depth needs, and coded
+        // in full, so the depth is all that differs.
+        PcxPage pcx = PcxPage::Bilevel(rows);
+        if (c.problem != nullptr) {
+            pcx.bitsPerPixel = c.bitsPerPixel;
+            pcx.planes = c.planes;
+            pcx.bytesPerLine = static_cast<int16_t>((64 * c.bitsPerPixel + 7) / 8);
+            const auto lineBytes = static_cast<size_t>(pcx.bytesPerLine);
+            pcx.codes = PcxCodes(Bytes(6 * c.planes * lineBytes, 0x5A), lineBytes);
+        }
+        // The odd page sits second, after a good one, as it would in a fax.
+        Fixture f;
+        ASSERT_EQ(f.Open(DcxFile({PcxPage::Bilevel(rows).Build(), pcx.Build()})), 0);
+        ASSERT_EQ(f.reader.CountPages(), 2);
+        const std::string what = std::to_string(c.bitsPerPixel) + "x" + std::to_string(c.planes);
+        ASSERT_EQ(f.reader.ReadPageData(1), 0);
+        BilevelPage page;
+        EXPECT_EQ(f.reader.DecodePcx(page), c.problem == nullptr ? 0 : kPcxNotBilevel) << what;
+        const BilevelPage p = f.Page(1);
+        if (c.problem == nullptr) {
+            EXPECT_EQ(testing::FirstDifference(rows, testing::RowsOf(p)), "") << what;
+            EXPECT_EQ(f.reader.PageProblem(1), "") << what;
+        } else {
+            EXPECT_TRUE(IsEmpty(p)) << what;
+            EXPECT_EQ(f.reader.PageProblem(1), c.problem) << what;
+        }
+        EXPECT_EQ(f.reader.PageProblem(0), "") << what;
+    }
+}
+
+// A header that is broken, rather than of another depth, says nothing
+// more than that the page gives none; problems belong to the open file.
+TEST(DcxReader, PageProblemsAreOnlyForPagesOfAnotherDepth) {
+    PcxPage broken;
+    broken.bytesPerLine = 0;
+    broken.bitsPerPixel = 8;
+    PcxPage grey = PcxPage::Bilevel(testing::PatternRows(16, 2, 1));
+    grey.bitsPerPixel = 8;
+    grey.bytesPerLine = 16;
+    Fixture f;
+    ASSERT_EQ(f.Open(DcxFile({broken.Build(), grey.Build(), Bytes(40, 0)})), 0);
+    ASSERT_EQ(f.reader.CountPages(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(IsEmpty(f.Page(i))) << i;
+    EXPECT_EQ(f.reader.PageProblem(0), "");
+    EXPECT_NE(f.reader.PageProblem(1), "");
+    EXPECT_EQ(f.reader.PageProblem(2), "");
+    EXPECT_EQ(f.reader.PageProblem(3), "");
+    EXPECT_EQ(f.reader.PageProblem(-1), "");
+    // The next file starts without them.
+    const Bytes good = PcxPage::Bilevel(testing::PatternRows(16, 2, 1)).Build();
+    ASSERT_EQ(f.Open(DcxFile({good, good})), 0);
+    ASSERT_EQ(f.reader.CountPages(), 2);
+    EXPECT_EQ(f.reader.PageProblem(1), "");
 }
 
 // Truncated pages of ordinary sizes still open: the rows past the data
@@ -446,6 +525,42 @@ TEST(DcxReader, ConversionLeavesOutPagesWithoutARaster) {
     ASSERT_EQ(c.pages.size(), 1u);
     EXPECT_EQ(c.pages[0].tags.pageNumber[0], 1);
     EXPECT_EQ(testing::FirstDifference(Widened(rows, 48), c.pages[0].rows), "");
+}
+
+// Pages of another depth are left out of conversions like any page
+// without a raster, rather than written many times too wide, and the
+// document can say why.
+TEST(DcxReader, ConversionLeavesOutPagesThatAreNotBilevel) {
+    const auto first = testing::PatternRows(40, 4, 8);
+    const auto third = testing::PatternRows(48, 3, 9);
+    PcxPage colour = PcxPage::Bilevel(testing::PatternRows(40, 4, 8));
+    colour.bitsPerPixel = 8;
+    colour.planes = 3;
+    colour.bytesPerLine = 40;
+    colour.codes = PcxCodes(Bytes(4 * 3 * 40, 0x80), 40);
+    testing::TempDir dir;
+    testing::WriteFileBytes(dir.File("fax.dcx"), DcxFile({PcxPage::Bilevel(first).Build(), colour.Build(),
+                                                          PcxPage::Bilevel(third).Build()}));
+    ScratchFolder scratch;
+    FaxDocument doc;
+    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    ASSERT_EQ(doc.Open(dir.File("fax.dcx"), kKindDcx), 0);
+    ASSERT_EQ(doc.pageCount, 3);
+    // Nothing is known of a page before it is loaded.
+    EXPECT_EQ(doc.PageProblem(1), "");
+    ASSERT_EQ(doc.ConvertToTiff(dir.File("out.tif"), kKindDcx), 0);
+    EXPECT_EQ(doc.PageProblem(1), "a PCX page of 8 bits per pixel in 3 planes, not a 1-bit fax page");
+    EXPECT_EQ(doc.PageProblem(0), "");
+    EXPECT_EQ(doc.PageProblem(2), "");
+    const auto written = ReadWritten(dir.File("out.tif"));
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].tags.imageWidth, 48u);
+    EXPECT_EQ(written[1].tags.imageWidth, 48u);
+    EXPECT_EQ(written[1].tags.pageNumber[0], 2);
+    EXPECT_EQ(testing::FirstDifference(Widened(first, 48), written[0].rows), "");
+    EXPECT_EQ(testing::FirstDifference(third, written[1].rows), "");
+    doc.LoadPage(kKindDcx, 1);
+    EXPECT_FALSE(doc.HasImage());
 }
 
 TEST(DcxReader, SplitPagesGoToFilesOfTheirOwn) {
