@@ -229,7 +229,7 @@ int FaxDecoder::DecodeG3TwoD(BilevelPage& page) {
         if (result == width || result == 0) {
             if (result == width) {
                 rows.CountRow();
-                reference.CopyFrom(current);
+                reference.TakeFrom(current);
             }
             tag = ReadBits(1);
             continue;
@@ -275,7 +275,7 @@ int FaxDecoder::DecodeG4Page(BilevelPage& page) {
             continue;
         }
         rows.CountRow();
-        reference.CopyFrom(current);
+        reference.TakeFrom(current);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "codec/ByteOrder.h"
@@ -58,6 +59,16 @@ struct RunList {
         size = 1;
         cursor = 0;
         sum = static_cast<uint64_t>(width);
+    }
+    // Becomes `line`, which is left holding what this list held: for a
+    // reference line that the next line's list replaces, without copying.
+    void TakeFrom(RunList& line) {
+        items.swap(line.items);
+        std::swap(size, line.size);
+        std::swap(capacity, line.capacity);
+        std::swap(sum, line.sum);
+        cursor = 0;
+        line.cursor = 0;
     }
     void CopyFrom(const RunList& line) {
         std::memcpy(items.data(), line.items.data(), line.size * sizeof(uint32_t));
@@ -130,6 +141,12 @@ private:
 inline void RowWriter::PutRuns(const uint32_t* runs, uint32_t count, int sense) {
     if (position != 0 || row == nullptr) {
         for (uint32_t i = 0; i < count; ++i) PutRun(runs[i], static_cast<int>(i & 1) ^ sense);
+        return;
+    }
+    if (count == 1 && runs[0] >= capacity) {
+        // A white line across the row, the commonest line of all.
+        if (sense == 0) SetBits(0, capacity);
+        position = capacity;
         return;
     }
     // One word past the row for the edge of a run that ends at its end.
