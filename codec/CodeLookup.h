@@ -83,6 +83,33 @@ constexpr CodeLookup<kModeLookupBits> BuildModeLookup(bool lsbFirst) {
 
 }  // namespace lookup_builder
 
+// How each tree reads an EOL: for z zeros and then the one, whether the
+// tree takes one bit past the one (and steps back over it) instead of
+// ending on it. The trees read two bits at a step where they can, so it
+// depends on z and on the tree only; it is worked out here by walking the
+// tree over such strings.
+using EolSteps = std::array<bool, 64>;
+
+constexpr EolSteps EolOvershoots(const CodeTree& tree) {
+    EolSteps over{};
+    for (int zeros = 0; zeros < 64; ++zeros) {
+        int taken = 0;
+        auto read = [&](int n) {
+            int v = 0;
+            for (int i = 0; i < n; ++i, ++taken) v = (v << 1) | (taken < zeros ? 0 : 1);
+            return v;
+        };
+        int node = tree.nodes[read(tree.firstBits)];
+        while (!IsLeaf(node)) node = (node & 2) ? tree.nodes[node - 2 + read(2)] : tree.nodes[node + read(1)];
+        over[zeros] = node == kLeafEolPlus0 || node == kLeafEolPlus1;
+    }
+    return over;
+}
+
+inline constexpr EolSteps kWhiteEolOvershoots = EolOvershoots(kWhiteTree);
+inline constexpr EolSteps kBlackEolOvershoots = EolOvershoots(kBlackTree);
+inline constexpr EolSteps kModeEolOvershoots = EolOvershoots(kModeTree);
+
 template <bool kLsbFirst>
 struct CodeLookups {
     static constexpr CodeLookup<kWhiteLookupBits> white =

@@ -15,6 +15,7 @@
 // Both have the same static interface: Load, Store, Run, Mode, RunLeaf.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "codec/BitReversal.h"
@@ -34,6 +35,7 @@ struct TreeCodes {
     static int RunLeaf(FaxDecoder& d, State&, int colour) {
         return d.ReadLeaf(colour == kWhite ? kWhiteTree : kBlackTree);
     }
+    static int Bit(FaxDecoder& d, State&) { return d.ReadBits(1); }
 };
 
 template <bool kLsbFirst>
@@ -91,6 +93,7 @@ struct TableCodes {
                 Consume(s, LookupLength(entry));
                 return LookupValue(entry);
             }
+            if (TakeEol(s, colour == kWhite ? kWhiteEolOvershoots : kBlackEolOvershoots)) return kLineUnexpectedEol;
         }
         const Slow slow = RunSlow(d, s, colour);
         s = slow.state;
@@ -105,10 +108,25 @@ struct TableCodes {
                 Consume(s, LookupLength(entry));
                 return LookupValue(entry);
             }
+            if (TakeEol(s, kModeEolOvershoots)) return kLineUnexpectedEol;
         }
         const Slow slow = ModeSlow(d, s);
         s = slow.state;
         return slow.result;
+    }
+
+    // As FaxDecoder::ReadBits(1): a G3 2D line's tag bit.
+    static int Bit(FaxDecoder& d, State& s) {
+        if (s.count == 0 && s.next != nullptr && s.next < s.refillEnd) Refill(s);
+        if (s.count == 0) {
+            Store(d, s);
+            const int bit = d.ReadBits(1);
+            s = Load(d);
+            return bit;
+        }
+        const int bit = kLsbFirst ? static_cast<int>(s.buffer & 1) : static_cast<int>(s.buffer >> 63);
+        Consume(s, 1);
+        return bit;
     }
 
     // As FaxDecoder::ReadLeaf on the run tree of `colour`.
@@ -146,6 +164,23 @@ private:
             return true;
         }
         return s.count >= kBlackLookupBits;
+    }
+
+    // An EOL whose one lies among the valid bits is taken here when the
+    // tree would leave the reader in the form Store gives: always when the
+    // tree ends on the one, and when it steps back over a bit past it,
+    // unless that bit began a byte (the tree then stands at the start of
+    // that byte rather than at the end of the one before).
+    static bool TakeEol(State& s, const EolSteps& overshoots) {
+        const uint32_t zeros = kLsbFirst ? static_cast<uint32_t>(std::countr_zero(s.buffer))
+                                         : static_cast<uint32_t>(std::countl_zero(s.buffer));
+        if (zeros < 11 || zeros >= s.count) return false;
+        // The bit address modulo 8 is that of minus `count`, since `next`
+        // is a byte address.
+        const uint32_t at = (0u - s.count) & 7;
+        if (overshoots[zeros] && ((at + zeros + 2) & 7) == 1) return false;
+        Consume(s, zeros + 1);
+        return true;
     }
 
     // Tops the accumulator up to at least 56 valid bits with whole bytes.

@@ -5,6 +5,7 @@
 
 #include "codec/CodeReaders.h"
 #include "codec/FaxDecoder.h"
+#include "codec/LineDecoders.h"
 #include "codec/G3OneDLoop.h"
 
 namespace quillon {
@@ -203,6 +204,50 @@ int FaxDecoder::DecodeG3OneDLines(BilevelPage& page, bool lineComplete, bool ski
     return RunG3OneDLines(*this, writer, sink, lineComplete, skipWords);
 }
 
+// The lines of a Group 3 2D page, each a 1D or 2D line as its tag bit says.
+// The code reader's state is kept across lines and handed back to the
+// decoder only for the EOL search after a damaged line.
+template <class Codes, bool kDeferred>
+static int DecodeG3TwoDLines(FaxDecoder& d, BilevelPage& page, RunList& current, RunList& reference) {
+    RowWriter writer;
+    PageRows rows(page, writer, d.heightLimit);
+    typename Codes::State bits = Codes::Load(d);
+    int tag = 1;
+    int errors = 0;
+    for (;;) {
+        rows.StartRow();
+        current.Clear();
+        int result;
+        if (tag == 0) {
+            int64_t total = 0;
+            result = lines::TwoDimensionalLineOn<Codes, kDeferred, false>(d, bits, writer, current, reference, total);
+        } else {
+            result = lines::MhLine<Codes, kDeferred>(d, bits, writer, &current);
+        }
+        if (result == kLineOutOfData) break;
+        if (result == kLineEndOfData) {
+            rows.CountRow();
+            break;
+        }
+        if (result == d.width || result == 0) {
+            if (result == d.width) {
+                rows.CountRow();
+                reference.TakeFrom(current);
+            }
+            tag = Codes::Bit(d, bits);
+            continue;
+        }
+        ++errors;
+        // When the data ends here the next decode stops the page.
+        Codes::Store(d, bits);
+        const bool found = d.SkipToOneDLine();
+        bits = Codes::Load(d);
+        tag = found ? 1 : -1;
+    }
+    Codes::Store(d, bits);
+    return errors;
+}
+
 int FaxDecoder::DecodeG3TwoD(BilevelPage& page) {
     if (!PreparePage(*this, page, kCodingG3TwoD)) return -1;
     RunList current;
@@ -211,34 +256,54 @@ int FaxDecoder::DecodeG3TwoD(BilevelPage& page) {
 
     // 2D lines cannot be decoded without the good line before them.
     if (!SkipToOneDLine()) return -1;
-    int tag = 1;
+    return lines::WithBuild(*this, [&]<class Codes, bool kDeferred>() {
+        return DecodeG3TwoDLines<Codes, kDeferred>(*this, page, current, reference);
+    });
+}
 
+// The lines of a Group 4 page, with the code reader's state kept across
+// lines as for Group 3 2D.
+template <class Codes, bool kDeferred>
+static int DecodeG4Lines(FaxDecoder& d, BilevelPage& page, RunList& current, RunList& reference) {
     RowWriter writer;
-    PageRows rows(page, writer, heightLimit);
-    int errors = 0;
+    PageRows rows(page, writer, d.heightLimit);
+    typename Codes::State bits = Codes::Load(d);
+    int result;
     for (;;) {
         rows.StartRow();
         current.Clear();
-        const int result = tag == 0 ? Decode2dLine(writer, current, reference)
-                                    : DecodeMhLine(writer, &current);
-        if (result == kLineOutOfData) break;
-        if (result == kLineEndOfData) {
-            rows.CountRow();
+        int64_t total = 0;
+        const int line = lines::TwoDimensionalLineOn<Codes, kDeferred, true>(d, bits, writer, current, reference, total);
+        if (line == kLineOutOfData) {
+            result = page.height == 0 ? kLineOutOfData : 0;
             break;
         }
-        if (result == width || result == 0) {
-            if (result == width) {
-                rows.CountRow();
-                reference.TakeFrom(current);
-            }
-            tag = ReadBits(1);
+        if (line == kLineEndOfData) {
+            rows.CountRow();
+            result = 0;
+            break;
+        }
+        if (line == kLineUnexpectedEol) {
+            // EOFB, or an EOL in damaged data: the next line codes against white.
+            reference.SetAllWhite(d.width);
             continue;
         }
-        ++errors;
-        // When the data ends here the next decode stops the page.
-        tag = SkipToOneDLine() ? 1 : -1;
+        if (line == kLineInvalidCode) {
+            Codes::Store(d, bits);
+            const int found = d.FindFlag(2);
+            bits = Codes::Load(d);
+            if (found < 0) {
+                result = kLineInvalidCode;
+                break;
+            }
+            reference.SetAllWhite(d.width);
+            continue;
+        }
+        rows.CountRow();
+        reference.TakeFrom(current);
     }
-    return errors;
+    Codes::Store(d, bits);
+    return result;
 }
 
 int FaxDecoder::DecodeG4Page(BilevelPage& page) {
@@ -251,32 +316,9 @@ int FaxDecoder::DecodeG4Page(BilevelPage& page) {
     RunList reference;
     if (!current.Allocate(width) || !reference.Allocate(width)) return -1;
     reference.SetAllWhite(width);
-
-    RowWriter writer;
-    PageRows rows(page, writer, heightLimit);
-    for (;;) {
-        rows.StartRow();
-        current.Clear();
-        int32_t total = 0;
-        const int result = DecodeG4Line(writer, current, reference, total);
-        if (result == kLineOutOfData) return page.height == 0 ? kLineOutOfData : 0;
-        if (result == kLineEndOfData) {
-            rows.CountRow();
-            return 0;
-        }
-        if (result == kLineUnexpectedEol) {
-            // EOFB, or an EOL in damaged data: the next line codes against white.
-            reference.SetAllWhite(width);
-            continue;
-        }
-        if (result == kLineInvalidCode) {
-            if (FindFlag(2) < 0) return kLineInvalidCode;
-            reference.SetAllWhite(width);
-            continue;
-        }
-        rows.CountRow();
-        reference.TakeFrom(current);
-    }
+    return lines::WithBuild(*this, [&]<class Codes, bool kDeferred>() {
+        return DecodeG4Lines<Codes, kDeferred>(*this, page, current, reference);
+    });
 }
 
 }  // namespace quillon

@@ -60,6 +60,19 @@ std::vector<Stream> StreamsFor(Scheme scheme, int bitOrder, int width, uint32_t 
     std::vector<uint8_t> noise(3000);
     for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
     out.push_back({"noise", noise});
+    if (scheme == Scheme::kG3OneD || scheme == Scheme::kG3TwoD) {
+        // Fill before each EOL so that it ends on a byte: EOLs after every
+        // number of zeros, read by the trees in either of their step forms.
+        options.byteAlignedEol = true;
+        std::vector<uint8_t> filled = testing::Encode(testing::PatternRows(width, 40, seed + 1), options);
+        out.push_back({"filled", filled});
+        for (int i = 0; i < 4; ++i) {
+            std::vector<uint8_t> damaged = filled;
+            const size_t bit = random() % (damaged.size() * 8);
+            damaged[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+            out.push_back({"filled, flipped " + std::to_string(i), damaged});
+        }
+    }
     return out;
 }
 
