@@ -52,6 +52,11 @@ struct TableCodes {
         const uint8_t* refillEnd;
         uint64_t buffer;
         uint32_t count;
+        // The tree, reading an EOL that ends a byte, read the next byte's
+        // first bit and stepped back over it: it stands at the start of
+        // that byte, not at the end of the byte before. Any read after
+        // that leaves the usual form again.
+        bool atByteStart;
     };
 
     // Takes the bit address from the decoder's reader. A reader that has
@@ -60,9 +65,9 @@ struct TableCodes {
     static State Load(const FaxDecoder& d) {
         const int64_t address = Address(d);
         if (d.currentByte < 0 || d.data == nullptr || d.size < 8 || (address >> 3) > d.size - 8) {
-            return {nullptr, nullptr, 0, 0};
+            return {nullptr, nullptr, 0, 0, false};
         }
-        State s{d.data + (address >> 3), d.data + (d.size - 7), 0, 0};
+        State s{d.data + (address >> 3), d.data + (d.size - 7), 0, 0, false};
         Refill(s);
         Consume(s, static_cast<uint32_t>(address & 7));
         return s;
@@ -77,7 +82,7 @@ struct TableCodes {
         if (s.next == nullptr) return;
         const int64_t bit = (s.next - d.data) * 8 - s.count;
         if (bit == Address(d)) return;
-        const int64_t byte = (bit - 1) >> 3;
+        const int64_t byte = s.atByteStart ? bit >> 3 : (bit - 1) >> 3;
         d.position = static_cast<int32_t>(byte);
         d.bitPosition = static_cast<uint8_t>(bit - byte * 8);
         const uint8_t b = d.data[byte];
@@ -166,11 +171,10 @@ private:
         return s.count >= kBlackLookupBits;
     }
 
-    // An EOL whose one lies among the valid bits is taken here when the
-    // tree would leave the reader in the form Store gives: always when the
-    // tree ends on the one, and when it steps back over a bit past it,
-    // unless that bit began a byte (the tree then stands at the start of
-    // that byte rather than at the end of the one before).
+    // An EOL whose one lies among the valid bits is taken here, with the
+    // form the tree leaves the reader in: when the tree steps back over a
+    // bit past the one and that bit began a byte, it stands at the start
+    // of that byte rather than at the end of the byte before.
     static bool TakeEol(State& s, const EolSteps& overshoots) {
         const uint32_t zeros = kLsbFirst ? static_cast<uint32_t>(std::countr_zero(s.buffer))
                                          : static_cast<uint32_t>(std::countl_zero(s.buffer));
@@ -178,8 +182,8 @@ private:
         // The bit address modulo 8 is that of minus `count`, since `next`
         // is a byte address.
         const uint32_t at = (0u - s.count) & 7;
-        if (overshoots[zeros] && ((at + zeros + 2) & 7) == 1) return false;
         Consume(s, zeros + 1);
+        s.atByteStart = overshoots[zeros] && ((at + zeros + 2) & 7) == 1;
         return true;
     }
 
@@ -204,6 +208,7 @@ private:
     }
 
     [[gnu::always_inline]] static void Consume(State& s, uint32_t bits) {
+        s.atByteStart = false;
         if constexpr (kLsbFirst) {
             s.buffer >>= bits;
         } else {
