@@ -240,11 +240,54 @@ int RunInfo(const Options& options) {
     return 0;
 }
 
+namespace {
+
+// Page `index` (0-based) of `render --all`: the number in three digits
+// before the output's extension ("page.pbm" gives "page001.pbm"), in full
+// from the 1000th page on, so no name repeats.
+std::string RenderedPagePath(const std::string& output, int index) {
+    const size_t slash = output.find_last_of('/');
+    const size_t dot = output.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? output.substr(0, dot) : output;
+    const std::string extension = hasExtension ? output.substr(dot) : std::string();
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", index + 1);
+    return stem + number + extension;
+}
+
+// Every page, each into its own file; a page that cannot be decoded or
+// written is reported and the others still go out.
+int RenderEveryPage(OpenedFile& file, const std::string& path, const Options& options) {
+    FaxDocument& doc = file.document();
+    const int pages = std::max<int>(doc.pageCount, doc.HasImage() ? 1 : 0);
+    if (pages == 0) return Fail(path, "holds no page");
+    int failures = 0;
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0) doc.LoadPage(file.kind(), i);
+        if (!doc.HasImage()) {
+            const std::string why = file.PageProblem(i);
+            Fail(path, why.empty() ? "page " + std::to_string(i + 1) + " cannot be decoded" : why);
+            ++failures;
+            continue;
+        }
+        const std::string out = RenderedPagePath(options.output, i);
+        if (!WriteImage(doc.page, out)) {
+            Fail(out, "cannot be written");
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int RunRender(const Options& options) {
     const std::string& path = options.files[0];
     OpenedFile file(path, options);
     const std::string problem = file.Open();
     if (!problem.empty()) return Fail(path, problem);
+    if (options.all) return RenderEveryPage(file, path, options);
     FaxDocument& doc = file.document();
     if (options.page > doc.pageCount && !(options.page == 1 && doc.HasImage())) {
         return Fail(path, "has no page " + std::to_string(options.page) + " (it has " +

@@ -1,6 +1,7 @@
 #include "cli/ImageWriters.h"
 
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -10,15 +11,20 @@ namespace quillon::cli {
 
 namespace {
 
-// A row with black as 1 bits (blackIsOne) or as 0 bits, padding cleared.
-std::vector<uint8_t> RowBytes(const BilevelPage& page, int32_t y, bool blackIsOne) {
+// Appends a row with black as 1 bits (blackIsOne) or as 0 bits, padding
+// cleared.
+void AppendRow(std::vector<uint8_t>& out, const BilevelPage& page, int32_t y, bool blackIsOne) {
     const size_t n = (static_cast<size_t>(page.width) + 7) / 8;
     const uint8_t* bits = page.Row(y);
-    const bool invert = (page.pixelSense == kBlackIsOne) != blackIsOne;
-    std::vector<uint8_t> row(n);
-    for (size_t i = 0; i < n; ++i) row[i] = invert ? static_cast<uint8_t>(~bits[i]) : bits[i];
+    const size_t at = out.size();
+    out.resize(at + n);
+    uint8_t* row = out.data() + at;
+    if ((page.pixelSense == kBlackIsOne) != blackIsOne) {
+        for (size_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(~bits[i]);
+    } else {
+        std::memcpy(row, bits, n);
+    }
     if (page.width % 8 != 0) row[n - 1] &= static_cast<uint8_t>(0xFF00 >> (page.width % 8));
-    return row;
 }
 
 bool HasRaster(const BilevelPage& page) {
@@ -87,10 +93,10 @@ bool WritePbm(const BilevelPage& page, const std::string& path) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out << "P4\n" << page.width << " " << page.height << "\n";
-    for (int32_t y = 0; y < page.height; ++y) {
-        const std::vector<uint8_t> row = RowBytes(page, y, true);
-        out.write(reinterpret_cast<const char*>(row.data()), static_cast<std::streamsize>(row.size()));
-    }
+    std::vector<uint8_t> rows;
+    rows.reserve(static_cast<size_t>(page.height) * ((static_cast<size_t>(page.width) + 7) / 8));
+    for (int32_t y = 0; y < page.height; ++y) AppendRow(rows, page, y, true);
+    out.write(reinterpret_cast<const char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
     return static_cast<bool>(out);
 }
 
@@ -108,8 +114,7 @@ bool WritePng(const BilevelPage& page, const std::string& path) {
     std::vector<uint8_t> raw;
     for (int32_t y = 0; y < page.height; ++y) {
         raw.push_back(0);  // no filter
-        const std::vector<uint8_t> row = RowBytes(page, y, false);
-        raw.insert(raw.end(), row.begin(), row.end());
+        AppendRow(raw, page, y, false);
     }
     WriteChunk(out, "IDAT", StoredZlib(raw));
     WriteChunk(out, "IEND", {});

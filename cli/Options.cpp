@@ -9,7 +9,7 @@ namespace quillon::cli {
 
 const char* const kUsage =
     "usage: quillon-cli info [--all] [--json] FILE\n"
-    "       quillon-cli render [--page N] FILE -o OUT.pbm|OUT.png\n"
+    "       quillon-cli render [--page N | --all] FILE -o OUT.pbm|OUT.png\n"
     "       quillon-cli convert [--split] FILE -o OUT.tif\n"
     "       quillon-cli convert [--split] FILE... -o DIR/\n"
     "       quillon-cli decode --coding mh|mhw|g3|g32d|g4 --width N [--bit-order msb|lsb]\n"
@@ -17,7 +17,8 @@ const char* const kUsage =
     "\n"
     "  info     the file's family, page count and the first page's (with --all every\n"
     "           page's) size, resolution and coding; --json for JSON (page index from 0)\n"
-    "  render   writes page N (from 1, default 1) as PBM or PNG, pixels as decoded\n"
+    "  render   writes page N (from 1, default 1) as PBM or PNG, pixels as decoded;\n"
+    "           with --all every page, page 1 to OUT001.pbm and so on\n"
     "  convert  converts a fax file to TIFF; with --split one TIFF file per page;\n"
     "           several files go into DIR, using every core\n"
     "  decode   decodes headerless CCITT data of a known coding and width\n"

@@ -15,7 +15,7 @@ struct Options {
     std::vector<std::string> files;
     std::string output;
     DetectionSettings detection;
-    bool all = false;    // info: every page
+    bool all = false;    // info, render: every page
     bool json = false;   // info: JSON output
     int page = 1;        // render: 1-based page number
     bool split = false;  // convert: one file per page

@@ -138,6 +138,16 @@ TEST(Cli, RenderWritesTheChosenPage) {
     const CliRun beyond = Cli({"render", "--page", "9", dir.File("fax.tif"), "-o", dir.File("p9.pbm")});
     EXPECT_EQ(beyond.status, 1);
     EXPECT_TRUE(Contains(beyond.err, "no page 9")) << beyond.err;
+
+    // Every page, numbered before the extension.
+    const CliRun all = Cli({"render", "--all", dir.File("fax.tif"), "-o", dir.File("all.pbm")});
+    ASSERT_EQ(all.status, 0) << all.err;
+    for (int page = 1; page <= 3; ++page) {
+        PixelRows pageRows;
+        ASSERT_TRUE(ReadPbm(dir.File("all00" + std::to_string(page) + ".pbm"), pageRows)) << page;
+        EXPECT_EQ(FirstDifference(PatternRows(300, 40, static_cast<uint32_t>(page)), pageRows), "") << page;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.File("all004.pbm")));
 }
 
 TEST(Cli, ConvertOneOrManyFiles) {
