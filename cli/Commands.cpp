@@ -71,6 +71,12 @@ public:
         return why.empty() ? why : "page " + std::to_string(index + 1) + " is " + why;
     }
 
+    // Tells the user when the file had more pages than are read.
+    void NoteWalkProblem() const {
+        const std::string why = document_.WalkProblem();
+        if (!why.empty()) Note(path_, why);
+    }
+
     FaxDocument& document() { return document_; }
     FaxFileKind kind() const { return kind_; }
 
@@ -169,6 +175,7 @@ int ConvertOne(const std::string& input, const std::string& output, const Option
     FaxDocument& doc = file.document();
     const int result = doc.ConvertToTiff(output, file.kind());
     if (result != 0) return Fail(input, ConvertReason(result));
+    file.NoteWalkProblem();
     // The output holds the pages that were left; say which are missing
     // where the reader knows why.
     for (int i = 0; i < doc.pageCount; ++i) {
@@ -218,6 +225,7 @@ int RunInfo(const Options& options) {
     OpenedFile file(path, options);
     const std::string problem = file.Open();
     if (!problem.empty()) return Fail(path, problem);
+    file.NoteWalkProblem();
     FaxDocument& doc = file.document();
     const int pages = doc.pageCount;
     std::vector<BilevelPage> kept;
@@ -287,6 +295,7 @@ int RunRender(const Options& options) {
     OpenedFile file(path, options);
     const std::string problem = file.Open();
     if (!problem.empty()) return Fail(path, problem);
+    file.NoteWalkProblem();
     if (options.all) return RenderEveryPage(file, path, options);
     FaxDocument& doc = file.document();
     if (options.page > doc.pageCount && !(options.page == 1 && doc.HasImage())) {

@@ -10,6 +10,7 @@
 
 #include "codec/BilevelPage.h"
 #include "codec/CodeTrees.h"
+#include "codec/Limits.h"
 #include "codec/RunList.h"
 
 namespace quillon {
@@ -24,10 +25,6 @@ inline constexpr int kLineOutOfData = -11;     // data ran out inside a line
 inline constexpr int kLineInvalidCode = -12;   // a bit string that is no code
 inline constexpr int kLineUnexpectedEol = -13; // EOL where a G4 line or a run was expected
 inline constexpr int kLineEndOfData = -14;     // data ran out right after a whole line
-
-// Bounds on what a caller may ask a decoder to hold.
-inline constexpr int32_t kMaxPageWidth = 65535;
-inline constexpr int64_t kMaxPageRasterBytes = int64_t{512} << 20;
 
 enum RunColour : int { kWhite = 0, kBlack = 1 };
 
@@ -117,10 +114,5 @@ private:
     int DecodeG3TwoD(BilevelPage& page);
     int DecodeG3OneDLines(BilevelPage& page, bool lineComplete, bool skipWords);
 };
-
-// True when width and height limit describe a raster the decoder may
-// allocate: both positive, width at most kMaxPageWidth, the raster at most
-// kMaxPageRasterBytes.
-bool IsAcceptablePageSize(int32_t width, int32_t heightLimit);
 
 }  // namespace quillon

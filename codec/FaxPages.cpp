@@ -10,12 +10,6 @@
 
 namespace quillon {
 
-bool IsAcceptablePageSize(int32_t width, int32_t heightLimit) {
-    if (width <= 0 || width > kMaxPageWidth || heightLimit <= 0) return false;
-    const int64_t stride = (int64_t{width} + 7) / 8;
-    return stride * heightLimit <= kMaxPageRasterBytes;
-}
-
 namespace {
 
 // The rows of the page being decoded. Rows 0..height-1 are finished; the

@@ -16,11 +16,9 @@ namespace quillon {
 // the rows. SegmentIndexFile: this header, then SegmentRecords.
 inline constexpr size_t kSegmentIndexHeaderSize = 4120;
 inline constexpr size_t kSegmentRecordSize = 14;
-inline constexpr int kSegmentPageTableSize = 1024;
+// One page table entry for every page a walk may give.
+inline constexpr int kSegmentPageTableSize = kMaxPagesWalked;
 
-// The most rows a PageFile may hold: raw data can code a row in a few
-// bytes, so a hostile stream could otherwise fill the disk.
-inline constexpr int64_t kMaxPageFileBytes = int64_t{1} << 30;
 
 struct SegmentIndexHeader {
     uint32_t recordCount = 0;

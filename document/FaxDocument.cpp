@@ -177,6 +177,11 @@ std::string FaxDocument::PageProblem(int index) const {
         kind, [&](const FaxFormatReader& reader) { return reader.PageProblem(index); });
 }
 
+std::string FaxDocument::WalkProblem() const {
+    return const_cast<FaxDocument*>(this)->WithReader(
+        kind, [](const FaxFormatReader& reader) { return reader.WalkProblem(); });
+}
+
 int FaxDocument::ConvertWithReader(const std::string& outputPath, FaxFileKind k) {
     TiffOutput output(outputPath, settings.SplitPages == 1 && CanSplitPages(k));
     WithReader(k, [&](auto& reader) {

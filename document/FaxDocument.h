@@ -62,6 +62,10 @@ public:
     // can tell (see FaxFormatReader::PageProblem); empty otherwise. Known
     // for the pages loaded so far, by LoadPage or by a conversion.
     std::string PageProblem(int index) const;
+    // Why the open file's pages were not all listed (there were more than
+    // kMaxPagesWalked), worded to follow the file's name; empty otherwise.
+    // Raw data is split into pages by a conversion, and tells only then.
+    std::string WalkProblem() const;
     // 0 on success; kConvertNoFile when the kind's reader has no file (and
     // always for TIFF files, which need no conversion); kConvertOntoSource
     // when the output names the open file; kConvertCannotWrite when an

@@ -8,7 +8,10 @@
 namespace quillon {
 
 int PageTable::Add(uint32_t position) {
-    if (full()) return -1;
+    if (full()) {
+        overflowed_ = true;
+        return -1;
+    }
     entries_[count_++] = position;
     return 0;
 }
@@ -51,6 +54,11 @@ bool FaxFormatReader::ReadData(uint32_t offset, uint32_t length) {
 void FaxFormatReader::NotePageProblem(int index, std::string why) {
     if (index < 0 || index >= PageTable::kCapacity) return;
     pageProblems_[index] = std::move(why);
+}
+
+void FaxFormatReader::NotePageSizeProblem(int index, int64_t width, int64_t height) {
+    std::string why = PageSizeProblem(width, height);
+    if (!why.empty()) NotePageProblem(index, std::move(why));
 }
 
 std::string FaxFormatReader::PageProblem(int index) const {

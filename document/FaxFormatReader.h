@@ -9,26 +9,35 @@
 #include <vector>
 
 #include "codec/FileHandle.h"
+#include "codec/Limits.h"
 
 namespace quillon {
 
-// Up to 1024 page positions (file offsets, or whatever a family keeps)
-// with a 16-bit count.
+// Up to kMaxPagesWalked page positions (file offsets, or whatever a
+// family keeps) with a 16-bit count.
 class PageTable {
 public:
-    static constexpr int kCapacity = 1024;
+    static constexpr int kCapacity = kMaxPagesWalked;
 
-    // 0, or -1 when the table is full (nothing changes then).
+    // 0, or -1 when the table is full: nothing is added then, and the
+    // table remembers that the file had more pages than it holds.
     int Add(uint32_t position);
     // 0 for an index at or past the count.
     uint32_t Entry(int index) const;
     uint16_t count() const { return count_; }
     bool full() const { return count_ >= kCapacity; }
-    void Clear() { count_ = 0; }
+    bool overflowed() const { return overflowed_; }
+    // For families that keep their pages elsewhere and only count here.
+    void MarkOverflowed() { overflowed_ = true; }
+    void Clear() {
+        count_ = 0;
+        overflowed_ = false;
+    }
 
 private:
     std::array<uint32_t, kCapacity> entries_{};
     uint16_t count_ = 0;
+    bool overflowed_ = false;
 };
 
 class FaxFormatReader {
@@ -53,6 +62,12 @@ public:
     // be named. At most one short note for each of the first 1024 pages.
     void NotePageProblem(int index, std::string why);
     std::string PageProblem(int index) const;
+    // Notes why page `index`, of the size its file gives, is past the page
+    // limits, when it is (see PageSizeProblem).
+    void NotePageSizeProblem(int index, int64_t width, int64_t height);
+    // Why the file's pages were not all listed (its walk met the page
+    // limit); empty otherwise.
+    std::string WalkProblem() const { return pageTable.overflowed() ? PageCountProblem() : std::string(); }
 
     FileHandle file;
     PageTable pageTable;

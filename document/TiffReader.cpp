@@ -83,8 +83,8 @@ uint16_t TiffReader::CountPages() {
     pageTable.Clear();
     std::unordered_set<uint32_t> seen;
     uint32_t offset = firstDirectory_;
-    while (offset != 0 && !pageTable.full() && seen.insert(offset).second) {
-        pageTable.Add(offset);
+    while (offset != 0 && seen.insert(offset).second) {
+        if (pageTable.Add(offset) != 0) break;
         uint16_t count = 0;
         if (!Read16At(offset, count)) break;
         const uint64_t next = uint64_t{offset} + 2 + uint64_t{kEntryBytes} * count;
@@ -366,6 +366,7 @@ void TiffReader::LoadPage(int index, BilevelPage& page) {
     if (n <= 0) return;
     TiffPageTags tags;
     ParseTags(n, tags);
+    NotePageSizeProblem(index, tags.imageWidth, tags.imageLength);
     DecodePage(tags, page);
     page.resolutionUnit = static_cast<uint8_t>(tags.resolutionUnit);
     page.xResolution = ClampTo16(Divide(tags.xResolution));

@@ -50,13 +50,13 @@ uint16_t ApfReader::CountPages() {
     const auto declared = static_cast<int16_t>(GetLe16(fileHeader.data() + 32));
     uint32_t offset = GetLe32(fileHeader.data() + 34);
     if (offset < fileSize) pageTable.Add(offset);
-    for (int k = 1; k < declared && pageTable.count() == k && !pageTable.full(); ++k) {
+    for (int k = 1; k < declared && pageTable.count() == k; ++k) {
         PageHeader header;
         if (!ReadPageHeader(file, offset, header)) break;
         const uint64_t next = uint64_t{offset} + kApfPageHeaderSize + header.dataLength;
         if (next >= fileSize) break;
         offset = static_cast<uint32_t>(next);
-        pageTable.Add(offset);
+        if (pageTable.Add(offset) != 0) break;
     }
     if (pageTable.count() == 0) CloseFile();
     return pageTable.count();

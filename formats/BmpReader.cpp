@@ -118,7 +118,10 @@ void BmpReader::LoadPage(int, BilevelPage& page) {
     dataLength = 0;
     ResetPage(page);
     Bitmap b;
-    if (!ReadBitmapHeader(b)) return;
+    if (!ReadBitmapHeader(b)) {
+        NotePageSizeProblem(0, b.width, b.height);
+        return;
+    }
     const bool invert = ColourOneIsLight(b);
     page.width = b.width;
     page.height = b.height;

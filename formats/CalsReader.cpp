@@ -103,6 +103,7 @@ void CalsReader::LoadPage(int, BilevelPage& page) {
     FreePagePixels(page);
     page.height = 0;
     if (ReadPageData() != 0) return;
+    NotePageSizeProblem(0, pixelsPerLine, lineCount);
     FaxDecoder decoder;
     decoder.InitG4(data.data(), static_cast<int32_t>(dataLength), kMsbFirst, 0, kWhiteIsOne, 0);
     // Sizes the decoder cannot hold are refused by it before it allocates.

@@ -185,7 +185,13 @@ void DcxReader::LoadPage(int index, BilevelPage& page) {
         page.height = 0;
         return;
     }
-    if (DecodePcx(page) == kPcxNotBilevel) NotePageProblem(index, DescribeDepth(data[3], data[65]));
+    const int result = DecodePcx(page);
+    if (result == kPcxNotBilevel) {
+        NotePageProblem(index, DescribeDepth(data[3], data[65]));
+    } else if (result != 0 && dataLength >= kPcxHeaderSize) {
+        const PcxHeader h = ParsePcxHeader(data.data());
+        NotePageSizeProblem(index, h.width, h.height);
+    }
 }
 
 void DcxReader::WriteTiff(TiffOutput& output, uint16_t pageCount) {

@@ -72,7 +72,7 @@ bool DigiFaxReader::FindPages() {
         return false;
     }
     uint64_t start = 2;
-    while (start + kTextLength <= totalSize && !pageTable.full()) {
+    while (start + kTextLength <= totalSize) {
         const auto length = static_cast<size_t>(std::min<uint64_t>(kSearchBlock, totalSize - start));
         if (!file.ReadAt(static_cast<int64_t>(start), block.data(), length)) break;
         for (size_t s = FindDigiFaxPageText(block.data(), length, 0); s < length;

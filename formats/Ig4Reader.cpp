@@ -119,7 +119,10 @@ void Ig4Reader::LoadPage(int, BilevelPage& page) {
     uint64_t codedBytes = 0;
     const uint16_t strips = ReadableStrips(codedBytes);
     const int32_t rows = RowLimit(height, codedBytes);
-    if (width == 0 || height == 0 || !IsAcceptablePageSize(static_cast<int32_t>(width), rows)) return;
+    if (width == 0 || height == 0 || !IsAcceptablePageSize(static_cast<int32_t>(width), rows)) {
+        NotePageSizeProblem(0, width, rows);
+        return;
+    }
 
     FaxDecoder decoder;
     decoder.InitG4(nullptr, ClampedSize(codedBytes), kLsbFirst, 0, kWhiteIsOne, 3);

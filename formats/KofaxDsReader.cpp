@@ -76,10 +76,10 @@ uint16_t KofaxDsReader::CountPages() {
     pageTable.Clear();
     uint64_t offset = recordsStart;
     Record record;
-    while (!pageTable.full() && ReadRecord(offset, record) && !record.endsChain) {
+    while (ReadRecord(offset, record) && !record.endsChain) {
         const uint64_t next = offset + kRecordBytes + record.payloadLength;
         if (next > fileSize) break;
-        if (record.skippedLength <= record.payloadLength) pageTable.Add(static_cast<uint32_t>(offset));
+        if (record.skippedLength <= record.payloadLength && pageTable.Add(static_cast<uint32_t>(offset)) != 0) break;
         offset = next;
     }
     if (pageTable.count() == 0) CloseFile();
@@ -108,6 +108,8 @@ void KofaxDsReader::LoadPage(int index, BilevelPage& page) {
     if (!embedded.IsOpen() || embedded.CheckSignature() != 0) return;
     // Only the embedded file's first page belongs to this page.
     if (embedded.CountPages() > 0) embedded.LoadPage(0, page);
+    const std::string why = embedded.PageProblem(0);
+    if (!why.empty()) NotePageProblem(index, why);
     embedded.CloseFile();
 }
 

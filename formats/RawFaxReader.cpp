@@ -181,6 +181,7 @@ int RawFaxReader::GroupSegments(uint32_t lines) {
         ++pageSegments;
     }
     if (pageSegments > 0) closePage();
+    if (pages > kSegmentPageTableSize) pageTable.MarkOverflowed();
     const auto bytes = header.Bytes();
     index.Seek(0);
     index.Write(bytes.data(), bytes.size());

@@ -56,7 +56,12 @@ int XeroxEdReader::ReadPageData() {
 }
 
 void XeroxEdReader::LoadPage(int, BilevelPage& page) {
-    if (!IsOpen() || !HasPageSize() || ReadPageData() != 0) return;
+    if (!IsOpen()) return;
+    if (!HasPageSize()) {
+        NotePageSizeProblem(0, width, height);
+        return;
+    }
+    if (ReadPageData() != 0) return;
     const auto size = static_cast<int32_t>(std::min<uint32_t>(dataLength, INT32_MAX));
     FaxDecoder decoder;
     decoder.InitG4(data.data(), size, kLsbFirst, 0, kWhiteIsOne, 3);

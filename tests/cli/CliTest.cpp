@@ -11,9 +11,11 @@
 #include "document/ScratchFolder.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
+#include "tests/support/KofaxDsBuilder.h"
 #include "tests/support/PageTools.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TiffBuilder.h"
+#include "tests/support/XeroxEdBuilder.h"
 
 namespace quillon::testing {
 namespace {
@@ -268,6 +270,88 @@ TEST(Cli, DcxPagesThatAreNotFaxPagesAreNamed) {
     EXPECT_EQ(doc.pageCount, 2);
     EXPECT_EQ(doc.page.width, 64);
     EXPECT_FALSE(fs::exists(dir.File("grey.tif")));
+}
+
+// A 1-bit bitmap header of that size over one row of bytes.
+std::vector<uint8_t> BmpOfSize(int32_t width, int32_t height) {
+    std::vector<uint8_t> b(62 + 16, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLe32(&b[2], static_cast<uint32_t>(b.size()));
+    PutLe32(&b[10], 62);
+    PutLe32(&b[14], 40);
+    PutLe32(&b[18], static_cast<uint32_t>(width));
+    PutLe32(&b[22], static_cast<uint32_t>(height));
+    PutLe16(&b[26], 1);
+    PutLe16(&b[28], 1);
+    b[58] = b[59] = b[60] = 0xFF;  // colour 1 white
+    return b;
+}
+
+// Pages whose size is past what a page may hold give no page, and the
+// command line says so in numbers, for the families whose headers can
+// state such sizes.
+TEST(Cli, PagesPastTheSizeLimitsAreNamed) {
+    TempDir dir;
+    const std::vector<uint8_t> someG4 = {0x00, 0x10, 0x01};
+    TiffBuilder wide;
+    wide.AddPage(FaxPage(70000, 10, 4, 10, {someG4}));
+    TiffBuilder huge;
+    huge.AddPage(FaxPage(60000, 80000, 4, 80000, {someG4}));
+    KofaxDsSpec kofax;
+    kofax.pages.push_back({.tiff = wide.Build()});
+    const std::string wider = "70000 x 10 pixels, wider than the 65535 pixels a page may be";
+    struct Case {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        std::string family;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"wide.tif", wide.Build(), "TIFF", wider},
+        {"huge.tif", huge.Build(), "TIFF",
+         "60000 x 80000 pixels, a raster of 573 MB, more than the 512 MB a page may hold"},
+        {"wide.bmp", BmpOfSize(70000, 10), "BMP bitmap", wider},
+        {"tall.ed", BuildXeroxEd(1728, 0x7FFFFFFF, 200, someG4), "Xerox EDMICS MMR",
+         "1728 x 2147483647 pixels, a raster of 442368 MB, more than the 512 MB"},
+        {"wide.ds", BuildKofaxDs(kofax), "Kofax DS", wider},
+    };
+    for (const Case& c : cases) {
+        WriteFileBytes(dir.File(c.name), c.bytes);
+        const CliRun r = Cli({"info", dir.File(c.name)});
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_TRUE(Contains(r.err, "holds no decodable page (" + c.family + "): page 1 is " + c.why))
+            << c.name << ": " << r.err;
+    }
+    // A page within the limits says nothing of them.
+    WriteFileBytes(dir.File("fine.tif"), G4Tiff(1));
+    EXPECT_FALSE(Contains(Cli({"info", dir.File("fine.tif")}).err, "page"));
+}
+
+// A file with more pages than a walk lists gives the pages it lists, and
+// the command line says that there were more.
+TEST(Cli, FilesPastThePageLimitSaySo) {
+    TempDir dir;
+    const std::string more = "holds more than 1024 pages; only the first 1024 are read";
+    WriteFileBytes(dir.File("long.tif"), G4Tiff(1030));
+    const CliRun info = Cli({"info", dir.File("long.tif")});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_TRUE(Contains(info.out, "1024 pages")) << info.out;
+    EXPECT_TRUE(Contains(info.err, "long.tif: " + more)) << info.err;
+
+    KofaxDsSpec kofax;
+    kofax.pages.assign(1030, {.tiff = G4Tiff(1)});
+    WriteFileBytes(dir.File("long.ds"), BuildKofaxDs(kofax));
+    const CliRun convert = Cli({"convert", dir.File("long.ds"), "-o", dir.File("long-ds.tif")});
+    EXPECT_EQ(convert.status, 0) << convert.err;
+    EXPECT_TRUE(Contains(convert.err, "long.ds: " + more)) << convert.err;
+    const CliRun converted = Cli({"info", dir.File("long-ds.tif")});
+    EXPECT_TRUE(Contains(converted.out, "1024 pages")) << converted.out;
+    EXPECT_EQ(converted.err, "");
+
+    kofax.pages.resize(1024);
+    WriteFileBytes(dir.File("full.ds"), BuildKofaxDs(kofax));
+    EXPECT_FALSE(Contains(Cli({"info", dir.File("full.ds")}).err, "more than")) << "exactly 1024 pages";
 }
 
 std::vector<uint8_t> RawG3(int width, bool reversed) {

@@ -57,13 +57,18 @@ TEST(ClassifyFile, G3fByContent) {
     EXPECT_EQ(ClassifyFile(dir.File("missing.g3f")), kKindRaw);
 }
 
-TEST(PageTable, HoldsAtMost1024) {
+TEST(PageTable, HoldsAtMost1024AndRemembersMore) {
     PageTable table;
     for (int i = 0; i < 1024; ++i) ASSERT_EQ(table.Add(static_cast<uint32_t>(i + 1)), 0);
+    // Exactly full is no overflow: a file of 1024 pages is read whole.
+    EXPECT_FALSE(table.overflowed());
     EXPECT_EQ(table.Add(7), -1);
+    EXPECT_TRUE(table.overflowed());
     EXPECT_EQ(table.count(), 1024);
     EXPECT_EQ(table.Entry(1023), 1024u);
     EXPECT_EQ(table.Entry(1024), 0u);
+    table.Clear();
+    EXPECT_FALSE(table.overflowed());
 }
 
 // A document with private scratch files, as the shell builds them.

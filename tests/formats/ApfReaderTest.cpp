@@ -146,6 +146,7 @@ TEST(ApfReader, PageChain) {
         Fixture f;
         EXPECT_EQ(f.OpenAndCount(c.bytes), c.pages) << c.what;
         EXPECT_EQ(f.reader.IsOpen(), c.pages > 0) << c.what;
+        EXPECT_EQ(f.reader.WalkProblem().empty(), c.pages < 1024) << c.what;
     }
 }
 

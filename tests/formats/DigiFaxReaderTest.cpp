@@ -142,6 +142,7 @@ TEST(DigiFaxReader, AtMost1024Pages) {
     Opened f(bytes);
     EXPECT_EQ(f.Count(), 1024);
     EXPECT_EQ(f.reader.pageTable.Entry(1023), 1023u * 64u);
+    EXPECT_EQ(f.reader.WalkProblem(), "holds more than 1024 pages; only the first 1024 are read");
 }
 
 // A text inside a header starts a page there: the page before has no room

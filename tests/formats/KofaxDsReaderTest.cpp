@@ -168,6 +168,11 @@ TEST(KofaxDsReader, ListsAtMost1024Pages) {
     spec.pages.assign(1100, KofaxDsPage{});
     OpenReader r(BuildKofaxDs(spec));
     EXPECT_EQ(r.Count(), 1024);
+    EXPECT_NE(r.reader.WalkProblem(), "");
+    spec.pages.resize(1024);
+    OpenReader exactly(BuildKofaxDs(spec));
+    EXPECT_EQ(exactly.Count(), 1024);
+    EXPECT_EQ(exactly.reader.WalkProblem(), "");
 }
 
 // An embedded file that is no TIFF file shows nothing; the page in hand

@@ -291,6 +291,7 @@ TEST(QlnFaxReader, DataLengthStopsAtTheNextPage) {
 TEST(QlnFaxReader, PageTableHoldsAtMost1024Pages) {
     Opened f(BuildQln(std::vector<QlnPage>(1030, QlnPage{.data = {0}})));
     EXPECT_EQ(f.pages, 1024);
+    EXPECT_NE(f.reader.WalkProblem(), "");
     EXPECT_EQ(f.reader.ReadPageData(1024), -1);
 }
 

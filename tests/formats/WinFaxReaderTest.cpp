@@ -266,6 +266,7 @@ TEST(WinFaxReader, PageTableHoldsAtMost1024Pages) {
     std::vector<WinFaxPage> pages(1030, WinFaxPage{.data = {0, 1}});
     Opened f(BuildWinFax(pages));
     EXPECT_EQ(f.pages, 1024);
+    EXPECT_NE(f.reader.WalkProblem(), "");
     EXPECT_EQ(f.reader.ReadPageData(1024), -1);
     EXPECT_EQ(f.reader.ReadPageData(-1), -1);
 }
