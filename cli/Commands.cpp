@@ -7,8 +7,10 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -185,8 +187,25 @@ int ConvertOne(const std::string& input, const std::string& output, const Option
     return 0;
 }
 
-std::string OutputInFolder(const std::string& folder, const std::string& input) {
-    return (fs::path(folder) / fs::path(input).stem()).string() + ".tif";
+// Each file's output in `folder`: its name with ".tif" for its extension,
+// or, where two files would share that name ("fax.raw" and "fax.ds"),
+// with ".tif" added to its whole name. An output that is still shared
+// (two folders' "fax.raw") is given to the first file only: the others
+// get an empty name and are not converted, as the files would be written
+// over each other by the workers at once.
+std::vector<std::string> OutputsInFolder(const std::string& folder, const std::vector<std::string>& inputs) {
+    std::map<std::string, int> stems;
+    for (const std::string& input : inputs) ++stems[fs::path(input).stem().string()];
+    std::vector<std::string> outputs;
+    std::set<std::string> taken;
+    for (const std::string& input : inputs) {
+        const fs::path name = fs::path(input);
+        const std::string base = stems[name.stem().string()] > 1 ? name.filename().string() : name.stem().string();
+        std::string output = (fs::path(folder) / base).string() + ".tif";
+        if (!taken.insert(output).second) output.clear();
+        outputs.push_back(std::move(output));
+    }
+    return outputs;
 }
 
 // Converts every file into `folder` on all cores; 0 when all succeeded.
@@ -194,6 +213,7 @@ int ConvertIntoFolder(const Options& options) {
     std::error_code error;
     if (!fs::is_directory(options.output, error)) return Fail(options.output, "is not a folder");
     const size_t total = options.files.size();
+    const std::vector<std::string> outputs = OutputsInFolder(options.output, options.files);
     const unsigned workers = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(),
                                                              static_cast<unsigned>(total)));
     const bool progress = isatty(STDERR_FILENO) != 0;
@@ -203,7 +223,11 @@ int ConvertIntoFolder(const Options& options) {
     auto work = [&] {
         for (size_t i = next++; i < total; i = next++) {
             const std::string& input = options.files[i];
-            failures += ConvertOne(input, OutputInFolder(options.output, input), options);
+            if (outputs[i].empty()) {
+                failures += Fail(input, "has the same name as another file to convert; convert it on its own");
+            } else {
+                failures += ConvertOne(input, outputs[i], options);
+            }
             const size_t finished = ++done;
             if (progress) {
                 std::lock_guard<std::mutex> lock(stderrLock);

@@ -94,7 +94,11 @@ bool FaxDocument::RunAwdConverter(const std::string& source) {
     std::error_code ignored;
     std::filesystem::remove(awdTiffPath, ignored);
     if (!runner_ || awdTiffPath.empty()) return false;
-    return runner_({kAwdConverter, "/c", source, awdTiffPath});
+    // A relative name that starts with '-' would reach the converter as an
+    // option; with "./" in front it stays a file name.
+    std::string file = source;
+    if (!file.empty() && file[0] == '-') file = "./" + file;
+    return runner_({kAwdConverter, "/c", file, awdTiffPath});
 }
 
 // false when the file cannot be opened. A header that does not fit

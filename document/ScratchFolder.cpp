@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <vector>
 
 namespace quillon {
 
@@ -11,12 +12,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path BaseFolder() {
+constexpr fs::perms kGroupOrOthers = fs::perms::group_all | fs::perms::others_all;
+
+// The runtime folder is only used as the freedesktop rules describe it: a
+// real folder (not a link to one), closed to everyone but its owner. One
+// that is not ours cannot be written into, and is left for the next base.
+bool IsPrivateFolder(const fs::path& folder) {
     std::error_code error;
+    const fs::file_status status = fs::symlink_status(folder, error);
+    return !error && fs::is_directory(status) && (status.permissions() & kGroupOrOthers) == fs::perms::none;
+}
+
+std::vector<fs::path> BaseFolders() {
+    std::vector<fs::path> bases;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && *runtime == '/' && fs::is_directory(runtime, error)) return runtime;
+    if (runtime != nullptr && *runtime == '/' && IsPrivateFolder(runtime)) bases.emplace_back(runtime);
+    std::error_code error;
     const fs::path temp = fs::temp_directory_path(error);
-    return error ? fs::path("/tmp") : temp;
+    bases.push_back(!error && temp.is_absolute() ? temp : fs::path("/tmp"));
+    return bases;
 }
 
 std::string RandomName() {
@@ -27,28 +41,36 @@ std::string RandomName() {
     return name;
 }
 
+// Makes `candidate` as a new folder of our own, closed to everyone else.
+// The folder is new because creating it fails on anything already there,
+// a planted link included. Until its mode is set it is as open as the
+// umask lets it be, so a folder that is not empty once it is closed had a
+// visitor, and is given up.
+bool MakePrivateFolder(const fs::path& candidate) {
+    std::error_code error;
+    if (!fs::create_directory(candidate, error) || error) return false;
+    fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, error);
+    if (!error && IsPrivateFolder(candidate) && fs::is_empty(candidate, error) && !error) return true;
+    fs::remove_all(candidate, error);
+    return false;
+}
+
 }  // namespace
 
 ScratchFolder::ScratchFolder() {
-    const fs::path base = BaseFolder();
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const fs::path candidate = base / RandomName();
-        std::error_code error;
-        // create_directory fails on anything already there, a planted link
-        // included, so the folder is always our own.
-        if (!fs::create_directory(candidate, error) || error) continue;
-        fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, error);
-        if (error) {
-            fs::remove(candidate, error);
-            continue;
+    for (const fs::path& base : BaseFolders()) {
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const fs::path candidate = base / RandomName();
+            if (!MakePrivateFolder(candidate)) continue;
+            path_ = candidate.string();
+            return;
         }
-        path_ = candidate.string();
-        return;
     }
 }
 
 ScratchFolder::~ScratchFolder() {
     if (path_.empty()) return;
+    // remove_all removes links inside the folder, never what they name.
     std::error_code ignored;
     fs::remove_all(path_, ignored);
 }

@@ -1,8 +1,10 @@
 // A private folder for one document's scratch files: made fresh under the
-// user's runtime folder (or the temporary folder), readable and writable
-// by its owner only, and removed with its contents when the object goes.
-// A fresh name per folder means no other user can plant a file or a link
-// where a document will write, and no two documents share a scratch file.
+// user's runtime folder ($XDG_RUNTIME_DIR, when it is a private folder) or
+// else the temporary folder ($TMPDIR or /tmp), readable and writable by its
+// owner only, and removed with its contents when the object goes. A fresh
+// random name per folder, created exclusively, means no other user can
+// plant a file or a link where a document will write, and no two
+// documents share a scratch file.
 #pragma once
 
 #include <string>

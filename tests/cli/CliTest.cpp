@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "codec/ByteOrder.h"
@@ -39,9 +40,12 @@ std::string Slurp(const std::string& path) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-CliRun Cli(const std::vector<std::string>& args) {
+// `environment`: NAME=value words set for the run only.
+CliRun Cli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
     TempDir io;
-    std::string command = Quote(QUILLON_CLI_PATH);
+    std::string command = "env";
+    for (const std::string& e : environment) command += " " + Quote(e);
+    command += " " + Quote(QUILLON_CLI_PATH);
     for (const std::string& a : args) command += " " + Quote(a);
     command += " >" + io.File("out") + " 2>" + io.File("err");
     CliRun r;
@@ -358,6 +362,73 @@ std::vector<uint8_t> RawG3(int width, bool reversed) {
     EncodeOptions o;
     o.bitOrder = reversed ? 2 : 1;
     return Encode(PatternRows(width, 120, 9), o);
+}
+
+// Files converted into one folder never share an output, which the
+// workers would write over each other at once.
+TEST(Cli, ConvertIntoAFolderGivesEachFileItsOwnOutput) {
+    TempDir dir;
+    fs::create_directories(dir.File("a"));
+    fs::create_directories(dir.File("b"));
+    fs::create_directories(dir.File("out"));
+    WriteFileBytes(dir.File("a/fax.raw"), RawG3(1728, false));
+    WriteFileBytes(dir.File("a/fax.ds"), BuildKofaxDs({.pages = {{.tiff = G4Tiff(2)}}}));
+    WriteFileBytes(dir.File("b/fax.raw"), RawG3(1728, true));
+    WriteFileBytes(dir.File("a/other.raw"), RawG3(1728, false));
+    const CliRun r = Cli({"convert", dir.File("a/fax.raw"), dir.File("a/fax.ds"), dir.File("b/fax.raw"),
+                          dir.File("a/other.raw"), "-o", dir.File("out")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "b/fax.raw: has the same name as another file to convert")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "a/fax.raw")) << r.err;
+    std::set<std::string> written;
+    for (const auto& entry : fs::directory_iterator(dir.File("out"))) written.insert(entry.path().filename());
+    EXPECT_EQ(written, (std::set<std::string>{"fax.raw.tif", "fax.ds.tif", "other.tif"}));
+    ScratchFolder scratch;
+    FaxDocument doc;
+    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    ASSERT_EQ(doc.Open(dir.File("out/fax.ds.tif"), kKindTiff), 0);
+    EXPECT_EQ(doc.pageCount, 1);
+    EXPECT_EQ(doc.page.width, 300);
+}
+
+// Every command keeps its scratch files in a private folder of its own
+// and takes it away again: nothing is left in the runtime or temporary
+// folder, whether it came from a raw file (decoded rows on disk), a
+// Kofax DS file (pages unpacked to a file) or a conversion into a folder.
+TEST(Cli, LeavesNothingInTheScratchPlaces) {
+    TempDir dir;
+    const std::string runtime = dir.File("runtime");
+    const std::string temp = dir.File("temp");
+    fs::create_directory(runtime);
+    fs::create_directory(temp);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    WriteFileBytes(dir.File("fax.raw"), RawG3(1728, false));
+    KofaxDsSpec kofax;
+    kofax.pages.assign(2, {.tiff = G4Tiff(1)});
+    WriteFileBytes(dir.File("fax.ds"), BuildKofaxDs(kofax));
+    fs::create_directory(dir.File("out"));
+    const std::vector<std::vector<std::string>> runs = {
+        {"info", "--all", dir.File("fax.raw")},
+        {"render", "--all", dir.File("fax.ds"), "-o", dir.File("out/page.pbm")},
+        {"convert", dir.File("fax.raw"), "-o", dir.File("out/raw.tif")},
+        {"convert", dir.File("fax.raw"), dir.File("fax.ds"), "-o", dir.File("out")},
+        {"info", dir.File("missing.raw")},
+    };
+    for (const std::string& base : {runtime, temp}) {
+        // With a private runtime folder it is used; without one the
+        // temporary folder is.
+        const std::vector<std::string> environment = {
+            "TMPDIR=" + temp, base == runtime ? "XDG_RUNTIME_DIR=" + runtime : "XDG_RUNTIME_DIR=" + dir.File("none")};
+        for (const auto& args : runs) {
+            const CliRun r = Cli(args, environment);
+            EXPECT_EQ(r.status, args.back() == dir.File("missing.raw") ? 1 : 0) << args[0] << ": " << r.err;
+            EXPECT_TRUE(fs::is_empty(runtime)) << args[0] << " " << args.back();
+            EXPECT_TRUE(fs::is_empty(temp)) << args[0] << " " << args.back();
+        }
+    }
+    EXPECT_TRUE(fs::exists(dir.File("out/raw.tif")));
+    EXPECT_TRUE(fs::exists(dir.File("out/fax.raw.tif")));
+    EXPECT_TRUE(fs::exists(dir.File("out/fax.ds.tif")));
 }
 
 // The detection options reach the document's settings: each one changes

@@ -193,6 +193,87 @@ TEST(ScratchFolder, PrivateAndOnePerDocument) {
     EXPECT_FALSE(fs::exists(first));
 }
 
+// Sets an environment variable for a test's life, or unsets it (nullptr).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        const char* old = getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            setenv(name_.c_str(), old_.c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+
+private:
+    std::string name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+// The runtime folder is used only when it is a real folder closed to
+// others; otherwise scratch folders go to the temporary folder.
+TEST(ScratchFolder, RuntimeFolderOnlyWhenPrivate) {
+    TempDir dir;
+    const std::string temp = dir.File("temp");
+    const std::string runtime = dir.File("runtime");
+    const std::string open = dir.File("open");
+    const std::string link = dir.File("link");
+    fs::create_directory(temp);
+    fs::create_directory(runtime);
+    fs::create_directory(open);
+    fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(open, fs::perms::all, fs::perm_options::replace);
+    fs::create_directory_symlink(runtime, link);
+    ScopedEnv tmpdir("TMPDIR", temp.c_str());
+    struct Case {
+        const char* runtimeDir;
+        std::string expectedParent;
+    };
+    const Case cases[] = {
+        {runtime.c_str(), runtime}, {link.c_str(), temp}, {open.c_str(), temp},
+        {"relative/runtime", temp}, {nullptr, temp},     {dir.File("missing").c_str(), temp},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv xdg("XDG_RUNTIME_DIR", c.runtimeDir);
+        ScratchFolder folder;
+        ASSERT_TRUE(folder.ok());
+        EXPECT_EQ(fs::path(folder.path()).parent_path(), fs::path(c.expectedParent))
+            << (c.runtimeDir ? c.runtimeDir : "unset");
+        EXPECT_EQ(fs::symlink_status(folder.path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    }
+}
+
+// Removing a scratch folder removes links in it, never what they name.
+TEST(ScratchFolder, RemovalStaysInsideTheFolder) {
+    TempDir dir;
+    const std::string outside = dir.File("precious.txt");
+    std::ofstream(outside) << "keep";
+    fs::create_directory(dir.File("folder"));
+    std::ofstream(dir.File("folder/inside.txt")) << "keep";
+    std::string path;
+    {
+        ScratchFolder scratch;
+        ASSERT_TRUE(scratch.ok());
+        path = scratch.path();
+        std::ofstream(scratch.File("qlstmp.tmp")) << "x";
+        fs::create_symlink(outside, scratch.File("file-link"));
+        fs::create_directory_symlink(dir.File("folder"), scratch.File("folder-link"));
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_TRUE(fs::exists(dir.File("folder/inside.txt")));
+}
+
 // A stand-in for the AWD converter: it records its arguments, one per
 // line, and copies a prepared TIFF file to its third argument.
 struct StandInConverter {
@@ -234,6 +315,23 @@ TEST(FaxDocument, AwdFilesGoThroughTheOutsideConverter) {
     ASSERT_EQ(check.doc.Open(dir.File("out.tif"), kKindTiff), 0);
     EXPECT_EQ(check.doc.pageCount, 2);
     EXPECT_EQ(d.doc.ConvertToTiff(awd, kKindAwd), kConvertOntoSource);
+}
+
+// A file whose name starts with '-' reaches the converter as a file name,
+// not as an option.
+TEST(FaxDocument, AwdNameThatLooksLikeAnOptionStaysAFileName) {
+    TempDir dir;
+    StandInConverter converter(G4Tiff(1));
+    testing::WriteFileBytes(dir.File("-rf.awd"), {1, 2, 3});
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.path());
+    Document d;
+    EXPECT_EQ(d.doc.Open("-rf.awd", kKindAwd), 0);
+    fs::current_path(previous);
+    EXPECT_TRUE(d.doc.HasImage());
+    const std::vector<std::string> arguments = converter.Arguments();
+    ASSERT_EQ(arguments.size(), 3u);
+    EXPECT_EQ(arguments[1], "./-rf.awd");
 }
 
 TEST(FaxDocument, AwdWithoutAConverterShowsNoPage) {
