@@ -331,16 +331,27 @@ void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
 
     // Strips of a well-formed file neither overlap nor outnumber the rows;
     // reading more than the file holds can only go round in circles.
+    // Nor do they hold more than RowsPerStrip rows each, so the image needs
+    // no more strips than that gives, and a fax strip is decoded into no
+    // more rows than its share: the decoder reserves the rows it may fill,
+    // and strips that decode to nothing would otherwise each reserve the
+    // rest of the image, a raster per strip. The last strip read takes all
+    // that is left, so a single strip whose RowsPerStrip understates it
+    // still gives the whole page.
     uint64_t bytesRead = 0;
-    const uint32_t strips = std::min(tags.stripCount, tags.imageLength);
+    const uint32_t rowsPerStrip =
+        tags.rowsPerStrip == 0 ? tags.imageLength : std::min(tags.rowsPerStrip, tags.imageLength);
+    const uint32_t stripsNeeded = (tags.imageLength - 1) / rowsPerStrip + 1;
+    const uint32_t strips = std::min({tags.stripCount, tags.imageLength, stripsNeeded});
     for (uint32_t i = 0; i < strips; ++i) {
         const StripLocation strip = ReadStripLocation(i, tags);
         if (strip.byteCount == 0) break;
         bytesRead += strip.byteCount;
         if (bytesRead > fileSize || !ReadData(strip.offset, strip.byteCount)) break;
+        const int32_t left = static_cast<int32_t>(tags.imageLength) - page.height;
+        const int32_t share = i + 1 < strips ? std::min(left, static_cast<int32_t>(rowsPerStrip)) : left;
         BilevelPage piece;
-        DecodeStrip(piece, data.data(), strip.byteCount, tags, i,
-                    static_cast<int32_t>(tags.imageLength) - page.height);
+        DecodeStrip(piece, data.data(), strip.byteCount, tags, i, share);
         if (i == 0) {
             // Every field of the first strip's page but its rows.
             PixelBuffer rows = std::move(page.pixels);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"
@@ -141,6 +143,70 @@ TEST(TiffReader, AZeroByteStripEndsThePage) {
     OpenTiff t(b.Build());
     t.Load(0);
     EXPECT_EQ(testing::FirstDifference(PixelRows(rows.begin(), rows.begin() + 10), testing::RowsOf(t.page)), "");
+}
+
+TEST(TiffReader, AStripGivesItsRowsPerStripAndTheLastOneWhatIsLeft) {
+    const PixelRows rows = testing::PatternRows(120, 40, 4);
+    const auto Rows = [&](size_t from, size_t to) {
+        return PixelRows(rows.begin() + static_cast<std::ptrdiff_t>(from),
+                         rows.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    const auto Join = [](PixelRows a, const PixelRows& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    testing::EncodeOptions o;
+    o.scheme = testing::Scheme::kG4;
+    struct Case {
+        const char* name;
+        TiffPageSpec page;
+        PixelRows expected;
+    };
+    const Case cases[] = {
+        // Rows a strip codes past its RowsPerStrip are not the next
+        // strip's, as libtiff reads them.
+        {"first strip codes too many",
+         FaxPage(120, 20, 4, 10, {testing::Encode(Rows(0, 15), o), testing::Encode(Rows(20, 30), o)}),
+         Join(Rows(0, 10), Rows(20, 30))},
+        // A single strip whose RowsPerStrip understates it is the page.
+        {"one strip, RowsPerStrip 10", FaxPage(120, 40, 4, 10, {testing::Encode(rows, o)}), rows},
+    };
+    for (const Case& c : cases) {
+        TiffBuilder b;
+        b.AddPage(c.page);
+        OpenTiff t(b.Build());
+        t.Load(0);
+        EXPECT_EQ(testing::FirstDifference(c.expected, testing::RowsOf(t.page)), "") << c.name;
+    }
+}
+
+TEST(TiffReader, ManyStripsCostTheirRowsNotTheImageEach) {
+    // 30000 strip entries over one strip of a single white row. Each strip
+    // used to have the rest of the 4096 x 30000 image reserved and cleared
+    // for it, some 230 GB in all.
+    testing::BitWriter white;
+    white.Put("1 000000000001 000000000001");
+    struct Case {
+        uint32_t rowsPerStrip;
+        int height;
+    };
+    // RowsPerStrip 1: every entry is a row. RowsPerStrip past the image
+    // length: the first strip is the whole image, the entries after it
+    // are not read.
+    for (const Case c : {Case{1, 30000}, Case{0xFFFFFFFF, 1}}) {
+        TiffPageSpec page = FaxPage(4096, 30000, 4, c.rowsPerStrip, {white.Bytes()});
+        page.omitStrips = true;
+        page.fields.push_back({273, 4, std::vector<uint32_t>(30000, 8)});
+        page.fields.push_back({279, 4, std::vector<uint32_t>(30000, static_cast<uint32_t>(white.Bytes().size()))});
+        TiffBuilder b;
+        b.AddPage(page);
+        OpenTiff t(b.Build());
+        const auto start = std::chrono::steady_clock::now();
+        t.Load(0);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(t.page.height, c.height) << c.rowsPerStrip;
+        EXPECT_LT(took, std::chrono::seconds(5)) << c.rowsPerStrip;
+    }
 }
 
 TEST(TiffReader, UncompressedAndPackBitsStrips) {
