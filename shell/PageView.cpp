@@ -6,12 +6,45 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 namespace quillon::shell {
 
 namespace {
 
 const QColor kBackground(119, 119, 119);
+
+// A stretched copy of the whole page costs a pass over every display pixel
+// and a byte for eight of them. An A4 fax page at 400 % is some 15 million
+// pixels; a page's resolutions, though, may ask for up to 100 screen pixels
+// per page pixel, and a copy of that size would take gigabytes and minutes.
+// Past this size only the part in the window is stretched, at each paint.
+constexpr int64_t kMaxStretchedPixels = int64_t{64} << 20;
+
+// The part of `bitmap` that shows in `visible` when the whole of it is
+// stretched over `target`, stretched there by nearest neighbour.
+void StretchVisiblePart(QPainter& painter, const QRect& target, const QRect& visible, const QImage& bitmap,
+                        platform::RasterOp op) {
+    const QRect shown = target.intersected(visible);
+    if (shown.isEmpty()) return;
+    const double sx = static_cast<double>(bitmap.width()) / target.width();
+    const double sy = static_cast<double>(bitmap.height()) / target.height();
+    // Whole bytes of the bitmap's rows, so the copy moves bytes, not bits.
+    const int x0 = std::clamp(static_cast<int>((shown.left() - target.left()) * sx) / 8 * 8, 0, bitmap.width() - 1);
+    const int y0 = std::clamp(static_cast<int>((shown.top() - target.top()) * sy), 0, bitmap.height() - 1);
+    const int x1 = std::clamp(static_cast<int>(std::ceil((shown.right() + 1 - target.left()) * sx)), x0 + 1,
+                              bitmap.width());
+    const int y1 = std::clamp(static_cast<int>(std::ceil((shown.bottom() + 1 - target.top()) * sy)), y0 + 1,
+                              bitmap.height());
+    const QImage part = bitmap.copy(x0, y0, x1 - x0, y1 - y0);
+    const QRectF to(target.left() + x0 / sx, target.top() + y0 / sy, (x1 - x0) / sx, (y1 - y0) / sy);
+    painter.save();
+    painter.setClipRect(shown);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(to, op == platform::RasterOp::kInvertedCopy ? platform::Inverted(part) : part);
+    painter.restore();
+}
 
 }  // namespace
 
@@ -34,7 +67,8 @@ void PageView::LayOutPage() {
         display = {static_cast<int32_t>(100 * zoom_), static_cast<int32_t>(100 * zoom_)};
     }
     // Stretched once per layout, so painting and scrolling only copy.
-    if (!bitmap_.isNull() && display.width > 0 && display.height > 0) {
+    if (!bitmap_.isNull() && display.width > 0 && display.height > 0 &&
+        int64_t{display.width} * display.height <= kMaxStretchedPixels) {
         display_ = bitmap_.scaled(display.width, display.height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     }
     const QSize client = viewport()->size();
@@ -60,8 +94,13 @@ QPoint PageView::scrollOffset() const { return {horizontalScrollBar()->value(), 
 void PageView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), kBackground);
-    if (display_.isNull()) return;
     const QPoint at = QPoint(layout_.left, layout_.top) - scrollOffset();
+    if (display_.isNull()) {
+        if (bitmap_.isNull() || layout_.display.width <= 0 || layout_.display.height <= 0) return;
+        const QRect target(at, QSize(layout_.display.width, layout_.display.height));
+        StretchVisiblePart(painter, target, viewport()->rect(), bitmap_, rasterOp_);
+        return;
+    }
     painter.drawImage(at, rasterOp_ == platform::RasterOp::kInvertedCopy ? platform::Inverted(display_) : display_);
 }
 

@@ -48,7 +48,7 @@ private:
     float zoom_ = 1.0f;
     platform::RasterOp rasterOp_ = platform::RasterOp::kPlainCopy;
     QImage bitmap_;   // the page, one pixel per page pixel
-    QImage display_;  // the page stretched to its display size
+    QImage display_;  // the page stretched to its display size, unless that is too large to keep
     PageLayout layout_;
     int wheelRemainder_ = 0;
 };

@@ -1,8 +1,10 @@
 // The viewer's main window on the offscreen platform.
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -139,6 +141,51 @@ private slots:
         QCOMPARE(f->statusFields()->zoom(), QString(" 400%"));
         QVERIFY(!Enabled(*f, kCmdZoomIn));
         QCOMPARE(f->pageView()->layout().display.width, 847 * 4);
+    }
+
+    void aPageOfTinyResolutionsShowsWithoutAStretchedCopy() {
+        // 1 x 1 dpi: every page pixel is a square of 100 screen pixels, a
+        // display of 172800 x 110000. A stretched copy of all of it would
+        // take 2.4 GB and half a minute; only the part in the window is drawn.
+        testing::TiffBuilder b;
+        testing::EncodeOptions o;
+        o.scheme = testing::Scheme::kG4;
+        const auto rows = testing::PatternRows(1728, 1100, 5);
+        auto page = testing::FaxPage(1728, 1100, 4, 1100, {testing::Encode(rows, o)});
+        for (auto& field : page.fields) {
+            if (field.tag == 282 || field.tag == 283) field.values = {1, 1};
+        }
+        b.AddPage(page);
+        testing::WriteFileBytes(Path("tiny-dpi.tif").toStdString(), b.Build());
+        auto f = MakeFrame();
+        QElapsedTimer timer;
+        timer.start();
+        f->OpenInView(Path("tiny-dpi.tif").toStdString());
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(f->pageView()->layout().display.width, 172800);
+        QCOMPARE(f->pageView()->layout().display.height, 110000);
+        // Each screen pixel shows the page pixel it lies in, scrolled or
+        // not, plain or reversed.
+        const auto check = [&](int scrollX, int scrollY, bool reversed) {
+            f->pageView()->horizontalScrollBar()->setValue(scrollX);
+            f->pageView()->verticalScrollBar()->setValue(scrollY);
+            const QImage shown = f->pageView()->viewport()->grab().toImage();
+            int compared = 0;
+            for (int y = 50; y < shown.height(); y += 100) {
+                for (int x = 50; x < shown.width(); x += 100) {
+                    const int px = (scrollX + x) / 100, py = (scrollY + y) / 100;
+                    const bool black = rows[static_cast<size_t>(py)][static_cast<size_t>(px)] == 1;
+                    QCOMPARE(qGray(shown.pixel(x, y)) < 128, black != reversed);
+                    ++compared;
+                }
+            }
+            QVERIFY(compared > 20);
+        };
+        check(0, 0, false);
+        check(123400, 54300, false);
+        f->RunCommand(kCmdReversed);
+        check(80000, 100000, true);
+        QVERIFY(timer.elapsed() < 10000);
     }
 
     void flipAndMirrorActOnThePageInHand() {
