@@ -276,6 +276,13 @@ TEST(Cli, DcxPagesThatAreNotFaxPagesAreNamed) {
     EXPECT_FALSE(fs::exists(dir.File("grey.tif")));
 }
 
+// A Kofax DS page holding `tiff`, with the record's other fields as usual.
+KofaxDsPage KofaxPage(std::vector<uint8_t> tiff) {
+    KofaxDsPage page;
+    page.tiff = std::move(tiff);
+    return page;
+}
+
 // A 1-bit bitmap header of that size over one row of bytes.
 std::vector<uint8_t> BmpOfSize(int32_t width, int32_t height) {
     std::vector<uint8_t> b(62 + 16, 0);
@@ -303,7 +310,7 @@ TEST(Cli, PagesPastTheSizeLimitsAreNamed) {
     TiffBuilder huge;
     huge.AddPage(FaxPage(60000, 80000, 4, 80000, {someG4}));
     KofaxDsSpec kofax;
-    kofax.pages.push_back({.tiff = wide.Build()});
+    kofax.pages.push_back(KofaxPage(wide.Build()));
     const std::string wider = "70000 x 10 pixels, wider than the 65535 pixels a page may be";
     struct Case {
         std::string name;
@@ -344,7 +351,7 @@ TEST(Cli, FilesPastThePageLimitSaySo) {
     EXPECT_TRUE(Contains(info.err, "long.tif: " + more)) << info.err;
 
     KofaxDsSpec kofax;
-    kofax.pages.assign(1030, {.tiff = G4Tiff(1)});
+    kofax.pages.assign(1030, KofaxPage(G4Tiff(1)));
     WriteFileBytes(dir.File("long.ds"), BuildKofaxDs(kofax));
     const CliRun convert = Cli({"convert", dir.File("long.ds"), "-o", dir.File("long-ds.tif")});
     EXPECT_EQ(convert.status, 0) << convert.err;
@@ -372,7 +379,9 @@ TEST(Cli, ConvertIntoAFolderGivesEachFileItsOwnOutput) {
     fs::create_directories(dir.File("b"));
     fs::create_directories(dir.File("out"));
     WriteFileBytes(dir.File("a/fax.raw"), RawG3(1728, false));
-    WriteFileBytes(dir.File("a/fax.ds"), BuildKofaxDs({.pages = {{.tiff = G4Tiff(2)}}}));
+    KofaxDsSpec kofax;
+    kofax.pages.push_back(KofaxPage(G4Tiff(2)));
+    WriteFileBytes(dir.File("a/fax.ds"), BuildKofaxDs(kofax));
     WriteFileBytes(dir.File("b/fax.raw"), RawG3(1728, true));
     WriteFileBytes(dir.File("a/other.raw"), RawG3(1728, false));
     const CliRun r = Cli({"convert", dir.File("a/fax.raw"), dir.File("a/fax.ds"), dir.File("b/fax.raw"),
@@ -404,7 +413,7 @@ TEST(Cli, LeavesNothingInTheScratchPlaces) {
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     WriteFileBytes(dir.File("fax.raw"), RawG3(1728, false));
     KofaxDsSpec kofax;
-    kofax.pages.assign(2, {.tiff = G4Tiff(1)});
+    kofax.pages.assign(2, KofaxPage(G4Tiff(1)));
     WriteFileBytes(dir.File("fax.ds"), BuildKofaxDs(kofax));
     fs::create_directory(dir.File("out"));
     const std::vector<std::vector<std::string>> runs = {

@@ -273,7 +273,9 @@ TEST(FileRules, SaveAsProposalAndChecks) {
     for (const Case& c : cases) {
         std::string output;
         EXPECT_EQ(CheckSaveAsPath(c.chosen, c.kind, output), c.expected) << c.chosen;
-        if (c.expected == SaveAsCheck::kConvert) EXPECT_EQ(output, c.chosen);
+        if (c.expected == SaveAsCheck::kConvert) {
+            EXPECT_EQ(output, c.chosen);
+        }
     }
 }
 
