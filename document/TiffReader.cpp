@@ -324,8 +324,6 @@ void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
         return;
     }
     const size_t rowBytes = (size_t{tags.imageWidth} + 7) / 8;
-    page.pixels = PixelBuffer::Allocate(rowBytes * tags.imageLength);
-    if (!page.pixels) return;
     page.width = page.height = 0;
     dataLength = 0;
 
@@ -352,9 +350,21 @@ void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
         const int32_t share = i + 1 < strips ? std::min(left, static_cast<int32_t>(rowsPerStrip)) : left;
         BilevelPage piece;
         DecodeStrip(piece, data.data(), strip.byteCount, tags, i, share);
+        if (strips == 1) {
+            // A page of one strip, the usual fax page, is that strip's page:
+            // its rows need neither a second raster nor a copy.
+            page = std::move(piece);
+            if (!page.pixels || static_cast<size_t>(page.stride) != rowBytes) {
+                FreePagePixels(page);
+                page.height = 0;
+            }
+            return;
+        }
         if (i == 0) {
-            // Every field of the first strip's page but its rows.
-            PixelBuffer rows = std::move(page.pixels);
+            // Every field of the first strip's page but its rows, which are
+            // stacked into a raster of the whole image.
+            PixelBuffer rows = PixelBuffer::Allocate(rowBytes * tags.imageLength);
+            if (!rows) return;
             page = std::move(piece);
             piece.pixels = std::move(page.pixels);
             page.pixels = std::move(rows);

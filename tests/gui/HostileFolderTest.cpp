@@ -85,13 +85,15 @@ constexpr qint64 kMaxGuiStallMs = kOptimised && !kSanitized ? 200 : 500;
 // page through), generous on a loaded 2-core machine.
 constexpr qint64 kThumbnailBoundMs = kSanitized || !kOptimised ? 240000 : 60000;
 constexpr qint64 kViewerFileBoundMs = kSanitized || !kOptimised ? 30000 : 5000;
-// A page raster is at most kMaxPageRasterBytes, and a TIFF strip is decoded
-// into a raster of its own before it joins the page: the worker holds two
-// at most. The viewer also keeps the bitmap of the page it shows until the
-// next page is laid out. Past that and some slack for Qt and the allocator,
-// a file made us hold more than its pages may.
+// A page raster is at most kMaxPageRasterBytes, and the worker holds one
+// page at a time (a page of one strip is decoded in place; only pages of
+// several strips stack them into a raster of the whole image, and those
+// strips are each decoded into their own share of rows). The viewer also
+// keeps the bitmap of the page it shows until the next page is laid out.
+// Past that and some slack for Qt and the allocator, a file made us hold
+// more than its pages may.
 constexpr int64_t kSlackBytes = int64_t{256} << 20;
-constexpr int64_t kThumbnailMemoryBound = 2 * kMaxPageRasterBytes + kSlackBytes;
+constexpr int64_t kThumbnailMemoryBound = kMaxPageRasterBytes + kSlackBytes;
 constexpr int64_t kViewerMemoryBound = 3 * kMaxPageRasterBytes + kSlackBytes;
 
 // ---- memory figures -------------------------------------------------------
