@@ -120,6 +120,17 @@ struct TableCodes {
         return slow.result;
     }
 
+    // Takes a V0 code (the single bit 1) just as Mode would take it. false,
+    // with nothing taken, when the next code is another one or the
+    // accumulator cannot tell without the tree.
+    [[gnu::always_inline]] static bool TakeVerticalZero(State& s) {
+        if (!Ready(s)) return false;
+        const bool one = kLsbFirst ? (s.buffer & 1) != 0 : (s.buffer >> 63) != 0;
+        if (!one) return false;
+        Consume(s, 1);
+        return true;
+    }
+
     // As FaxDecoder::ReadBits(1): a G3 2D line's tag bit.
     static int Bit(FaxDecoder& d, State& s) {
         if (s.count == 0 && s.next != nullptr && s.next < s.refillEnd) Refill(s);

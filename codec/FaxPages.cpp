@@ -263,8 +263,19 @@ static int DecodeG4Lines(FaxDecoder& d, BilevelPage& page, RunList& current, Run
     PageRows rows(page, writer, d.heightLimit);
     typename Codes::State bits = Codes::Load(d);
     int result;
+    const auto width = static_cast<uint32_t>(d.width);
     for (;;) {
         rows.StartRow();
+        if constexpr (Codes::kAccumulated && kDeferred) {
+            // A white line under a white one, the commonest line of a fax
+            // page, is a single V0 code. It is drawn as the line decoder
+            // would draw it, and the reference stays what it is.
+            if (reference.size == 1 && reference.items[0] == width && Codes::TakeVerticalZero(bits)) {
+                writer.PutRuns(&width, 1, d.pixelSense);
+                rows.CountRow();
+                continue;
+            }
+        }
         current.Clear();
         int64_t total = 0;
         const int line = lines::TwoDimensionalLineOn<Codes, kDeferred, true>(d, bits, writer, current, reference, total);
