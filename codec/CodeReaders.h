@@ -131,6 +131,13 @@ struct TableCodes {
         return true;
     }
 
+    // Whether the next bits are a V0 code and then eleven zeros, the start
+    // of an EOL (or of damage): an MR line that ends at its first code.
+    [[gnu::always_inline]] static bool VerticalZeroThenZeros(State& s) {
+        if (!Ready(s)) return false;
+        return Peek<12>(s) == (kLsbFirst ? 0x001u : 0x800u);
+    }
+
     // As FaxDecoder::ReadBits(1): a G3 2D line's tag bit.
     static int Bit(FaxDecoder& d, State& s) {
         if (s.count == 0 && s.next != nullptr && s.next < s.refillEnd) Refill(s);

@@ -208,11 +208,30 @@ static int DecodeG3TwoDLines(FaxDecoder& d, BilevelPage& page, RunList& current,
     typename Codes::State bits = Codes::Load(d);
     int tag = 1;
     int errors = 0;
+    const auto width = static_cast<uint32_t>(d.width);
     for (;;) {
         rows.StartRow();
         current.Clear();
-        int result;
-        if (tag == 0) {
+        int result = 0;
+        bool whiteLine = false;
+        if constexpr (Codes::kAccumulated && kDeferred) {
+            // A white 2D line under a white one is a V0 code and its EOL;
+            // the line decoder would end it with what follows the V0, as
+            // here, and leave one white run, drawn as one fill.
+            if (tag == 0 && reference.size == 1 && reference.items[0] == width && Codes::VerticalZeroThenZeros(bits)) {
+                Codes::TakeVerticalZero(bits);
+                const int next = Codes::Mode(d, bits);
+                result = next == kLineUnexpectedEol ? d.width
+                         : next == kLineOutOfData   ? kLineEndOfData
+                                                    : kLineInvalidCode;
+                current.Append(width);
+                writer.PutRuns(&width, 1, d.pixelSense);
+                whiteLine = true;
+            }
+        }
+        if (whiteLine) {
+            // Taken above.
+        } else if (tag == 0) {
             int64_t total = 0;
             result = lines::TwoDimensionalLineOn<Codes, kDeferred, false>(d, bits, writer, current, reference, total);
         } else {
