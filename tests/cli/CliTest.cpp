@@ -309,7 +309,7 @@ TEST(Cli, PagesPastTheSizeLimitsAreNamed) {
     wide.AddPage(FaxPage(70000, 10, 4, 10, {someG4}));
     TiffBuilder huge;
     huge.AddPage(FaxPage(60000, 80000, 4, 80000, {someG4}));
-    KofaxDsSpec kofax;
+    KofaxDsLayout kofax;
     kofax.pages.push_back(KofaxPage(wide.Build()));
     const std::string wider = "70000 x 10 pixels, wider than the 65535 pixels a page may be";
     struct Case {
@@ -350,7 +350,7 @@ TEST(Cli, FilesPastThePageLimitSaySo) {
     EXPECT_TRUE(Contains(info.out, "1024 pages")) << info.out;
     EXPECT_TRUE(Contains(info.err, "long.tif: " + more)) << info.err;
 
-    KofaxDsSpec kofax;
+    KofaxDsLayout kofax;
     kofax.pages.assign(1030, KofaxPage(G4Tiff(1)));
     WriteFileBytes(dir.File("long.ds"), BuildKofaxDs(kofax));
     const CliRun convert = Cli({"convert", dir.File("long.ds"), "-o", dir.File("long-ds.tif")});
@@ -379,7 +379,7 @@ TEST(Cli, ConvertIntoAFolderGivesEachFileItsOwnOutput) {
     fs::create_directories(dir.File("b"));
     fs::create_directories(dir.File("out"));
     WriteFileBytes(dir.File("a/fax.raw"), RawG3(1728, false));
-    KofaxDsSpec kofax;
+    KofaxDsLayout kofax;
     kofax.pages.push_back(KofaxPage(G4Tiff(2)));
     WriteFileBytes(dir.File("a/fax.ds"), BuildKofaxDs(kofax));
     WriteFileBytes(dir.File("b/fax.raw"), RawG3(1728, true));
@@ -412,7 +412,7 @@ TEST(Cli, LeavesNothingInTheScratchPlaces) {
     fs::create_directory(temp);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
     WriteFileBytes(dir.File("fax.raw"), RawG3(1728, false));
-    KofaxDsSpec kofax;
+    KofaxDsLayout kofax;
     kofax.pages.assign(2, KofaxPage(G4Tiff(1)));
     WriteFileBytes(dir.File("fax.ds"), BuildKofaxDs(kofax));
     fs::create_directory(dir.File("out"));

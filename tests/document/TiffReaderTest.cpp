@@ -16,7 +16,7 @@ namespace {
 using testing::FaxPage;
 using testing::PixelRows;
 using testing::TiffBuilder;
-using testing::TiffPageSpec;
+using testing::TiffPageLayout;
 
 struct OpenTiff {
     testing::TempDir dir;
@@ -35,7 +35,7 @@ struct OpenTiff {
 };
 
 // A G4 page coded by the test encoder, split into strips of `rowsPerStrip`.
-TiffPageSpec G4Page(const PixelRows& rows, uint32_t rowsPerStrip, uint32_t length = 0) {
+TiffPageLayout G4Page(const PixelRows& rows, uint32_t rowsPerStrip, uint32_t length = 0) {
     std::vector<std::vector<uint8_t>> strips;
     testing::EncodeOptions o;
     o.scheme = testing::Scheme::kG4;
@@ -100,7 +100,7 @@ TEST(TiffReader, ResolutionRules) {
         {"integer division", {{282, 5, {2040, 10}}, {283, 5, {1961, 10}}}, 204, 196},
     };
     for (const Case& c : cases) {
-        TiffPageSpec page = G4Page(testing::BlankRows(64, 4), 4);
+        TiffPageLayout page = G4Page(testing::BlankRows(64, 4), 4);
         std::erase_if(page.fields, [](const testing::TiffField& f) { return f.tag == 282 || f.tag == 283; });
         page.fields.insert(page.fields.end(), c.resolutions.begin(), c.resolutions.end());
         TiffBuilder b;
@@ -125,7 +125,7 @@ TEST(TiffReader, StripsStackUpToTheImageLength) {
 
 TEST(TiffReader, TwoStripsInShortEntries) {
     const PixelRows rows = testing::PatternRows(120, 20, 2);
-    TiffPageSpec page = G4Page(rows, 10);
+    TiffPageLayout page = G4Page(rows, 10);
     page.stripTableType = 3;
     TiffBuilder b;
     b.AddPage(page);
@@ -136,7 +136,7 @@ TEST(TiffReader, TwoStripsInShortEntries) {
 
 TEST(TiffReader, AZeroByteStripEndsThePage) {
     const PixelRows rows = testing::PatternRows(120, 30, 2);
-    TiffPageSpec page = G4Page(rows, 10);
+    TiffPageLayout page = G4Page(rows, 10);
     page.strips[1].clear();
     TiffBuilder b;
     b.AddPage(page);
@@ -159,7 +159,7 @@ TEST(TiffReader, AStripGivesItsRowsPerStripAndTheLastOneWhatIsLeft) {
     o.scheme = testing::Scheme::kG4;
     struct Case {
         const char* name;
-        TiffPageSpec page;
+        TiffPageLayout page;
         PixelRows expected;
     };
     const Case cases[] = {
@@ -194,7 +194,7 @@ TEST(TiffReader, ManyStripsCostTheirRowsNotTheImageEach) {
     // length: the first strip is the whole image, the entries after it
     // are not read.
     for (const Case c : {Case{1, 30000}, Case{0xFFFFFFFF, 1}}) {
-        TiffPageSpec page = FaxPage(4096, 30000, 4, c.rowsPerStrip, {white.Bytes()});
+        TiffPageLayout page = FaxPage(4096, 30000, 4, c.rowsPerStrip, {white.Bytes()});
         page.omitStrips = true;
         page.fields.push_back({273, 4, std::vector<uint32_t>(30000, 8)});
         page.fields.push_back({279, 4, std::vector<uint32_t>(30000, static_cast<uint32_t>(white.Bytes().size()))});
@@ -216,7 +216,7 @@ TEST(TiffReader, UncompressedAndPackBitsStrips) {
     for (uint16_t compression : {uint16_t{1}, uint16_t{32773}}) {
         const std::vector<uint8_t> strip = compression == 1 ? std::vector<uint8_t>{0x01, 0x80}
                                                             : std::vector<uint8_t>{0x80, 0x01, 0x80};
-        TiffPageSpec page = FaxPage(16, 1, compression, 1, {strip});
+        TiffPageLayout page = FaxPage(16, 1, compression, 1, {strip});
         page.fields.push_back({266, 3, {2}});
         TiffBuilder b;
         b.AddPage(page);
@@ -232,22 +232,22 @@ TEST(TiffReader, UncompressedAndPackBitsStrips) {
 TEST(TiffReader, PagesThatGiveNoImage) {
     struct Case {
         const char* name;
-        TiffPageSpec page;
+        TiffPageLayout page;
     };
-    TiffPageSpec eightBit = G4Page(testing::BlankRows(64, 4), 4);
+    TiffPageLayout eightBit = G4Page(testing::BlankRows(64, 4), 4);
     for (auto& f : eightBit.fields) {
         if (f.tag == 258) f.values = {8};
     }
-    TiffPageSpec lzw = G4Page(testing::BlankRows(64, 4), 4);
+    TiffPageLayout lzw = G4Page(testing::BlankRows(64, 4), 4);
     for (auto& f : lzw.fields) {
         if (f.tag == 259) f.values = {5};
     }
-    TiffPageSpec huge = G4Page(testing::BlankRows(64, 4), 4);
+    TiffPageLayout huge = G4Page(testing::BlankRows(64, 4), 4);
     for (auto& f : huge.fields) {
         if (f.tag == 256) f.values = {100000};
         if (f.tag == 257) f.values = {0x7FFFFFFF};
     }
-    TiffPageSpec noStrips = G4Page(testing::BlankRows(64, 4), 4);
+    TiffPageLayout noStrips = G4Page(testing::BlankRows(64, 4), 4);
     noStrips.omitStrips = true;
     for (const Case& c : {Case{"8 bits per sample", eightBit}, Case{"LZW", lzw}, Case{"absurd size", huge},
                           Case{"no strips", noStrips}}) {
@@ -260,7 +260,7 @@ TEST(TiffReader, PagesThatGiveNoImage) {
 }
 
 TEST(TiffReader, StripsPastTheEndOfTheFile) {
-    TiffPageSpec page = G4Page(testing::PatternRows(64, 8, 1), 8);
+    TiffPageLayout page = G4Page(testing::PatternRows(64, 8, 1), 8);
     TiffBuilder b;
     b.AddPage(page);
     std::vector<uint8_t> bytes = b.Build();

@@ -16,7 +16,7 @@
 namespace quillon {
 namespace {
 
-using testing::BitwarePageSpec;
+using testing::BitwarePageLayout;
 using testing::BuildBitwareFile;
 using testing::PixelRows;
 
@@ -38,7 +38,7 @@ std::vector<uint8_t> Coded(const PixelRows& rows, testing::Scheme scheme, int bi
     return testing::Encode(rows, options);
 }
 
-BitwarePageSpec Page(const PixelRows& rows, testing::Scheme scheme, int bitOrder = 1) {
+BitwarePageLayout Page(const PixelRows& rows, testing::Scheme scheme, int bitOrder = 1) {
     return {static_cast<uint16_t>(kWidth), static_cast<uint16_t>(rows.size()), Coded(rows, scheme, bitOrder)};
 }
 
@@ -119,9 +119,9 @@ TEST(BitwareReader, DetectsAndDecodesEveryCoding) {
 
 TEST(BitwareReader, RecordHeightLimitsTheRows) {
     const PixelRows rows = PageRows(160, 3);
-    BitwarePageSpec spec = Page(rows, testing::Scheme::kG3OneD);
-    spec.height = 100;
-    Opened f(BuildBitwareFile({spec}));
+    BitwarePageLayout layout = Page(rows, testing::Scheme::kG3OneD);
+    layout.height = 100;
+    Opened f(BuildBitwareFile({layout}));
     ASSERT_EQ(f.Count(), 1);
     BilevelPage page;
     f.reader.LoadPage(0, page);
@@ -135,9 +135,9 @@ TEST(BitwareReader, ResolutionByte) {
         uint8_t stored;
         uint16_t lines;
     } cases[] = {{0, 100}, {1, 200}, {2, 400}, {0xFF, 400}};
-    const BitwarePageSpec spec = Page(PageRows(80, 1), testing::Scheme::kG3OneD);
+    const BitwarePageLayout layout = Page(PageRows(80, 1), testing::Scheme::kG3OneD);
     for (const auto& c : cases) {
-        Opened f(BuildBitwareFile({spec}, c.stored));
+        Opened f(BuildBitwareFile({layout}, c.stored));
         ASSERT_EQ(f.Count(), 1);
         BilevelPage page;
         f.reader.LoadPage(0, page);
@@ -150,7 +150,7 @@ TEST(BitwareReader, ResolutionByte) {
 // Records that point nowhere, past the end or at absurd sizes give no
 // page, and do not leave the page loaded before them in view.
 TEST(BitwareReader, BadRecordsGiveNoPage) {
-    const BitwarePageSpec good = Page(PageRows(80, 5), testing::Scheme::kG3OneD);
+    const BitwarePageLayout good = Page(PageRows(80, 5), testing::Scheme::kG3OneD);
     std::vector<uint8_t> file = BuildBitwareFile({good, good});
     const auto length = static_cast<uint32_t>(good.data.size());
     const auto noiseAt = static_cast<uint32_t>(file.size());
@@ -190,7 +190,7 @@ TEST(BitwareReader, BadRecordsGiveNoPage) {
 }
 
 TEST(BitwareReader, IndexOutsideTheCountGivesNoPage) {
-    const BitwarePageSpec good = Page(PageRows(80, 5), testing::Scheme::kG3OneD);
+    const BitwarePageLayout good = Page(PageRows(80, 5), testing::Scheme::kG3OneD);
     std::vector<uint8_t> bytes = BuildBitwareFile({good, good});
     testing::SetBitwarePageCount(bytes, 1);
     Opened f(bytes);
@@ -240,9 +240,9 @@ std::vector<TiffPage> ReadTiff(const std::string& path) {
 // and the others are numbered in order.
 TEST(BitwareReader, ConversionCopiesTheCodedBytes) {
     const PixelRows rows = PageRows(120, 11);
-    const BitwarePageSpec twoD = Page(rows, testing::Scheme::kG3TwoD, 2);
-    const BitwarePageSpec g4 = Page(rows, testing::Scheme::kG4, 1);
-    BitwarePageSpec noise{kWidth, 120, std::vector<uint8_t>(500, 0x5A)};
+    const BitwarePageLayout twoD = Page(rows, testing::Scheme::kG3TwoD, 2);
+    const BitwarePageLayout g4 = Page(rows, testing::Scheme::kG4, 1);
+    BitwarePageLayout noise{kWidth, 120, std::vector<uint8_t>(500, 0x5A)};
     Opened f(BuildBitwareFile({twoD, noise, g4}, 0));
     ASSERT_EQ(f.Count(), 3);
     const std::string out = f.dir.File("out.tif");

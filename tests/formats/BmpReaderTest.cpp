@@ -19,7 +19,7 @@ namespace {
 
 using testing::PixelRows;
 
-struct BmpSpec {
+struct BmpLayout {
     int32_t width = 0;
     int32_t height = 0;  // negative: top row first
     uint16_t bitsPerPixel = 1;
@@ -36,34 +36,34 @@ void Put(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int size) {
         bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-// A bitmap of `rows` (top row first, 1 = black) stored as `spec` says;
+// A bitmap of `rows` (top row first, 1 = black) stored as `layout` says;
 // the bits past the width in each stored row are set, as junk.
-std::vector<uint8_t> BuildBmp(const BmpSpec& spec, const PixelRows& rows) {
+std::vector<uint8_t> BuildBmp(const BmpLayout& layout, const PixelRows& rows) {
     // A header said to be shorter still gets the 40 bytes written.
-    const size_t rowsAt = 14 + std::max<size_t>(spec.infoSize, 40) + (spec.colourTable ? 8 : 0);
+    const size_t rowsAt = 14 + std::max<size_t>(layout.infoSize, 40) + (layout.colourTable ? 8 : 0);
     std::vector<uint8_t> bytes(rowsAt, 0);
     bytes[0] = 'B';
     bytes[1] = 'M';
     Put(bytes, 10, static_cast<uint32_t>(rowsAt), 4);
-    Put(bytes, 14, spec.infoSize, 4);
-    Put(bytes, 18, static_cast<uint32_t>(spec.width), 4);
-    Put(bytes, 22, static_cast<uint32_t>(spec.height), 4);
+    Put(bytes, 14, layout.infoSize, 4);
+    Put(bytes, 18, static_cast<uint32_t>(layout.width), 4);
+    Put(bytes, 22, static_cast<uint32_t>(layout.height), 4);
     Put(bytes, 26, 1, 2);
-    Put(bytes, 28, spec.bitsPerPixel, 2);
-    Put(bytes, 30, spec.compression, 4);
-    Put(bytes, 38, static_cast<uint32_t>(spec.xPerMetre), 4);
-    Put(bytes, 42, static_cast<uint32_t>(spec.yPerMetre), 4);
-    if (spec.colourTable) {
+    Put(bytes, 28, layout.bitsPerPixel, 2);
+    Put(bytes, 30, layout.compression, 4);
+    Put(bytes, 38, static_cast<uint32_t>(layout.xPerMetre), 4);
+    Put(bytes, 42, static_cast<uint32_t>(layout.yPerMetre), 4);
+    if (layout.colourTable) {
         const size_t table = rowsAt - 8;
-        const size_t white = table + (spec.blackIsColourOne ? 0 : 4);
+        const size_t white = table + (layout.blackIsColourOne ? 0 : 4);
         bytes[white] = bytes[white + 1] = bytes[white + 2] = 0xFF;
     }
     const size_t stored = (static_cast<size_t>(rows.empty() ? 0 : rows[0].size()) + 31) / 32 * 4;
     for (size_t k = 0; k < rows.size(); ++k) {
-        const auto& row = rows[spec.height < 0 ? k : rows.size() - 1 - k];
+        const auto& row = rows[layout.height < 0 ? k : rows.size() - 1 - k];
         std::vector<uint8_t> packed(stored, 0xFF);
         for (size_t x = 0; x < row.size(); ++x) {
-            const bool one = spec.blackIsColourOne ? row[x] != 0 : row[x] == 0;
+            const bool one = layout.blackIsColourOne ? row[x] != 0 : row[x] == 0;
             if (!one) packed[x / 8] = static_cast<uint8_t>(packed[x / 8] & ~(0x80 >> (x % 8)));
         }
         bytes.insert(bytes.end(), packed.begin(), packed.end());
@@ -88,17 +88,17 @@ struct Opened {
     }
 };
 
-BmpSpec Spec(int32_t width, int32_t height) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    return spec;
+BmpLayout Layout(int32_t width, int32_t height) {
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    return layout;
 }
 
 TEST(BmpReader, Signature) {
     BmpReader none;
     EXPECT_EQ(none.CheckSignature(), -1);
-    const std::vector<uint8_t> good = BuildBmp(Spec(8, 1), testing::BlankRows(8, 1));
+    const std::vector<uint8_t> good = BuildBmp(Layout(8, 1), testing::BlankRows(8, 1));
     std::vector<uint8_t> wrong = good;
     wrong[1] = 'A';
     struct Case {
@@ -123,9 +123,9 @@ TEST(BmpReader, RowOrdersAndColourTablesShowTheSamePage) {
         const PixelRows rows = testing::PatternRows(width, 40, static_cast<uint32_t>(width));
         for (bool topDown : {false, true}) {
             for (bool blackIsOne : {true, false}) {
-                BmpSpec spec = Spec(width, topDown ? -40 : 40);
-                spec.blackIsColourOne = blackIsOne;
-                Opened f(BuildBmp(spec, rows));
+                BmpLayout layout = Layout(width, topDown ? -40 : 40);
+                layout.blackIsColourOne = blackIsOne;
+                Opened f(BuildBmp(layout, rows));
                 const BilevelPage page = f.Load();
                 const std::string what = std::to_string(width) + (topDown ? " top-down" : " bottom-up") +
                                          (blackIsOne ? " white,black" : " black,white");
@@ -154,10 +154,10 @@ TEST(BmpReader, LongerHeadersAndMissingColourTables) {
     const PixelRows rows = testing::PatternRows(64, 20, 5);
     for (uint32_t infoSize : {40u, 108u, 124u}) {
         for (bool table : {true, false}) {
-            BmpSpec spec = Spec(64, 20);
-            spec.infoSize = infoSize;
-            spec.colourTable = table;
-            Opened f(BuildBmp(spec, rows));
+            BmpLayout layout = Layout(64, 20);
+            layout.infoSize = infoSize;
+            layout.colourTable = table;
+            Opened f(BuildBmp(layout, rows));
             const BilevelPage page = f.Load();
             EXPECT_EQ(testing::FirstDifference(rows, testing::RowsOf(page)), "") << infoSize << " " << table;
         }
@@ -176,10 +176,10 @@ TEST(BmpReader, Resolutions) {
                           {7874, 0, 200, 200, 2},       {99, 7874, 200, 200, 2}, {-7874, 7874, 200, 200, 2},
                           {10000000, 7874, 200, 200, 2}};
     for (const Case& c : cases) {
-        BmpSpec spec = Spec(16, 2);
-        spec.xPerMetre = c.x;
-        spec.yPerMetre = c.y;
-        Opened f(BuildBmp(spec, testing::BlankRows(16, 2)));
+        BmpLayout layout = Layout(16, 2);
+        layout.xPerMetre = c.x;
+        layout.yPerMetre = c.y;
+        Opened f(BuildBmp(layout, testing::BlankRows(16, 2)));
         const BilevelPage page = f.Load();
         EXPECT_EQ(page.xResolution, c.xResolution) << c.x << " " << c.y;
         EXPECT_EQ(page.yResolution, c.yResolution) << c.x << " " << c.y;
@@ -192,28 +192,28 @@ TEST(BmpReader, Resolutions) {
 TEST(BmpReader, RefusedBitmapsGiveNoPage) {
     struct Case {
         const char* name;
-        BmpSpec spec;
+        BmpLayout layout;
         int rows;
     };
     auto with = [](auto change) {
-        BmpSpec spec = Spec(16, 4);
-        change(spec);
-        return spec;
+        BmpLayout layout = Layout(16, 4);
+        change(layout);
+        return layout;
     };
     const Case cases[] = {
-        {"8 bits per pixel", with([](BmpSpec& s) { s.bitsPerPixel = 8; }), 4},
-        {"compressed", with([](BmpSpec& s) { s.compression = 1; }), 4},
-        {"12-byte header", with([](BmpSpec& s) { s.infoSize = 12; }), 4},
-        {"width 0", with([](BmpSpec& s) { s.width = 0; }), 0},
-        {"negative width", with([](BmpSpec& s) { s.width = -16; }), 0},
-        {"height 0", with([](BmpSpec& s) { s.height = 0; }), 0},
-        {"height INT32_MIN", with([](BmpSpec& s) { s.height = INT32_MIN; }), 0},
-        {"width 70000", with([](BmpSpec& s) { s.width = 70000; }), 0},
-        {"raster past 512 MiB", with([](BmpSpec& s) { s.width = 1728, s.height = 3000000; }), 0},
+        {"8 bits per pixel", with([](BmpLayout& s) { s.bitsPerPixel = 8; }), 4},
+        {"compressed", with([](BmpLayout& s) { s.compression = 1; }), 4},
+        {"12-byte header", with([](BmpLayout& s) { s.infoSize = 12; }), 4},
+        {"width 0", with([](BmpLayout& s) { s.width = 0; }), 0},
+        {"negative width", with([](BmpLayout& s) { s.width = -16; }), 0},
+        {"height 0", with([](BmpLayout& s) { s.height = 0; }), 0},
+        {"height INT32_MIN", with([](BmpLayout& s) { s.height = INT32_MIN; }), 0},
+        {"width 70000", with([](BmpLayout& s) { s.width = 70000; }), 0},
+        {"raster past 512 MiB", with([](BmpLayout& s) { s.width = 1728, s.height = 3000000; }), 0},
     };
     for (const Case& c : cases) {
-        const int width = c.spec.width > 0 && c.spec.width <= 4096 ? c.spec.width : 16;
-        std::vector<uint8_t> bytes = BuildBmp(c.spec, testing::BlankRows(width, c.rows));
+        const int width = c.layout.width > 0 && c.layout.width <= 4096 ? c.layout.width : 16;
+        std::vector<uint8_t> bytes = BuildBmp(c.layout, testing::BlankRows(width, c.rows));
         Opened f(bytes);
         ASSERT_EQ(f.reader.CheckSignature(), 0) << c.name;
         BilevelPage page;
@@ -228,7 +228,7 @@ TEST(BmpReader, RefusedBitmapsGiveNoPage) {
 }
 
 TEST(BmpReader, RowsOffsetPastTheEndGivesNoPage) {
-    std::vector<uint8_t> bytes = BuildBmp(Spec(16, 4), testing::BlankRows(16, 4));
+    std::vector<uint8_t> bytes = BuildBmp(Layout(16, 4), testing::BlankRows(16, 4));
     Put(bytes, 10, static_cast<uint32_t>(bytes.size()), 4);
     Opened f(bytes);
     EXPECT_EQ(f.Load().height, 0);
@@ -244,9 +244,9 @@ TEST(BmpReader, RowsMissingFromACutFileAreWhite) {
     const PixelRows rows = testing::PatternRows(40, 30, 8);
     for (bool topDown : {false, true}) {
         for (bool blackIsOne : {true, false}) {
-            BmpSpec spec = Spec(40, topDown ? -30 : 30);
-            spec.blackIsColourOne = blackIsOne;
-            std::vector<uint8_t> bytes = BuildBmp(spec, rows);
+            BmpLayout layout = Layout(40, topDown ? -30 : 30);
+            layout.blackIsColourOne = blackIsOne;
+            std::vector<uint8_t> bytes = BuildBmp(layout, rows);
             // Stored rows are 8 bytes: 10 rows go, and 6 bytes of another,
             // which keeps its first 16 pixels.
             bytes.resize(bytes.size() - 8 * 10 - 6);
@@ -266,10 +266,10 @@ TEST(BmpReader, RowsMissingFromACutFileAreWhite) {
 
 TEST(BmpReader, ConversionIsOneUncompressedPage) {
     const PixelRows rows = testing::PatternRows(1700, 25, 3);
-    BmpSpec spec = Spec(1700, 25);
-    spec.blackIsColourOne = false;
-    spec.xPerMetre = spec.yPerMetre = 7874;
-    Opened f(BuildBmp(spec, rows));
+    BmpLayout layout = Layout(1700, 25);
+    layout.blackIsColourOne = false;
+    layout.xPerMetre = layout.yPerMetre = 7874;
+    Opened f(BuildBmp(layout, rows));
     const BilevelPage page = f.Load();
     ASSERT_EQ(page.height, 25);
     const std::string out = f.dir.File("out.tif");
@@ -301,9 +301,9 @@ TEST(BmpReader, ConversionIsOneUncompressedPage) {
 }
 
 TEST(BmpReader, RefusedBitmapConvertsToNoPage) {
-    BmpSpec spec = Spec(16, 4);
-    spec.bitsPerPixel = 8;
-    Opened f(BuildBmp(spec, testing::BlankRows(16, 4)));
+    BmpLayout layout = Layout(16, 4);
+    layout.bitsPerPixel = 8;
+    Opened f(BuildBmp(layout, testing::BlankRows(16, 4)));
     ASSERT_EQ(f.reader.CheckSignature(), 0);
     TiffOutput output(f.dir.File("out.tif"), false);
     f.reader.WriteTiff(output, 1);

@@ -35,15 +35,15 @@ PixelRows Mirrored(PixelRows rows) {
 
 // `rows` cut into strips of `rowsPerStrip`, each coded on its own.
 Ig4Spec Striped(const PixelRows& rows, uint16_t rowsPerStrip, bool motorola = false) {
-    Ig4Spec spec;
-    spec.width = static_cast<uint16_t>(rows[0].size());
-    spec.height = static_cast<uint16_t>(rows.size());
-    spec.rowsPerStrip = rowsPerStrip;
-    spec.motorola = motorola;
+    Ig4Spec layout;
+    layout.width = static_cast<uint16_t>(rows[0].size());
+    layout.height = static_cast<uint16_t>(rows.size());
+    layout.rowsPerStrip = rowsPerStrip;
+    layout.motorola = motorola;
     for (size_t y = 0; y < rows.size(); y += rowsPerStrip) {
-        spec.strips.push_back(G4Lsb(Slice(rows, y, rowsPerStrip)));
+        layout.strips.push_back(G4Lsb(Slice(rows, y, rowsPerStrip)));
     }
-    return spec;
+    return layout;
 }
 
 void PutLe(std::vector<uint8_t>& bytes, size_t at, uint32_t v, int count) {
@@ -118,12 +118,12 @@ TEST(Ig4Conversion, ThreeStripsKeepTheirTables) {
     EXPECT_EQ(out.tags.imageLength, 3300u);
     EXPECT_EQ(out.tags.xResolution.numerator, 300u);
     ASSERT_EQ(out.tags.stripCount, 3u);
-    const Ig4Spec spec = Striped(rows, 1100);
+    const Ig4Spec layout = Striped(rows, 1100);
     const std::vector<uint8_t> written = ReadFileBytes(o.dir.File("out.tif"));
     for (size_t i = 0; i < 3; ++i) {
-        ASSERT_EQ(out.byteCounts[i], spec.strips[i].size()) << i;
+        ASSERT_EQ(out.byteCounts[i], layout.strips[i].size()) << i;
         const auto at = written.begin() + out.offsets[i];
-        EXPECT_TRUE(std::equal(spec.strips[i].begin(), spec.strips[i].end(), at)) << i;
+        EXPECT_TRUE(std::equal(layout.strips[i].begin(), layout.strips[i].end(), at)) << i;
     }
     EXPECT_EQ(FirstDifference(rows, out.rows), "");
 }
@@ -236,27 +236,27 @@ TEST(Ig4Reader, UnreadableStripEndsThePage) {
 // can code.
 TEST(Ig4Reader, PageHeightIsTheImageBlocksAtMost) {
     const PixelRows rows = PatternRows(72, 30, 9);
-    Ig4Spec spec = Striped(rows, 10);
-    spec.strips = {G4Lsb(rows), G4Lsb(rows)};
-    spec.height = 45;
-    Opened o(BuildIg4(spec).bytes);
+    Ig4Spec layout = Striped(rows, 10);
+    layout.strips = {G4Lsb(rows), G4Lsb(rows)};
+    layout.height = 45;
+    Opened o(BuildIg4(layout).bytes);
     PixelRows expected = rows;
     const PixelRows more = Slice(rows, 0, 15);
     expected.insert(expected.end(), more.begin(), more.end());
     EXPECT_EQ(FirstDifference(expected, o.Rows()), "");
 
-    spec.height = 65535;
-    spec.width = 65535;
-    spec.strips = {G4Lsb(BlankRows(65535, 2))};
-    Opened tall(BuildIg4(spec).bytes);
+    layout.height = 65535;
+    layout.width = 65535;
+    layout.strips = {G4Lsb(BlankRows(65535, 2))};
+    Opened tall(BuildIg4(layout).bytes);
     EXPECT_EQ(tall.doc.page.height, 2);
-    EXPECT_LE(tall.doc.page.pixels.size(), size_t{8192} * 8 * spec.strips[0].size());
+    EXPECT_LE(tall.doc.page.pixels.size(), size_t{8192} * 8 * layout.strips[0].size());
 }
 
 TEST(Ig4Reader, WidthZeroGivesNoPage) {
-    Ig4Spec spec = Striped(PatternRows(64, 20, 1), 20);
-    spec.width = 0;
-    Opened o(BuildIg4(spec).bytes);
+    Ig4Spec layout = Striped(PatternRows(64, 20, 1), 20);
+    layout.width = 0;
+    Opened o(BuildIg4(layout).bytes);
     EXPECT_EQ(o.status, 0);
     EXPECT_FALSE(o.doc.HasImage());
     EXPECT_EQ(o.doc.ConvertToTiff(o.dir.File("out.tif"), kKindIg4), 0);

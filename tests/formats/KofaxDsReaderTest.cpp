@@ -28,7 +28,7 @@ std::vector<uint8_t> G4Tiff(const std::vector<PixelRows>& pictures, uint16_t pho
     for (const PixelRows& rows : pictures) {
         const auto width = static_cast<uint32_t>(rows[0].size());
         const auto height = static_cast<uint32_t>(rows.size());
-        TiffPageSpec page = FaxPage(width, height, 4, height, {Encode(rows, o)});
+        TiffPageLayout page = FaxPage(width, height, 4, height, {Encode(rows, o)});
         for (TiffField& f : page.fields) {
             if (f.tag == 262) f.values = {photometric};
         }
@@ -58,10 +58,10 @@ struct OpenReader {
 
 TEST(KofaxDsReader, HeaderAtStartOrBehind512Bytes) {
     for (const bool late : {false, true}) {
-        KofaxDsSpec spec;
-        spec.headerAt512 = late;
-        spec.pages = {Page(G4Tiff({Picture(1)}))};
-        OpenReader r(BuildKofaxDs(spec));
+        KofaxDsLayout layout;
+        layout.headerAt512 = late;
+        layout.pages = {Page(G4Tiff({Picture(1)}))};
+        OpenReader r(BuildKofaxDs(layout));
         ASSERT_EQ(r.reader.CheckSignature(), 0) << late;
         const uint32_t first = late ? 792u : 280u;
         EXPECT_EQ(r.reader.recordsStart, first);
@@ -74,12 +74,12 @@ TEST(KofaxDsReader, HeaderAtStartOrBehind512Bytes) {
 // The chain ends at the record repeating the header's text; what follows
 // it is not a page. A skipped lead-in of a payload is not part of its TIFF.
 TEST(KofaxDsReader, ChainEndsAtRecordRepeatingHeaderText) {
-    KofaxDsSpec spec;
-    spec.pages = {Page(G4Tiff({Picture(1)})), Page(G4Tiff({Picture(2)})), Page(G4Tiff({Picture(3)}))};
-    spec.pages[1].skipped = std::vector<uint8_t>(37, 0xEE);
-    spec.pages[2].text = "KOFAX IMAGE 2";  // shares the header text's start only
-    std::vector<uint8_t> bytes = BuildKofaxDs(spec);
-    KofaxDsSpec after;
+    KofaxDsLayout layout;
+    layout.pages = {Page(G4Tiff({Picture(1)})), Page(G4Tiff({Picture(2)})), Page(G4Tiff({Picture(3)}))};
+    layout.pages[1].skipped = std::vector<uint8_t>(37, 0xEE);
+    layout.pages[2].text = "KOFAX IMAGE 2";  // shares the header text's start only
+    std::vector<uint8_t> bytes = BuildKofaxDs(layout);
+    KofaxDsLayout after;
     after.pages = {Page(G4Tiff({Picture(4)}))};
     const std::vector<uint8_t> more = BuildKofaxDs(after);
     bytes.insert(bytes.end(), more.begin() + kKofaxDsHeaderBytes, more.end());
@@ -92,9 +92,9 @@ TEST(KofaxDsReader, ChainEndsAtRecordRepeatingHeaderText) {
 }
 
 TEST(KofaxDsReader, ShowsOnlyFirstPageOfEmbeddedFile) {
-    KofaxDsSpec spec;
-    spec.pages = {Page(G4Tiff({Picture(7), Picture(8)}))};
-    OpenReader r(BuildKofaxDs(spec));
+    KofaxDsLayout layout;
+    layout.pages = {Page(G4Tiff({Picture(7), Picture(8)}))};
+    OpenReader r(BuildKofaxDs(layout));
     ASSERT_EQ(r.Count(), 1);
     EXPECT_EQ(FirstDifference(Picture(7), r.Rows(0)), "");
     EXPECT_TRUE(r.Rows(1).empty());
@@ -104,9 +104,9 @@ TEST(KofaxDsReader, RefusesFileWithoutMark) {
     KofaxDsReader none;
     EXPECT_EQ(none.CheckSignature(), -1);
 
-    KofaxDsSpec spec;
-    spec.pages = {Page(G4Tiff({Picture(1)}))};
-    std::vector<uint8_t> bytes = BuildKofaxDs(spec);
+    KofaxDsLayout layout;
+    layout.pages = {Page(G4Tiff({Picture(1)}))};
+    std::vector<uint8_t> bytes = BuildKofaxDs(layout);
     bytes[0] = 0xFC;
     OpenReader r(bytes);
     EXPECT_EQ(r.reader.CheckSignature(), -2);
@@ -123,12 +123,12 @@ void PutLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
 // Records that lie about their lengths end the walk or give no page, and
 // never send it backwards.
 TEST(KofaxDsReader, HostileChains) {
-    KofaxDsSpec spec;
-    spec.pages = {Page(G4Tiff({Picture(1)})), Page(G4Tiff({Picture(2)}))};
-    const std::vector<uint8_t> good = BuildKofaxDs(spec);
-    const size_t second = kKofaxDsHeaderBytes + kKofaxDsRecordBytes + spec.pages[0].tiff.size();
-    spec.closingRecord = false;
-    const std::vector<uint8_t> unclosed = BuildKofaxDs(spec);
+    KofaxDsLayout layout;
+    layout.pages = {Page(G4Tiff({Picture(1)})), Page(G4Tiff({Picture(2)}))};
+    const std::vector<uint8_t> good = BuildKofaxDs(layout);
+    const size_t second = kKofaxDsHeaderBytes + kKofaxDsRecordBytes + layout.pages[0].tiff.size();
+    layout.closingRecord = false;
+    const std::vector<uint8_t> unclosed = BuildKofaxDs(layout);
 
     struct Case {
         const char* name;
@@ -150,7 +150,7 @@ TEST(KofaxDsReader, HostileChains) {
     std::vector<uint8_t> skipsTooMuch = good;
     PutLe32(skipsTooMuch, kKofaxDsHeaderBytes + 51, 0xFFFFFF00u);
     cases.push_back({"skipped part longer than the payload", skipsTooMuch, 1, Picture(2)});
-    KofaxDsSpec empty;
+    KofaxDsLayout empty;
     cases.push_back({"no records", BuildKofaxDs(empty), 0, {}});
 
     for (const Case& c : cases) {
@@ -164,13 +164,13 @@ TEST(KofaxDsReader, HostileChains) {
 }
 
 TEST(KofaxDsReader, ListsAtMost1024Pages) {
-    KofaxDsSpec spec;
-    spec.pages.assign(1100, KofaxDsPage{});
-    OpenReader r(BuildKofaxDs(spec));
+    KofaxDsLayout layout;
+    layout.pages.assign(1100, KofaxDsPage{});
+    OpenReader r(BuildKofaxDs(layout));
     EXPECT_EQ(r.Count(), 1024);
     EXPECT_NE(r.reader.WalkProblem(), "");
-    spec.pages.resize(1024);
-    OpenReader exactly(BuildKofaxDs(spec));
+    layout.pages.resize(1024);
+    OpenReader exactly(BuildKofaxDs(layout));
     EXPECT_EQ(exactly.Count(), 1024);
     EXPECT_EQ(exactly.reader.WalkProblem(), "");
 }
@@ -178,9 +178,9 @@ TEST(KofaxDsReader, ListsAtMost1024Pages) {
 // An embedded file that is no TIFF file shows nothing; the page in hand
 // stays as it was.
 TEST(KofaxDsReader, PageThatIsNoTiffKeepsPageInHand) {
-    KofaxDsSpec spec;
-    spec.pages = {Page(G4Tiff({Picture(1)})), Page({'N', 'O', 'T', ' ', 'T', 'I', 'F', 'F'}), Page({})};
-    OpenReader r(BuildKofaxDs(spec));
+    KofaxDsLayout layout;
+    layout.pages = {Page(G4Tiff({Picture(1)})), Page({'N', 'O', 'T', ' ', 'T', 'I', 'F', 'F'}), Page({})};
+    OpenReader r(BuildKofaxDs(layout));
     ASSERT_EQ(r.Count(), 3);
     BilevelPage page;
     r.reader.LoadPage(0, page);
@@ -193,11 +193,11 @@ TEST(KofaxDsReader, PageThatIsNoTiffKeepsPageInHand) {
 // The page's TIFF file goes to the scratch path it was given and nowhere
 // else; without one no page can be shown.
 TEST(KofaxDsReader, UnpacksIntoItsScratchPathOnly) {
-    KofaxDsSpec spec;
+    KofaxDsLayout layout;
     const std::vector<uint8_t> tiff = G4Tiff({Picture(3)});
-    spec.pages = {Page(tiff)};
-    spec.pages[0].skipped = {1, 2, 3};
-    OpenReader r(BuildKofaxDs(spec));
+    layout.pages = {Page(tiff)};
+    layout.pages[0].skipped = {1, 2, 3};
+    OpenReader r(BuildKofaxDs(layout));
     ASSERT_EQ(r.Count(), 1);
     EXPECT_EQ(FirstDifference(Picture(3), r.Rows(0)), "");
     EXPECT_EQ(ReadFileBytes(r.reader.scratchTiffPath), tiff);
@@ -236,7 +236,7 @@ void ReadBack(const std::string& path, Converted& out) {
 // cannot be decoded is left out.
 TEST(KofaxDsConversion, PagesKeepTheirPixelsSizeAndUnit) {
     const PixelRows odd = PatternRows(13, 9, 5);
-    TiffPageSpec uncompressed = FaxPage(13, 9, 1, 9, {PackRows(odd, kBlackIsOne)});
+    TiffPageLayout uncompressed = FaxPage(13, 9, 1, 9, {PackRows(odd, kBlackIsOne)});
     for (TiffField& f : uncompressed.fields) {
         if (f.tag == 282 || f.tag == 283) f.values = {80, 1};
         if (f.tag == 296) f.values = {3};
@@ -244,11 +244,11 @@ TEST(KofaxDsConversion, PagesKeepTheirPixelsSizeAndUnit) {
     TiffBuilder oddFile;
     oddFile.AddPage(uncompressed);
 
-    KofaxDsSpec spec;
-    spec.pages = {Page(G4Tiff({Picture(1)})), Page({'b', 'a', 'd'}), Page(G4Tiff({Picture(2)}, 1)),
+    KofaxDsLayout layout;
+    layout.pages = {Page(G4Tiff({Picture(1)})), Page({'b', 'a', 'd'}), Page(G4Tiff({Picture(2)}, 1)),
                   Page(oddFile.Build())};
     TempDir dir;
-    WriteFileBytes(dir.File("fax.ds"), BuildKofaxDs(spec));
+    WriteFileBytes(dir.File("fax.ds"), BuildKofaxDs(layout));
     ScratchFolder scratch;
     FaxDocument doc;
     doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));

@@ -214,7 +214,7 @@ Bytes Damage(Bytes bytes, Random& r, size_t keep, std::string& how) {
 
 // ---- hostile structures ----------------------------------------------------
 
-testing::TiffPageSpec SmallG4Page(int width = 1728, int height = 64, uint32_t seed = 1) {
+testing::TiffPageLayout SmallG4Page(int width = 1728, int height = 64, uint32_t seed = 1) {
     testing::EncodeOptions o;
     o.scheme = testing::Scheme::kG4;
     return testing::FaxPage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 4,
@@ -222,7 +222,7 @@ testing::TiffPageSpec SmallG4Page(int width = 1728, int height = 64, uint32_t se
                             {testing::Encode(testing::PatternRows(width, height, seed), o)});
 }
 
-void SetField(testing::TiffPageSpec& page, uint16_t tag, uint16_t type, std::vector<uint32_t> values) {
+void SetField(testing::TiffPageLayout& page, uint16_t tag, uint16_t type, std::vector<uint32_t> values) {
     for (auto& f : page.fields) {
         if (f.tag == tag) {
             f.type = type;
@@ -243,7 +243,7 @@ Bytes WhiteG4(int rows) {
     return w.Bytes();
 }
 
-Bytes Tiff(const std::vector<testing::TiffPageSpec>& pages, bool bigEndian = false, int loopTo = -1,
+Bytes Tiff(const std::vector<testing::TiffPageLayout>& pages, bool bigEndian = false, int loopTo = -1,
            uint16_t mark = 0) {
     testing::TiffBuilder b(bigEndian, mark);
     for (const auto& p : pages) b.AddPage(p);
@@ -259,35 +259,35 @@ struct Case {
 // TIFF structures that lie about themselves. Most are also written under
 // the big-endian mark (see MakeFolder).
 std::vector<Case> TiffCases() {
-    using testing::TiffPageSpec;
+    using testing::TiffPageLayout;
     return {
         {"huge-length", "tif", [] {
-             TiffPageSpec p = SmallG4Page();
+             TiffPageLayout p = SmallG4Page();
              SetField(p, 256, 4, {65535});
              SetField(p, 257, 4, {0x7FFFFFFF});
              SetField(p, 278, 4, {0x7FFFFFFF});
              return Tiff({p});
          }},
         {"max-raster-white", "tif", [] {
-             TiffPageSpec p = testing::FaxPage(65535, 65535, 4, 65535, {WhiteG4(65535)});
+             TiffPageLayout p = testing::FaxPage(65535, 65535, 4, 65535, {WhiteG4(65535)});
              return Tiff({p});
          }},
         {"max-raster-uncompressed", "g3n", [] {
-             TiffPageSpec p = testing::FaxPage(65535, 65535, 1, 65535, {Bytes(4096, 0x55)});
+             TiffPageLayout p = testing::FaxPage(65535, 65535, 1, 65535, {Bytes(4096, 0x55)});
              return Tiff({p});
          }},
         {"width-past-limit", "tif", [] {
-             TiffPageSpec p = SmallG4Page();
+             TiffPageLayout p = SmallG4Page();
              SetField(p, 256, 4, {65536});
              return Tiff({p});
          }},
         {"width-zero", "tif", [] {
-             TiffPageSpec p = SmallG4Page();
+             TiffPageLayout p = SmallG4Page();
              SetField(p, 256, 3, {0});
              return Tiff({p});
          }},
         {"strip-count-huge", "tif", [] {
-             TiffPageSpec p = SmallG4Page();
+             TiffPageLayout p = SmallG4Page();
              p.omitStrips = true;
              p.fields.push_back({273, 4, {8}});
              p.fields.push_back({279, 4, {64}});
@@ -300,7 +300,7 @@ std::vector<Case> TiffCases() {
              return b;
          }},
         {"strip-bytes-huge", "tif", [] {
-             TiffPageSpec p = SmallG4Page();
+             TiffPageLayout p = SmallG4Page();
              p.stripTableType = 4;
              Bytes b = Tiff({p});
              for (size_t at = 8; at + 12 <= b.size(); at += 2) {
@@ -310,7 +310,7 @@ std::vector<Case> TiffCases() {
              return b;
          }},
         {"strip-past-end", "tif", [] {
-             TiffPageSpec p = SmallG4Page();
+             TiffPageLayout p = SmallG4Page();
              p.omitStrips = true;
              p.fields.push_back({273, 4, {0x7FFFFFF0}});
              p.fields.push_back({279, 4, {4096}});
@@ -319,7 +319,7 @@ std::vector<Case> TiffCases() {
         {"many-tiny-strips", "tif", [] {
              // 60000 strips of one row, offsets and counts all pointing
              // at the same few bytes.
-             TiffPageSpec p = testing::FaxPage(1728, 60000, 4, 1, {});
+             TiffPageLayout p = testing::FaxPage(1728, 60000, 4, 1, {});
              p.omitStrips = true;
              p.fields.push_back({273, 4, std::vector<uint32_t>(60000, 8)});
              p.fields.push_back({279, 4, std::vector<uint32_t>(60000, 6)});
@@ -330,7 +330,7 @@ std::vector<Case> TiffCases() {
              return Tiff({SmallG4Page(1728, 64, 1), SmallG4Page(1728, 64, 2), SmallG4Page(1728, 64, 3)}, false, 1);
          }},
         {"two-thousand-pages", "tif", [] {
-             std::vector<testing::TiffPageSpec> pages(2000, SmallG4Page(64, 8));
+             std::vector<testing::TiffPageLayout> pages(2000, SmallG4Page(64, 8));
              return Tiff(pages);
          }},
         {"entry-count-huge", "tif", [] {
@@ -350,18 +350,18 @@ std::vector<Case> TiffCases() {
              return b;
          }},
         {"eight-bit-jpeg", "tif", [] {
-             TiffPageSpec p = SmallG4Page();
+             TiffPageLayout p = SmallG4Page();
              SetField(p, 258, 3, {8});
              SetField(p, 259, 3, {7});
              return Tiff({p});
          }},
         {"unknown-compression", "tif", [] {
-             TiffPageSpec p = SmallG4Page();
+             TiffPageLayout p = SmallG4Page();
              SetField(p, 259, 3, {0xFFFF});
              return Tiff({p});
          }},
         {"g4-data-called-g3-2d", "fmf", [] {
-             TiffPageSpec p = SmallG4Page();
+             TiffPageLayout p = SmallG4Page();
              SetField(p, 259, 3, {3});
              SetField(p, 292, 4, {1});
              SetField(p, 266, 3, {2});
@@ -369,30 +369,30 @@ std::vector<Case> TiffCases() {
          }},
         {"packbits-garbage", "tif", [] {
              Random r(77);
-             TiffPageSpec p = testing::FaxPage(1728, 2000, 32773, 2000, {r.Garbage(3000)});
+             TiffPageLayout p = testing::FaxPage(1728, 2000, 32773, 2000, {r.Garbage(3000)});
              return Tiff({p});
          }},
         {"resolution-one-dpi", "tif", [] {
-             TiffPageSpec p = SmallG4Page(1728, 1100);
+             TiffPageLayout p = SmallG4Page(1728, 1100);
              SetField(p, 282, 5, {1, 1});
              SetField(p, 283, 5, {1, 1});
              return Tiff({p});
          }},
         {"resolution-per-cm-one", "tif", [] {
-             TiffPageSpec p = SmallG4Page(1728, 1100);
+             TiffPageLayout p = SmallG4Page(1728, 1100);
              SetField(p, 282, 5, {1, 1});
              SetField(p, 283, 5, {1, 1});
              SetField(p, 296, 3, {3});
              return Tiff({p});
          }},
         {"resolution-zero-and-huge", "tif", [] {
-             TiffPageSpec p = SmallG4Page();
+             TiffPageLayout p = SmallG4Page();
              SetField(p, 282, 5, {0, 0});
              SetField(p, 283, 5, {0xFFFFFFFF, 1});
              return Tiff({p});
          }},
         {"resolution-past-end", "tif", [] {
-             TiffPageSpec p = SmallG4Page();
+             TiffPageLayout p = SmallG4Page();
              Bytes b = Tiff({p});
              for (size_t at = 8; at + 12 <= b.size(); at += 2) {
                  const uint16_t tag = static_cast<uint16_t>(b[at] | b[at + 1] << 8);
@@ -401,17 +401,17 @@ std::vector<Case> TiffCases() {
              return b;
          }},
         {"rows-per-strip-zero", "g3f", [] {
-             TiffPageSpec p = SmallG4Page();
+             TiffPageLayout p = SmallG4Page();
              SetField(p, 278, 4, {0});
              return Tiff({p});
          }},
         {"no-strips", "tiff", [] {
-             TiffPageSpec p = SmallG4Page();
+             TiffPageLayout p = SmallG4Page();
              p.omitStrips = true;
              return Tiff({p});
          }},
         {"directory-only", "tif", [] {
-             TiffPageSpec p;
+             TiffPageLayout p;
              return Tiff({p, p, p});
          }},
     };
@@ -551,21 +551,21 @@ std::vector<Case> OtherFamilyCases() {
              return f.bytes;
          }},
         {"ds-looping-tiffs", "ds", [] {
-             testing::KofaxDsSpec s;
+             testing::KofaxDsLayout s;
              s.pages = {{Tiff({SmallG4Page()}, false, 0), {}, "PAGE"},
                         {Tiff({SmallG4Page(), SmallG4Page()}, true, 0), {}, "PAGE"}};
              return testing::BuildKofaxDs(s);
          }},
         {"ds-huge-tiff", "ds", [] {
-             testing::KofaxDsSpec s;
-             testing::TiffPageSpec p = SmallG4Page();
+             testing::KofaxDsLayout s;
+             testing::TiffPageLayout p = SmallG4Page();
              SetField(p, 256, 4, {65535});
              SetField(p, 257, 4, {0x7FFFFFFF});
              s.pages = {{Tiff({p}), Bytes(7, 0xEE), "PAGE"}};
              return testing::BuildKofaxDs(s);
          }},
         {"ds-payload-lies", "ds", [] {
-             testing::KofaxDsSpec s;
+             testing::KofaxDsLayout s;
              s.pages = {{Tiff({SmallG4Page()}), {}, "PAGE"}};
              Bytes b = testing::BuildKofaxDs(s);
              // The first record's payload length, as far as it goes.

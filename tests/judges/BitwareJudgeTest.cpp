@@ -110,7 +110,7 @@ struct Made {
 // Group 4 detection takes the 0xFF bytes of blank lines at the top of a
 // page for its flag run.
 bool MakeFile(const TempDir& dir, Made& made) {
-    std::vector<BitwarePageSpec> specs;
+    std::vector<BitwarePageLayout> layouts;
     for (size_t i = 0; i < std::size(kSources); ++i) {
         const PageSource& s = kSources[i];
         const std::string tif = dir.File("page" + std::to_string(i) + ".tif");
@@ -126,12 +126,12 @@ bool MakeFile(const TempDir& dir, Made& made) {
         if (s.reversed) {
             for (uint8_t& b : coded) b = kBitReversal[b];
         }
-        specs.push_back({static_cast<uint16_t>(s.width), static_cast<uint16_t>(s.height), coded});
+        layouts.push_back({static_cast<uint16_t>(s.width), static_cast<uint16_t>(s.height), coded});
         made.coded.push_back(coded);
         made.reference.push_back(pages[0].rows);
     }
     made.path = dir.File("fax.bfx");
-    return WriteFileBytes(made.path, BuildBitwareFile(specs, 1));
+    return WriteFileBytes(made.path, BuildBitwareFile(layouts, 1));
 }
 
 struct Document {

@@ -118,17 +118,17 @@ protected:
         QUILLON_REQUIRE_TOOL("pnmtotiff");
         QUILLON_REQUIRE_TOOL("tiffcp");
         QUILLON_REQUIRE_TOOL("tiffinfo");
-        KofaxDsSpec spec;
-        spec.headerAt512 = true;
+        KofaxDsLayout layout;
+        layout.headerAt512 = true;
         for (const std::string& file : MakePageFiles(dir_)) {
             const std::vector<PageFacts> pages = LibtiffPages(file);
             ASSERT_FALSE(pages.empty()) << file;
             expected_.push_back(pages[0].rows);
-            spec.pages.push_back({ReadFileBytes(file), {}, "PAGE"});
+            layout.pages.push_back({ReadFileBytes(file), {}, "PAGE"});
         }
-        spec.pages[2].skipped.assign(300, 0xA5);
+        layout.pages[2].skipped.assign(300, 0xA5);
         path_ = dir_.File("fax.ds");
-        WriteFileBytes(path_, BuildKofaxDs(spec));
+        WriteFileBytes(path_, BuildKofaxDs(layout));
     }
 
     TempDir dir_;

@@ -9,7 +9,7 @@
 
 namespace quillon::testing {
 
-struct BitwarePageSpec {
+struct BitwarePageLayout {
     uint16_t width = 1728;
     uint16_t height = 0;
     std::vector<uint8_t> data;
@@ -42,14 +42,14 @@ inline void SetBitwarePageCount(std::vector<uint8_t>& bytes, uint16_t count) {
 // The file: "BIT  FAX", the page count, the resolution byte (0 = 100,
 // 1 = 200, else 400 lines per inch) and one record per page pointing at
 // its data.
-inline std::vector<uint8_t> BuildBitwareFile(const std::vector<BitwarePageSpec>& pages,
+inline std::vector<uint8_t> BuildBitwareFile(const std::vector<BitwarePageLayout>& pages,
                                              uint8_t resolution = 1) {
     std::vector<uint8_t> bytes(kBitwareTestHeaderSize, 0);
     std::memcpy(bytes.data(), "BIT  FAX", 8);
     SetBitwarePageCount(bytes, static_cast<uint16_t>(pages.size()));
     bytes[14] = resolution;
     for (size_t i = 0; i < pages.size(); ++i) {
-        const BitwarePageSpec& page = pages[i];
+        const BitwarePageLayout& page = pages[i];
         if (i < 127) {
             SetBitwareRecord(bytes, static_cast<int>(i), page.width, page.height,
                              static_cast<uint32_t>(page.data.size()), static_cast<uint32_t>(bytes.size()));

@@ -13,13 +13,13 @@ void PutLe(std::vector<uint8_t>& out, size_t at, uint32_t v, int bytes) {
 
 }  // namespace
 
-Ig4File BuildIg4(const Ig4Spec& spec) {
+Ig4File BuildIg4(const Ig4Spec& layout) {
     Ig4File file;
     std::vector<uint8_t>& out = file.bytes;
     out.assign(kIg4LeadBytes, 0x20);
     file.firstStrip = kIg4LeadBytes;
     std::vector<uint32_t> offsets;
-    for (const auto& strip : spec.strips) {
+    for (const auto& strip : layout.strips) {
         offsets.push_back(static_cast<uint32_t>(out.size()));
         out.insert(out.end(), strip.begin(), strip.end());
     }
@@ -27,14 +27,14 @@ Ig4File BuildIg4(const Ig4Spec& spec) {
 
     file.imageBlock = static_cast<uint32_t>(out.size());
     out.resize(out.size() + 208, 0);
-    out[file.imageBlock] = out[file.imageBlock + 1] = spec.motorola ? 'M' : 'I';
-    PutLe(out, file.imageBlock + 4, spec.height, 2);
-    PutLe(out, file.imageBlock + 6, spec.width, 2);
+    out[file.imageBlock] = out[file.imageBlock + 1] = layout.motorola ? 'M' : 'I';
+    PutLe(out, file.imageBlock + 4, layout.height, 2);
+    PutLe(out, file.imageBlock + 6, layout.width, 2);
 
     file.stripTable = static_cast<uint32_t>(out.size());
     out.resize(out.size() + 272, 0);
     PutLe(out, file.stripTable, static_cast<uint32_t>(offsets.size()), 2);
-    PutLe(out, file.stripTable + 2, spec.rowsPerStrip, 2);
+    PutLe(out, file.stripTable + 2, layout.rowsPerStrip, 2);
     for (size_t i = 0; i < offsets.size() && i < 66; ++i) {
         PutLe(out, file.stripTable + 8 + 4 * i, offsets[i], 4);
     }

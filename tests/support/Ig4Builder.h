@@ -26,6 +26,6 @@ struct Ig4File {
 
 inline constexpr uint32_t kIg4LeadBytes = 64;
 
-Ig4File BuildIg4(const Ig4Spec& spec);
+Ig4File BuildIg4(const Ig4Spec& layout);
 
 }  // namespace quillon::testing

@@ -22,23 +22,23 @@ void AppendRecord(std::vector<uint8_t>& out, const std::string& text, uint32_t p
 
 }  // namespace
 
-std::vector<uint8_t> BuildKofaxDs(const KofaxDsSpec& spec) {
+std::vector<uint8_t> BuildKofaxDs(const KofaxDsLayout& layout) {
     std::vector<uint8_t> out;
     // Whatever stands in front of a late header, it is not the mark.
-    if (spec.headerAt512) out.assign(512, 0x5A);
+    if (layout.headerAt512) out.assign(512, 0x5A);
     const size_t header = out.size();
     out.resize(header + kKofaxDsHeaderBytes, 0);
     out[header] = 0xFD;
     out[header + 1] = 0xCA;
-    std::copy_n(spec.headerText.begin(), std::min<size_t>(spec.headerText.size(), 273),
+    std::copy_n(layout.headerText.begin(), std::min<size_t>(layout.headerText.size(), 273),
                 out.begin() + static_cast<std::ptrdiff_t>(header + 6));
-    for (const KofaxDsPage& page : spec.pages) {
+    for (const KofaxDsPage& page : layout.pages) {
         const auto payload = static_cast<uint32_t>(page.skipped.size() + page.tiff.size());
         AppendRecord(out, page.text, payload, static_cast<uint32_t>(page.skipped.size()));
         out.insert(out.end(), page.skipped.begin(), page.skipped.end());
         out.insert(out.end(), page.tiff.begin(), page.tiff.end());
     }
-    if (spec.closingRecord) AppendRecord(out, spec.headerText, 0, 0);
+    if (layout.closingRecord) AppendRecord(out, layout.headerText, 0, 0);
     return out;
 }
 

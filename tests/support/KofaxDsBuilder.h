@@ -15,7 +15,7 @@ struct KofaxDsPage {
     std::string text = "PAGE";     // the record's text
 };
 
-struct KofaxDsSpec {
+struct KofaxDsLayout {
     std::string headerText = "KOFAX IMAGE";
     bool headerAt512 = false;
     std::vector<KofaxDsPage> pages;
@@ -25,6 +25,6 @@ struct KofaxDsSpec {
 inline constexpr uint32_t kKofaxDsHeaderBytes = 280;
 inline constexpr uint32_t kKofaxDsRecordBytes = 55;
 
-std::vector<uint8_t> BuildKofaxDs(const KofaxDsSpec& spec);
+std::vector<uint8_t> BuildKofaxDs(const KofaxDsLayout& layout);
 
 }  // namespace quillon::testing

@@ -35,7 +35,7 @@ size_t TypeSize(uint16_t type) { return type == 3 ? 2 : type == 5 ? 8 : 4; }
 TiffBuilder::TiffBuilder(bool bigEndian, uint16_t mark, uint16_t magic)
     : bigEndian_(bigEndian), mark_(mark != 0 ? mark : (bigEndian ? 0x4D4D : 0x4949)), magic_(magic) {}
 
-void TiffBuilder::AddPage(const TiffPageSpec& page) { pages_.push_back(page); }
+void TiffBuilder::AddPage(const TiffPageLayout& page) { pages_.push_back(page); }
 
 std::vector<uint8_t> TiffBuilder::Build(int loopToPage) const {
     Bytes b(bigEndian_);
@@ -45,7 +45,7 @@ std::vector<uint8_t> TiffBuilder::Build(int loopToPage) const {
     b.U32(0);
     size_t link = 4;
     std::vector<uint32_t> directories;
-    for (const TiffPageSpec& page : pages_) {
+    for (const TiffPageLayout& page : pages_) {
         std::vector<TiffField> fields = page.fields;
         // Strip data first, then out-of-line values, then the directory.
         std::vector<uint32_t> offsets, counts;
@@ -97,9 +97,9 @@ std::vector<uint8_t> TiffBuilder::Build(int loopToPage) const {
     return b.out;
 }
 
-TiffPageSpec FaxPage(uint32_t width, uint32_t length, uint16_t compression, uint32_t rowsPerStrip,
+TiffPageLayout FaxPage(uint32_t width, uint32_t length, uint16_t compression, uint32_t rowsPerStrip,
                      std::vector<std::vector<uint8_t>> strips) {
-    TiffPageSpec page;
+    TiffPageLayout page;
     page.fields = {
         {256, 4, {width}},     {257, 4, {length}},   {258, 3, {1}},       {259, 3, {compression}},
         {262, 3, {0}},         {278, 4, {rowsPerStrip}}, {282, 5, {204, 1}}, {283, 5, {196, 1}},

@@ -14,7 +14,7 @@ struct TiffField {
     std::vector<uint32_t> values;  // RATIONAL: numerator, denominator pairs
 };
 
-struct TiffPageSpec {
+struct TiffPageLayout {
     std::vector<TiffField> fields;        // besides the strip tables
     std::vector<std::vector<uint8_t>> strips;
     uint16_t stripTableType = 4;          // type of StripOffsets and StripByteCounts
@@ -24,7 +24,7 @@ struct TiffPageSpec {
 class TiffBuilder {
 public:
     explicit TiffBuilder(bool bigEndian = false, uint16_t mark = 0, uint16_t magic = 42);
-    void AddPage(const TiffPageSpec& page);
+    void AddPage(const TiffPageLayout& page);
     // The file; the last page's next-IFD link points at `loopTo` when set
     // (an offset of an earlier directory), else 0.
     std::vector<uint8_t> Build(int loopToPage = -1) const;
@@ -33,12 +33,12 @@ private:
     bool bigEndian_;
     uint16_t mark_;
     uint16_t magic_;
-    std::vector<TiffPageSpec> pages_;
+    std::vector<TiffPageLayout> pages_;
 };
 
 // A bilevel page with the usual tags: width, length, bits 1, compression,
 // photometric 0, rows per strip, resolutions 204/1 and 196/1.
-TiffPageSpec FaxPage(uint32_t width, uint32_t length, uint16_t compression, uint32_t rowsPerStrip,
+TiffPageLayout FaxPage(uint32_t width, uint32_t length, uint16_t compression, uint32_t rowsPerStrip,
                      std::vector<std::vector<uint8_t>> strips);
 
 }  // namespace quillon::testing
