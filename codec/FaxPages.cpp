@@ -218,7 +218,7 @@ static int DecodeG3TwoDLines(FaxDecoder& d, BilevelPage& page, RunList& current,
             // A white 2D line under a white one is a V0 code and its EOL;
             // the line decoder would end it with what follows the V0, as
             // here, and leave one white run, drawn as one fill.
-            if (tag == 0 && reference.size == 1 && reference.items[0] == width && Codes::VerticalZeroThenZeros(bits)) {
+            if (tag == 0 && reference.IsAllWhite(width) && Codes::VerticalZeroThenZeros(bits)) {
                 Codes::TakeVerticalZero(bits);
                 const int next = Codes::Mode(d, bits);
                 result = next == kLineUnexpectedEol ? d.width
@@ -289,7 +289,7 @@ static int DecodeG4Lines(FaxDecoder& d, BilevelPage& page, RunList& current, Run
             // A white line under a white one, the commonest line of a fax
             // page, is a single V0 code. It is drawn as the line decoder
             // would draw it, and the reference stays what it is.
-            if (reference.size == 1 && reference.items[0] == width && Codes::TakeVerticalZero(bits)) {
+            if (reference.IsAllWhite(width) && Codes::TakeVerticalZero(bits)) {
                 writer.PutRuns(&width, 1, d.pixelSense);
                 rows.CountRow();
                 continue;

@@ -60,6 +60,9 @@ struct RunList {
         cursor = 0;
         sum = static_cast<uint64_t>(width);
     }
+    // Whether this is one white run across `width` pixels, as SetAllWhite
+    // makes it and as a white line decodes.
+    bool IsAllWhite(uint32_t width) const { return size == 1 && items[0] == width; }
     // Becomes `line`, which is left holding what this list held: for a
     // reference line that the next line's list replaces, without copying.
     void TakeFrom(RunList& line) {
