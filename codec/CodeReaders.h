@@ -120,6 +120,29 @@ struct TableCodes {
         return slow.result;
     }
 
+    // Mode and Run without the tree: what needs the tree (a code the
+    // tables do not know, an EOL they cannot place, the last bytes of the
+    // data) gives kNeedsTree, with nothing taken and the decoder's own
+    // reader untouched.
+    static constexpr int kNeedsTree = -1000;
+    [[gnu::always_inline]] static int ModeWithoutTree(State& s) {
+        if (!Ready(s)) return kNeedsTree;
+        const uint16_t entry = Lookups::mode[Peek<kModeLookupBits>(s)];
+        if (entry != 0) {
+            Consume(s, LookupLength(entry));
+            return LookupValue(entry);
+        }
+        return TakeEol(s, kModeEolOvershoots) ? kLineUnexpectedEol : kNeedsTree;
+    }
+    [[gnu::always_inline]] static int RunWithoutTree(State& s, int colour) {
+        if (!Ready(s)) return kNeedsTree;
+        const uint16_t entry = colour == kWhite ? Lookups::white[Peek<kWhiteLookupBits>(s)]
+                                                : Lookups::black[Peek<kBlackLookupBits>(s)];
+        if (entry == 0) return kNeedsTree;
+        Consume(s, LookupLength(entry));
+        return LookupValue(entry);
+    }
+
     // Takes a V0 code (the single bit 1) just as Mode would take it. false,
     // with nothing taken, when the next code is another one or the
     // accumulator cannot tell without the tree.

@@ -2,7 +2,10 @@
 // 1D (plain and with line prefixes), Group 3 2D and Group 4.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include "codec/ChangeLineDecoder.h"
+#include "codec/ChangeList.h"
 #include "codec/CodeReaders.h"
 #include "codec/FaxDecoder.h"
 #include "codec/LineDecoders.h"
@@ -274,57 +277,96 @@ int FaxDecoder::DecodeG3TwoD(BilevelPage& page) {
     });
 }
 
+// One Group 4 line decoded into run lists, and what its result means for
+// the page: false when the page ends here, with `result` set.
+template <class Codes, bool kDeferred>
+static bool G4LineByRuns(FaxDecoder& d, typename Codes::State& bits, PageRows& rows, RowWriter& writer,
+                         RunList& current, RunList& reference, int32_t height, int& result) {
+    current.Clear();
+    int64_t total = 0;
+    const int line = lines::TwoDimensionalLineOn<Codes, kDeferred, true>(d, bits, writer, current, reference, total);
+    if (line == kLineOutOfData) {
+        result = height == 0 ? kLineOutOfData : 0;
+        return false;
+    }
+    if (line == kLineEndOfData) {
+        rows.CountRow();
+        result = 0;
+        return false;
+    }
+    if (line == kLineUnexpectedEol) {
+        // EOFB, or an EOL in damaged data: the next line codes against white.
+        reference.SetAllWhite(d.width);
+        return true;
+    }
+    if (line == kLineInvalidCode) {
+        Codes::Store(d, bits);
+        const int found = d.FindFlag(2);
+        bits = Codes::Load(d);
+        if (found < 0) {
+            result = kLineInvalidCode;
+            return false;
+        }
+        reference.SetAllWhite(d.width);
+        return true;
+    }
+    rows.CountRow();
+    reference.TakeFrom(current);
+    return true;
+}
+
 // The lines of a Group 4 page, with the code reader's state kept across
-// lines as for Group 3 2D.
+// lines.
 template <class Codes, bool kDeferred>
 static int DecodeG4Lines(FaxDecoder& d, BilevelPage& page, RunList& current, RunList& reference) {
     RowWriter writer;
     PageRows rows(page, writer, d.heightLimit);
     typename Codes::State bits = Codes::Load(d);
-    int result;
+    int result = 0;
+    do {
+        rows.StartRow();
+    } while (G4LineByRuns<Codes, kDeferred>(d, bits, rows, writer, current, reference, page.height, result));
+    Codes::Store(d, bits);
+    return result;
+}
+
+// The same with the table decoder: lines coded against a regular line go
+// to the change-list decoder, and only what it gives up on to the run
+// lists. The reference is in one form at a time; `changes` says which.
+template <class Codes>
+static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current, RunList& reference,
+                             ChangeList& referenceAt, ChangeList& currentAt) {
+    RowWriter writer;
+    PageRows rows(page, writer, d.heightLimit);
+    typename Codes::State bits = Codes::Load(d);
     const auto width = static_cast<uint32_t>(d.width);
+    bool changes = referenceAt.FromRuns(reference, d.width);
+    int result = 0;
     for (;;) {
         rows.StartRow();
-        if constexpr (Codes::kAccumulated && kDeferred) {
+        if (changes) {
             // A white line under a white one, the commonest line of a fax
-            // page, is a single V0 code. It is drawn as the line decoder
-            // would draw it, and the reference stays what it is.
-            if (reference.IsAllWhite(width) && Codes::TakeVerticalZero(bits)) {
-                writer.PutRuns(&width, 1, d.pixelSense);
+            // page, is a single V0 code; the reference stays what it is.
+            if (referenceAt.IsAllWhite(width) && Codes::TakeVerticalZero(bits)) {
+                writer.PutChanges(referenceAt.at.data(), 1, d.pixelSense);
                 rows.CountRow();
                 continue;
             }
-        }
-        current.Clear();
-        int64_t total = 0;
-        const int line = lines::TwoDimensionalLineOn<Codes, kDeferred, true>(d, bits, writer, current, reference, total);
-        if (line == kLineOutOfData) {
-            result = page.height == 0 ? kLineOutOfData : 0;
-            break;
-        }
-        if (line == kLineEndOfData) {
-            rows.CountRow();
-            result = 0;
-            break;
-        }
-        if (line == kLineUnexpectedEol) {
-            // EOFB, or an EOL in damaged data: the next line codes against white.
-            reference.SetAllWhite(d.width);
-            continue;
-        }
-        if (line == kLineInvalidCode) {
-            Codes::Store(d, bits);
-            const int found = d.FindFlag(2);
-            bits = Codes::Load(d);
-            if (found < 0) {
-                result = kLineInvalidCode;
-                break;
+            if (lines::ChangeLine<Codes, true>(bits, referenceAt, currentAt, d.width)) {
+                writer.PutChanges(currentAt.at.data(), currentAt.count, d.pixelSense);
+                rows.CountRow();
+                if (currentAt.IsRegular(width)) {
+                    std::swap(referenceAt, currentAt);
+                } else {
+                    currentAt.ToRuns(reference);
+                    changes = false;
+                }
+                continue;
             }
-            reference.SetAllWhite(d.width);
-            continue;
+            referenceAt.ToRuns(reference);
         }
-        rows.CountRow();
-        reference.TakeFrom(current);
+        if (!G4LineByRuns<Codes, true>(d, bits, rows, writer, current, reference, page.height, result)) break;
+        changes = referenceAt.FromRuns(reference, d.width);
     }
     Codes::Store(d, bits);
     return result;
@@ -341,7 +383,14 @@ int FaxDecoder::DecodeG4Page(BilevelPage& page) {
     if (!current.Allocate(width) || !reference.Allocate(width)) return -1;
     reference.SetAllWhite(width);
     return lines::WithBuild(*this, [&]<class Codes, bool kDeferred>() {
-        return DecodeG4Lines<Codes, kDeferred>(*this, page, current, reference);
+        if constexpr (Codes::kAccumulated && kDeferred) {
+            ChangeList referenceAt;
+            ChangeList currentAt;
+            if (!referenceAt.Allocate(width) || !currentAt.Allocate(width)) return -1;
+            return DecodeG4LinesFast<Codes>(*this, page, current, reference, referenceAt, currentAt);
+        } else {
+            return DecodeG4Lines<Codes, kDeferred>(*this, page, current, reference);
+        }
     });
 }
 

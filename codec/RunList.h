@@ -118,6 +118,10 @@ struct RowWriter {
     // whose value comes out 0 are drawn.
     void PutRuns(const uint32_t* runs, uint32_t count, int sense);
 
+    // The same for a line given by where its runs end: run i covers
+    // [at[i], at[i+1]), at[0] is 0, and every end lies within the row.
+    void PutChanges(const uint32_t* at, uint32_t count, int sense);
+
 private:
     void SetBits(uint32_t start, uint32_t count) {
         uint8_t* p = row + start / 8;
@@ -136,11 +140,49 @@ private:
     }
 };
 
-// Drawing a row from its runs by their edges: each drawn run flips the
-// bits of a change map at its two ends, and a running XOR over the map
-// turns the edges into the pixels, 64 at a time. That costs a few
-// instructions per run and per word, and no branch that depends on the
-// runs. The row must start clear, as every row the decoders draw does.
+// Drawing a row by its edges: each edge of a drawn run flips its pixel and
+// every later pixel of its 64-pixel word in a change map, so that a word's
+// pixels are its map word XOR the colour the row had when the word began.
+// That costs a shift and an XOR per edge and per word, and no branch that
+// depends on the runs. The row must start clear, as every row the decoders
+// draw does.
+class EdgeMap {
+public:
+    explicit EdgeMap(uint32_t pixels) : words_(pixels / 64 + 1) {
+        // One word past the row for the edge of a run that ends at its end.
+        if (words_ > kStackWords) {
+            heap_.assign(words_, 0);
+            edges_ = heap_.data();
+        } else {
+            std::memset(local_, 0, words_ * sizeof(uint64_t));
+        }
+    }
+    [[gnu::always_inline]] void Flip(uint64_t x) { edges_[x / 64] ^= ~uint64_t{0} >> (x % 64); }
+
+    // Writes the pixels the edges bound into the first `rowBytes` bytes.
+    void Draw(uint8_t* row, uint32_t rowBytes) const {
+        uint64_t carry = 0;
+        uint32_t w = 0;
+        for (; w * 8 + 8 <= rowBytes; ++w) {
+            const uint64_t x = edges_[w] ^ carry;
+            carry = uint64_t{0} - (x & 1);
+            PutBe64(row + w * 8, x);
+        }
+        if (w * 8 < rowBytes) {
+            uint8_t tail[8];
+            PutBe64(tail, edges_[w] ^ carry);
+            std::memcpy(row + w * 8, tail, rowBytes - w * 8);
+        }
+    }
+
+private:
+    static constexpr uint32_t kStackWords = 128;
+    uint32_t words_;
+    uint64_t local_[kStackWords];
+    std::vector<uint64_t> heap_;
+    uint64_t* edges_ = local_;
+};
+
 inline void RowWriter::PutRuns(const uint32_t* runs, uint32_t count, int sense) {
     if (position != 0 || row == nullptr) {
         for (uint32_t i = 0; i < count; ++i) PutRun(runs[i], static_cast<int>(i & 1) ^ sense);
@@ -152,63 +194,45 @@ inline void RowWriter::PutRuns(const uint32_t* runs, uint32_t count, int sense) 
         position = capacity;
         return;
     }
-    // One word past the row for the edge of a run that ends at its end.
-    const uint32_t words = capacity / 64 + 1;
-    constexpr uint32_t kStackWords = 128;
-    uint64_t local[kStackWords];
-    std::vector<uint64_t> heap;
-    uint64_t* edges = local;
-    if (words > kStackWords) {
-        heap.assign(words, 0);
-        edges = heap.data();
-    } else {
-        std::memset(local, 0, words * sizeof(uint64_t));
-    }
-    auto flip = [edges](uint64_t x) { edges[x / 64] ^= (uint64_t{1} << 63) >> (x % 64); };
-
+    EdgeMap edges(capacity);
     // Runs alternate white and black from white, and value 0 is drawn.
     // Every edge between two runs bounds exactly one drawn run; the line's
     // start does when its first (white) run is drawn, and its end when the
     // last run is. Edges past the row are cut to its end, where a run cut
     // short ends too, so the pixels past the row stay clear.
     uint64_t edge = 0;
-    if (count > 0 && sense == 0) flip(0);
+    if (count > 0 && sense == 0) edges.Flip(0);
     for (uint32_t i = 0; i + 1 < count; ++i) {
         edge += runs[i];
-        flip(edge < capacity ? edge : capacity);
+        edges.Flip(edge < capacity ? edge : capacity);
     }
     if (count > 0) {
         edge += runs[count - 1];
-        if (((count - 1) & 1) == static_cast<uint32_t>(sense)) flip(edge < capacity ? edge : capacity);
+        if (((count - 1) & 1) == static_cast<uint32_t>(sense)) edges.Flip(edge < capacity ? edge : capacity);
     }
     position = static_cast<uint32_t>(edge < capacity ? edge : capacity);
+    edges.Draw(row, (capacity + 7) / 8);
+}
 
-    const uint32_t rowBytes = (capacity + 7) / 8;
-    uint64_t carry = 0;
-    for (uint32_t w = 0; w * 8 < rowBytes; ++w) {
-        uint64_t x = edges[w];
-        // Most words of a fax row hold no edge at all: they are all one
-        // colour, the colour the row had at the word before.
-        if (x != 0) {
-            x ^= x >> 1;
-            x ^= x >> 2;
-            x ^= x >> 4;
-            x ^= x >> 8;
-            x ^= x >> 16;
-            x ^= x >> 32;
-            x ^= carry;
-            carry = uint64_t{0} - (x & 1);
-        } else {
-            x = carry;
-        }
-        if (w * 8 + 8 <= rowBytes) {
-            PutBe64(row + w * 8, x);
-        } else {
-            uint8_t tail[8];
-            PutBe64(tail, x);
-            std::memcpy(row + w * 8, tail, rowBytes - w * 8);
-        }
+inline void RowWriter::PutChanges(const uint32_t* at, uint32_t count, int sense) {
+    // A parked writer (capacity 0) keeps its row as it is.
+    if (position != 0 || row == nullptr || count == 0 || at[count] > capacity) {
+        for (uint32_t i = 0; i < count; ++i) PutRun(at[i + 1] - at[i], static_cast<int>(i & 1) ^ sense);
+        return;
     }
+    if (count == 1) {
+        if (sense == 0) SetBits(0, at[1]);
+        position = at[1];
+        return;
+    }
+    EdgeMap edges(capacity);
+    // As in PutRuns: the changes between runs are edges, and so are the
+    // line's ends when the run next to them is drawn.
+    if (sense == 0) edges.Flip(0);
+    for (uint32_t i = 1; i < count; ++i) edges.Flip(at[i]);
+    if (((count - 1) & 1) == static_cast<uint32_t>(sense)) edges.Flip(at[count]);
+    position = at[count];
+    edges.Draw(row, (capacity + 7) / 8);
 }
 
 }  // namespace quillon

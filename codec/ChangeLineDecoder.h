@@ -1,0 +1,97 @@
+// The fast 2D line decoder: an MMR (Group 4) or MR (Group 3 2D) line coded
+// against a regular reference line, both held as change lists.
+//
+// It decodes only the lines that end well: every run not negative, no
+// change past the width, no more runs than a run list holds, and the line
+// ending as it should (G4: a0 reaching the width; MR: its EOL, with the
+// runs adding up to the width). For anything else it gives up, and the
+// caller decodes the line again from its start with the run-list decoder,
+// which knows what every other case comes to. On the lines it decodes it
+// reads the same codes, and leaves the same changes, as the run-list
+// decoder with PairCursor leaves runs. Internal to the codec.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/ChangeList.h"
+#include "codec/CodeReaders.h"
+#include "codec/FaxDecoder.h"
+#include "codec/LineDecoders.h"
+
+namespace quillon::lines {
+
+// A horizontal-mode run as ReadHorizontalRun reads it; negative for
+// anything the tables cannot read alone.
+template <class Codes>
+[[gnu::always_inline]] inline int64_t HorizontalRunWithoutTree(typename Codes::State& bits, int colour) {
+    int64_t length = 0;
+    for (;;) {
+        const int code = Codes::RunWithoutTree(bits, colour);
+        if (code < 0) return -1;
+        length += code;
+        if (code <= 63) return length;
+    }
+}
+
+// True when the line was decoded into `current`, with `bits` moved past
+// it; false, with `bits` as they were, when the caller must decode it
+// again. The decoder's own reader is not used. Not inlined: the line loop
+// wants every register, and the work of one line dwarfs a call.
+template <class Codes, bool kG4>
+[[gnu::noinline]] bool ChangeLine(typename Codes::State& state, const ChangeList& reference, ChangeList& current,
+                                  int32_t lineWidth) {
+    typename Codes::State bits = state;
+    const int64_t width = lineWidth;
+    uint32_t* const at = current.at.data();
+    const uint32_t lastRun = current.capacity;
+    ChangeCursor ref(reference, lineWidth);
+    uint32_t runs = 0;
+    int64_t a0 = 0;
+    int64_t last = 0;  // where the last run ended: a0 less what pass modes skipped
+    int colour = kWhite;
+
+    // Ends a run at `a1`; false where the run-list decoder would see
+    // something other than a good line.
+    auto emit = [&](int64_t a1) __attribute__((always_inline)) -> bool {
+        if (a1 < last || a1 > width || runs == lastRun) return false;
+        at[++runs] = static_cast<uint32_t>(a1);
+        last = a0 = a1;
+        colour ^= 1;
+        return true;
+    };
+
+    for (;;) {
+        const int mode = Codes::ModeWithoutTree(bits);
+        if (mode < t4::kModeHorizontal) {
+            if (mode < 0) {
+                if (kG4 || mode != kLineUnexpectedEol || last != width) return false;
+                break;
+            }
+            const int k = kVerticalOffset[mode];
+            const int64_t a1 = ref.b1() + k;
+            if (!emit(a1)) return false;
+            ref.Vertical(k, a1, colour);
+        } else if (mode == t4::kModeHorizontal) {
+            const int64_t first = HorizontalRunWithoutTree<Codes>(bits, colour);
+            if (first < 0 || !emit(a0 + first)) return false;
+            const int64_t second = HorizontalRunWithoutTree<Codes>(bits, colour);
+            if (second < 0 || !emit(a0 + second)) return false;
+            ref.AfterHorizontal(a0);
+        } else if (mode == t4::kModePass) {
+            const int64_t b2 = ref.PassTarget();
+            if (b2 < a0) return false;
+            a0 = b2;
+            ref.AfterPass(b2);
+            continue;
+        } else {
+            return false;
+        }
+        if (kG4 && a0 >= width) break;
+    }
+    at[0] = 0;
+    current.count = runs;
+    state = bits;
+    return true;
+}
+
+}  // namespace quillon::lines
