@@ -143,7 +143,7 @@ private:
 // Drawing a row by its edges: each edge of a drawn run flips its pixel and
 // every later pixel of its 64-pixel word in a change map, so that a word's
 // pixels are its map word XOR the colour the row had when the word began.
-// That costs a shift and an XOR per edge and per word, and no branch that
+// That costs a few instructions per edge and per word, and no branch that
 // depends on the runs. The row must start clear, as every row the decoders
 // draw does.
 class EdgeMap {
@@ -157,7 +157,28 @@ public:
             std::memset(local_, 0, words_ * sizeof(uint64_t));
         }
     }
-    [[gnu::always_inline]] void Flip(uint64_t x) { edges_[x / 64] ^= ~uint64_t{0} >> (x % 64); }
+    // Flips at edges that come in order, left to right, as a line's runs
+    // end. The flips of one word are gathered in a register and the word
+    // stored after each, so that no flip waits for the store of the one
+    // before. (Kept apart from the map, whose words could otherwise be
+    // taken to overlap the gathered bits.)
+    class Sweep {
+    public:
+        explicit Sweep(EdgeMap& map) : edges_(map.edges_) {}
+        [[gnu::always_inline]] void Flip(uint64_t x) {
+            const auto w = static_cast<uint32_t>(x / 64);
+            // A mask, not a choice, so that no branch guesses at the runs.
+            const uint64_t same = uint64_t{0} - static_cast<uint64_t>(w == word_);
+            bits_ = (bits_ & same) ^ (~uint64_t{0} >> (x % 64));
+            word_ = w;
+            edges_[w] = bits_;
+        }
+
+    private:
+        uint64_t* edges_;
+        uint32_t word_ = 0;  // the word the last edge fell in
+        uint64_t bits_ = 0;  // its flips so far
+    };
 
     // Writes the pixels the edges bound into the first `rowBytes` bytes.
     void Draw(uint8_t* row, uint32_t rowBytes) const {
@@ -194,7 +215,8 @@ inline void RowWriter::PutRuns(const uint32_t* runs, uint32_t count, int sense) 
         position = capacity;
         return;
     }
-    EdgeMap edges(capacity);
+    EdgeMap map(capacity);
+    EdgeMap::Sweep edges(map);
     // Runs alternate white and black from white, and value 0 is drawn.
     // Every edge between two runs bounds exactly one drawn run; the line's
     // start does when its first (white) run is drawn, and its end when the
@@ -211,7 +233,7 @@ inline void RowWriter::PutRuns(const uint32_t* runs, uint32_t count, int sense) 
         if (((count - 1) & 1) == static_cast<uint32_t>(sense)) edges.Flip(edge < capacity ? edge : capacity);
     }
     position = static_cast<uint32_t>(edge < capacity ? edge : capacity);
-    edges.Draw(row, (capacity + 7) / 8);
+    map.Draw(row, (capacity + 7) / 8);
 }
 
 inline void RowWriter::PutChanges(const uint32_t* at, uint32_t count, int sense) {
@@ -225,14 +247,15 @@ inline void RowWriter::PutChanges(const uint32_t* at, uint32_t count, int sense)
         position = at[1];
         return;
     }
-    EdgeMap edges(capacity);
+    EdgeMap map(capacity);
+    EdgeMap::Sweep edges(map);
     // As in PutRuns: the changes between runs are edges, and so are the
     // line's ends when the run next to them is drawn.
     if (sense == 0) edges.Flip(0);
     for (uint32_t i = 1; i < count; ++i) edges.Flip(at[i]);
     if (((count - 1) & 1) == static_cast<uint32_t>(sense)) edges.Flip(at[count]);
     position = at[count];
-    edges.Draw(row, (capacity + 7) / 8);
+    map.Draw(row, (capacity + 7) / 8);
 }
 
 }  // namespace quillon
