@@ -201,9 +201,51 @@ int FaxDecoder::DecodeG3OneDLines(BilevelPage& page, bool lineComplete, bool ski
     return RunG3OneDLines(*this, writer, sink, lineComplete, skipWords);
 }
 
-// The lines of a Group 3 2D page, each a 1D or 2D line as its tag bit says.
-// The code reader's state is kept across lines and handed back to the
-// decoder only for the EOL search after a damaged line.
+// What a Group 3 2D page does after a line, once a good line has become
+// the reference: counts the row, reads the next tag bit, or after damage
+// looks for the next 1D line. false when the page ends here.
+template <class Codes>
+static bool AfterG3TwoDLine(FaxDecoder& d, typename Codes::State& bits, PageRows& rows, int result, int& tag,
+                            int& errors) {
+    if (result == kLineOutOfData) return false;
+    if (result == kLineEndOfData) {
+        rows.CountRow();
+        return false;
+    }
+    if (result == d.width || result == 0) {
+        if (result == d.width) rows.CountRow();
+        tag = Codes::Bit(d, bits);
+        return true;
+    }
+    ++errors;
+    // When the data ends here the next decode stops the page.
+    Codes::Store(d, bits);
+    const bool found = d.SkipToOneDLine();
+    bits = Codes::Load(d);
+    tag = found ? 1 : -1;
+    return true;
+}
+
+// A Group 3 2D line in run lists, 1D or 2D as its tag bit says; a good
+// line becomes the reference.
+template <class Codes, bool kDeferred>
+static int G3TwoDLineByRuns(FaxDecoder& d, typename Codes::State& bits, RowWriter& writer, int tag, RunList& current,
+                            RunList& reference) {
+    current.Clear();
+    int result;
+    if (tag == 0) {
+        int64_t total = 0;
+        result = lines::TwoDimensionalLineOn<Codes, kDeferred, false>(d, bits, writer, current, reference, total);
+    } else {
+        result = lines::MhLine<Codes, kDeferred>(d, bits, writer, &current);
+    }
+    if (result == d.width) reference.TakeFrom(current);
+    return result;
+}
+
+// The lines of a Group 3 2D page. The code reader's state is kept across
+// lines and handed back to the decoder only for the EOL search after a
+// damaged line.
 template <class Codes, bool kDeferred>
 static int DecodeG3TwoDLines(FaxDecoder& d, BilevelPage& page, RunList& current, RunList& reference) {
     RowWriter writer;
@@ -211,55 +253,60 @@ static int DecodeG3TwoDLines(FaxDecoder& d, BilevelPage& page, RunList& current,
     typename Codes::State bits = Codes::Load(d);
     int tag = 1;
     int errors = 0;
-    const auto width = static_cast<uint32_t>(d.width);
-    for (;;) {
+    int result;
+    do {
         rows.StartRow();
-        current.Clear();
-        int result = 0;
-        bool whiteLine = false;
-        if constexpr (Codes::kAccumulated && kDeferred) {
+        result = G3TwoDLineByRuns<Codes, kDeferred>(d, bits, writer, tag, current, reference);
+    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors));
+    Codes::Store(d, bits);
+    return errors;
+}
+
+// The same with the table decoder: 2D lines coded against a regular line
+// go to the change-list decoder, as for Group 4. While `changes` is true
+// the reference is `referenceAt`, and `reference` may be stale.
+template <class Codes>
+static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& current, RunList& reference,
+                                 ChangeList& referenceAt, ChangeList& currentAt) {
+    RowWriter writer;
+    PageRows rows(page, writer, d.heightLimit);
+    typename Codes::State bits = Codes::Load(d);
+    const auto width = static_cast<uint32_t>(d.width);
+    bool changes = false;
+    int tag = 1;
+    int errors = 0;
+    int result;
+    do {
+        rows.StartRow();
+        if (tag == 0 && changes) {
             // A white 2D line under a white one is a V0 code and its EOL;
             // the line decoder would end it with what follows the V0, as
-            // here, and leave one white run, drawn as one fill.
-            if (tag == 0 && reference.IsAllWhite(width) && Codes::VerticalZeroThenZeros(bits)) {
+            // here, and leave the reference as it is.
+            if (referenceAt.IsAllWhite(width) && Codes::VerticalZeroThenZeros(bits)) {
                 Codes::TakeVerticalZero(bits);
                 const int next = Codes::Mode(d, bits);
                 result = next == kLineUnexpectedEol ? d.width
                          : next == kLineOutOfData   ? kLineEndOfData
                                                     : kLineInvalidCode;
-                current.Append(width);
-                writer.PutRuns(&width, 1, d.pixelSense);
-                whiteLine = true;
+                writer.PutChanges(referenceAt.at.data(), 1, d.pixelSense);
+                continue;
             }
-        }
-        if (whiteLine) {
-            // Taken above.
-        } else if (tag == 0) {
-            int64_t total = 0;
-            result = lines::TwoDimensionalLineOn<Codes, kDeferred, false>(d, bits, writer, current, reference, total);
-        } else {
-            result = lines::MhLine<Codes, kDeferred>(d, bits, writer, &current);
-        }
-        if (result == kLineOutOfData) break;
-        if (result == kLineEndOfData) {
-            rows.CountRow();
-            break;
-        }
-        if (result == d.width || result == 0) {
-            if (result == d.width) {
-                rows.CountRow();
-                reference.TakeFrom(current);
+            if (lines::ChangeLine<Codes, false>(bits, referenceAt, currentAt, d.width)) {
+                writer.PutChanges(currentAt.at.data(), currentAt.count, d.pixelSense);
+                result = d.width;
+                if (currentAt.IsRegular(width)) {
+                    std::swap(referenceAt, currentAt);
+                } else {
+                    currentAt.ToRuns(reference);
+                    changes = false;
+                }
+                continue;
             }
-            tag = Codes::Bit(d, bits);
-            continue;
+            referenceAt.ToRuns(reference);
         }
-        ++errors;
-        // When the data ends here the next decode stops the page.
-        Codes::Store(d, bits);
-        const bool found = d.SkipToOneDLine();
-        bits = Codes::Load(d);
-        tag = found ? 1 : -1;
-    }
+        result = G3TwoDLineByRuns<Codes, true>(d, bits, writer, tag, current, reference);
+        if (result == d.width) changes = referenceAt.FromRuns(reference, d.width);
+    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors));
     Codes::Store(d, bits);
     return errors;
 }
@@ -273,7 +320,14 @@ int FaxDecoder::DecodeG3TwoD(BilevelPage& page) {
     // 2D lines cannot be decoded without the good line before them.
     if (!SkipToOneDLine()) return -1;
     return lines::WithBuild(*this, [&]<class Codes, bool kDeferred>() {
-        return DecodeG3TwoDLines<Codes, kDeferred>(*this, page, current, reference);
+        if constexpr (Codes::kAccumulated && kDeferred) {
+            ChangeList referenceAt;
+            ChangeList currentAt;
+            if (!referenceAt.Allocate(width) || !currentAt.Allocate(width)) return -1;
+            return DecodeG3TwoDLinesFast<Codes>(*this, page, current, reference, referenceAt, currentAt);
+        } else {
+            return DecodeG3TwoDLines<Codes, kDeferred>(*this, page, current, reference);
+        }
     });
 }
 
