@@ -45,18 +45,17 @@ template <class Codes, bool kG4>
     uint32_t* const at = current.at.data();
     const uint32_t lastRun = current.capacity;
     ChangeCursor ref(reference, lineWidth);
-    uint32_t runs = 0;
+    uint32_t runs = 0;  // so far; the colour at a0 is their parity
     int64_t a0 = 0;
     int64_t last = 0;  // where the last run ended: a0 less what pass modes skipped
-    int colour = kWhite;
 
     // Ends a run at `a1`; false where the run-list decoder would see
-    // something other than a good line.
+    // something other than a good line: a negative run (a1 before the last
+    // end), a change past the width, more runs than a run list holds.
     auto emit = [&](int64_t a1) __attribute__((always_inline)) -> bool {
-        if (a1 < last || a1 > width || runs == lastRun) return false;
+        if (static_cast<uint64_t>(a1 - last) > static_cast<uint64_t>(width - last) || runs == lastRun) return false;
         at[++runs] = static_cast<uint32_t>(a1);
         last = a0 = a1;
-        colour ^= 1;
         return true;
     };
 
@@ -70,11 +69,12 @@ template <class Codes, bool kG4>
             const int k = kVerticalOffset[mode];
             const int64_t a1 = ref.b1() + k;
             if (!emit(a1)) return false;
-            ref.Vertical(k, a1, colour);
+            ref.Vertical(k, a1, static_cast<int>(runs & 1));
         } else if (mode == t4::kModeHorizontal) {
+            const int colour = static_cast<int>(runs & 1);
             const int64_t first = HorizontalRunWithoutTree<Codes>(bits, colour);
             if (first < 0 || !emit(a0 + first)) return false;
-            const int64_t second = HorizontalRunWithoutTree<Codes>(bits, colour);
+            const int64_t second = HorizontalRunWithoutTree<Codes>(bits, colour ^ 1);
             if (second < 0 || !emit(a0 + second)) return false;
             ref.AfterHorizontal(a0);
         } else if (mode == t4::kModePass) {

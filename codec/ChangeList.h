@@ -86,7 +86,7 @@ public:
                 return;
             }
         }
-        VerticalSteps(k, a1, colour);
+        Set(VerticalSteps(Line(), {cursor_, b1_}, k, a1, colour));
     }
     [[gnu::always_inline]] int64_t PassTarget() {
         if (cursor_ < size_) return at_[++cursor_];
@@ -95,53 +95,58 @@ public:
     }
     [[gnu::always_inline]] void AfterPass(int64_t b2) {
         b1_ = b2;
-        if (cursor_ < size_) Forward(cursor_ + 1, at_[cursor_ + 1], b2);
+        if (cursor_ < size_) Set(Forward(Line(), cursor_ + 1, at_[cursor_ + 1], b2));
     }
-    [[gnu::always_inline]] void AfterHorizontal(int64_t a0) { Forward(cursor_, b1_, a0); }
+    [[gnu::always_inline]] void AfterHorizontal(int64_t a0) { Set(Forward(Line(), cursor_, b1_, a0)); }
 
 private:
-    void VerticalSteps(int k, int64_t a1, int colour) {
+    // The steps past the common case work on copies, so that the cursor
+    // itself never has its address taken and stays in registers.
+    struct Extent {
+        const uint32_t* at;
+        uint32_t size;
+        int32_t width;
+    };
+    struct Place {
+        uint32_t cursor;
+        int64_t b1;
+    };
+    Extent Line() const { return {at_, size_, width_}; }
+    [[gnu::always_inline]] void Set(Place p) {
+        cursor_ = p.cursor;
+        b1_ = p.b1;
+    }
+
+    [[gnu::noinline]] static Place VerticalSteps(Extent line, Place from, int k, int64_t a1, int colour) {
         if (k >= 0) {
-            if (cursor_ < size_) Forward(cursor_ + 1, at_[cursor_ + 1], a1);
-            return;
+            if (from.cursor < line.size) return Forward(line, from.cursor + 1, line.at[from.cursor + 1], a1);
+            return from;
         }
         const uint32_t wanted = static_cast<uint32_t>(colour + 1) & 1;
-        uint32_t j = cursor_;
-        int64_t s = b1_;
+        uint32_t j = from.cursor;
+        int64_t s = from.b1;
         if ((j & 1) != wanted) {
-            if (j == 0) {
-                Forward(1, at_[1], a1);
-                return;
-            }
+            if (j == 0) return Forward(line, 1, line.at[1], a1);
             --j;
-            s = at_[j];
+            s = line.at[j];
         }
-        while (j >= 2 && at_[j - 2] > a1) {
+        while (j >= 2 && line.at[j - 2] > a1) {
             j -= 2;
-            s = at_[j];
+            s = line.at[j];
         }
-        if (s > a1) {
-            cursor_ = j;
-            b1_ = s;
-            return;
-        }
-        Forward(j, s, a1);
+        if (s > a1) return {j, s};
+        return Forward(line, j, s, a1);
     }
 
     // From index j of the wanted parity with at[j] = s, every earlier index
     // of that parity lying at or before a.
-    void Forward(uint32_t j, int64_t s, int64_t a) {
-        while (s <= a && j < size_) {
-            if (j + 2 > size_) {
-                j = size_;
-                s = width_;
-                break;
-            }
+    [[gnu::always_inline]] static Place Forward(Extent line, uint32_t j, int64_t s, int64_t a) {
+        while (s <= a && j < line.size) {
+            if (j + 2 > line.size) return {line.size, line.width};
             j += 2;
-            s = at_[j];
+            s = line.at[j];
         }
-        cursor_ = j;
-        b1_ = s;
+        return {j, s};
     }
 
     const uint32_t* at_;
