@@ -34,13 +34,16 @@ template <class Codes>
 }
 
 // True when the line was decoded into `current`, with `bits` moved past
-// it; false, with `bits` as they were, when the caller must decode it
+// it and a flip in `edgeMap` (cleared) at each of its changes; false, with `bits` as they were, when the caller must decode it
 // again. The decoder's own reader is not used. Not inlined: the line loop
 // wants every register, and the work of one line dwarfs a call.
 template <class Codes, bool kG4>
 [[gnu::noinline]] bool ChangeLine(typename Codes::State& state, const ChangeList& reference, ChangeList& current,
-                                  int32_t lineWidth) {
+                                  int32_t lineWidth, EdgeMap& edgeMap) {
     typename Codes::State bits = state;
+    // The row's edges are marked as the changes come, where the decoder
+    // mostly waits on its loads, rather than in a pass of their own.
+    EdgeMap::Sweep edges(edgeMap.words());
     const int64_t width = lineWidth;
     uint32_t* const at = current.at.data();
     const uint32_t lastRun = current.capacity;
@@ -55,6 +58,7 @@ template <class Codes, bool kG4>
     auto emit = [&](int64_t a1) __attribute__((always_inline)) -> bool {
         if (static_cast<uint64_t>(a1 - last) > static_cast<uint64_t>(width - last) || runs == lastRun) return false;
         at[++runs] = static_cast<uint32_t>(a1);
+        edges.Flip(static_cast<uint64_t>(a1));
         last = a0 = a1;
         return true;
     };
@@ -88,6 +92,56 @@ template <class Codes, bool kG4>
         }
         if (kG4 && a0 >= width) break;
     }
+    at[0] = 0;
+    current.count = runs;
+    state = bits;
+    return true;
+}
+
+// A 1D line of a Group 3 2D page as a change list, with the same bail-out
+// rule: true only for a line whose runs end at the width when its EOL
+// comes, as MhLine finds a good line, with a flip in `edgeMap` (cleared)
+// at each change.
+template <class Codes>
+[[gnu::noinline]] bool OneDimensionalChangeLine(typename Codes::State& state, ChangeList& current, int32_t lineWidth,
+                                                EdgeMap& edgeMap) {
+    typename Codes::State bits = state;
+    EdgeMap::Sweep edges(edgeMap.words());
+    const int64_t width = lineWidth;
+    uint32_t* const at = current.at.data();
+    const uint32_t lastRun = current.capacity;
+    uint32_t runs = 0;
+    int64_t a0 = 0;
+    int64_t pending = 0;  // make-up codes of the run being read
+
+    // 1 after a run of `kColour`, 0 at a good end, -1 for the caller to
+    // decode the line again. Colours alternate, so the loop reads a white
+    // and a black run in turn with no test of which it is at.
+    auto run = [&]<int kColour>() __attribute__((always_inline)) -> int {
+        for (;;) {
+            const int code = Codes::template RunOrEolWithoutTree<kColour>(bits);
+            if (code < 0) return code == kLineUnexpectedEol && a0 == width ? 0 : -1;
+            if (code > 63) {
+                pending += code;
+                continue;
+            }
+            const int64_t a1 = a0 + pending + code;
+            if (a1 > width || runs == lastRun) return -1;
+            at[++runs] = static_cast<uint32_t>(a1);
+            edges.Flip(static_cast<uint64_t>(a1));
+            a0 = a1;
+            pending = 0;
+            return 1;
+        }
+    };
+    int step;
+    for (;;) {
+        step = run.template operator()<kWhite>();
+        if (step <= 0) break;
+        step = run.template operator()<kBlack>();
+        if (step <= 0) break;
+    }
+    if (step < 0) return false;
     at[0] = 0;
     current.count = runs;
     state = bits;

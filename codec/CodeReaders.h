@@ -143,6 +143,21 @@ struct TableCodes {
         return LookupValue(entry);
     }
 
+    // A run code of `kColour`, or an EOL, as Run reads them; kNeedsTree for
+    // the rest, with nothing taken.
+    template <int kColour>
+    [[gnu::always_inline]] static int RunOrEolWithoutTree(State& s) {
+        if (!Ready(s)) return kNeedsTree;
+        const uint16_t entry = kColour == kWhite ? Lookups::white[Peek<kWhiteLookupBits>(s)]
+                                                 : Lookups::black[Peek<kBlackLookupBits>(s)];
+        if (entry != 0) {
+            Consume(s, LookupLength(entry));
+            return LookupValue(entry);
+        }
+        return TakeEol(s, kColour == kWhite ? kWhiteEolOvershoots : kBlackEolOvershoots) ? kLineUnexpectedEol
+                                                                                        : kNeedsTree;
+    }
+
     // Takes a V0 code (the single bit 1) just as Mode would take it. false,
     // with nothing taken, when the next code is another one or the
     // accumulator cannot tell without the tree.

@@ -272,6 +272,7 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
     PageRows rows(page, writer, d.heightLimit);
     typename Codes::State bits = Codes::Load(d);
     const auto width = static_cast<uint32_t>(d.width);
+    EdgeMap edges(width);
     bool changes = false;
     int tag = 1;
     int errors = 0;
@@ -291,8 +292,8 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
                 writer.PutChanges(referenceAt.at.data(), 1, d.pixelSense);
                 continue;
             }
-            if (lines::ChangeLine<Codes, false>(bits, referenceAt, currentAt, d.width)) {
-                writer.PutChanges(currentAt.at.data(), currentAt.count, d.pixelSense);
+            if (lines::ChangeLine<Codes, false>(bits, referenceAt, currentAt, d.width, edges)) {
+                writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 result = d.width;
                 if (currentAt.IsRegular(width)) {
                     std::swap(referenceAt, currentAt);
@@ -302,7 +303,21 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
                 }
                 continue;
             }
+            edges.Clear();
             referenceAt.ToRuns(reference);
+        } else if (tag == 1) {
+            if (lines::OneDimensionalChangeLine<Codes>(bits, currentAt, d.width, edges)) {
+                writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
+                result = d.width;
+                changes = currentAt.IsRegular(width);
+                if (changes) {
+                    std::swap(referenceAt, currentAt);
+                } else {
+                    currentAt.ToRuns(reference);
+                }
+                continue;
+            }
+            edges.Clear();
         }
         result = G3TwoDLineByRuns<Codes, true>(d, bits, writer, tag, current, reference);
         if (result == d.width) changes = referenceAt.FromRuns(reference, d.width);
@@ -394,6 +409,7 @@ static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current,
     PageRows rows(page, writer, d.heightLimit);
     typename Codes::State bits = Codes::Load(d);
     const auto width = static_cast<uint32_t>(d.width);
+    EdgeMap edges(width);
     bool changes = referenceAt.FromRuns(reference, d.width);
     int result = 0;
     for (;;) {
@@ -406,8 +422,8 @@ static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current,
                 rows.CountRow();
                 continue;
             }
-            if (lines::ChangeLine<Codes, true>(bits, referenceAt, currentAt, d.width)) {
-                writer.PutChanges(currentAt.at.data(), currentAt.count, d.pixelSense);
+            if (lines::ChangeLine<Codes, true>(bits, referenceAt, currentAt, d.width, edges)) {
+                writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 rows.CountRow();
                 if (currentAt.IsRegular(width)) {
                     std::swap(referenceAt, currentAt);
@@ -417,6 +433,7 @@ static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current,
                 }
                 continue;
             }
+            edges.Clear();
             referenceAt.ToRuns(reference);
         }
         if (!G4LineByRuns<Codes, true>(d, bits, rows, writer, current, reference, page.height, result)) break;

@@ -81,6 +81,8 @@ struct RunList {
     }
 };
 
+class EdgeMap;
+
 // Writes runs into one row, most significant bit first. Rows start cleared,
 // so only runs of value 0 set bits (to 1); others just move the position.
 // Pixels past `capacity` are dropped.
@@ -122,6 +124,10 @@ struct RowWriter {
     // [at[i], at[i+1]), at[0] is 0, and every end lies within the row.
     void PutChanges(const uint32_t* at, uint32_t count, int sense);
 
+    // The same, where `edges` holds a flip at every at[i] from at[1] on
+    // (the width's included or not); leaves it clear.
+    void PutLine(const uint32_t* at, uint32_t count, EdgeMap& edges, int sense);
+
 private:
     void SetBits(uint32_t start, uint32_t count) {
         uint8_t* p = row + start / 8;
@@ -140,23 +146,26 @@ private:
     }
 };
 
-// Drawing a row by its edges: each edge of a drawn run flips its pixel and
-// every later pixel of its 64-pixel word in a change map, so that a word's
-// pixels are its map word XOR the colour the row had when the word began.
-// That costs a few instructions per edge and per word, and no branch that
-// depends on the runs. The row must start clear, as every row the decoders
-// draw does.
+// Drawing a row by its edges: each edge flips its pixel and every later
+// pixel of its 64-pixel word in a change map, so that a word's pixels are
+// its map word XOR the colour the row had when the word began. That costs
+// a few instructions per edge and per word, and no branch that depends on
+// the runs. Drawing clears the pixels past the row's width in its last
+// byte, so an edge may fall at the width or not, as suits the caller.
 class EdgeMap {
 public:
     explicit EdgeMap(uint32_t pixels) : words_(pixels / 64 + 1) {
-        // One word past the row for the edge of a run that ends at its end.
+        // One word past the row for an edge at its end.
         if (words_ > kStackWords) {
             heap_.assign(words_, 0);
             edges_ = heap_.data();
         } else {
-            std::memset(local_, 0, words_ * sizeof(uint64_t));
+            Clear();
         }
     }
+    void Clear() { std::memset(edges_, 0, words_ * sizeof(uint64_t)); }
+    uint64_t* words() { return edges_; }
+
     // Flips at edges that come in order, left to right, as a line's runs
     // end. The flips of one word are gathered in a register and the word
     // stored after each, so that no flip waits for the store of the one
@@ -164,7 +173,7 @@ public:
     // taken to overlap the gathered bits.)
     class Sweep {
     public:
-        explicit Sweep(EdgeMap& map) : edges_(map.edges_) {}
+        explicit Sweep(uint64_t* words) : edges_(words) {}
         [[gnu::always_inline]] void Flip(uint64_t x) {
             const auto w = static_cast<uint32_t>(x / 64);
             // A mask, not a choice, so that no branch guesses at the runs.
@@ -180,20 +189,29 @@ public:
         uint64_t bits_ = 0;  // its flips so far
     };
 
-    // Writes the pixels the edges bound into the first `rowBytes` bytes.
-    void Draw(uint8_t* row, uint32_t rowBytes) const {
-        uint64_t carry = 0;
+    // Writes `pixels` pixels into `row`, starting in the colour of `fill`
+    // (all ones or all zeros), and clears the rest of the last byte. The
+    // map is left clear for the next row.
+    void Draw(uint8_t* row, uint32_t pixels, uint64_t fill) {
+        const uint32_t rowBytes = (pixels + 7) / 8;
+        uint64_t carry = fill;
         uint32_t w = 0;
         for (; w * 8 + 8 <= rowBytes; ++w) {
             const uint64_t x = edges_[w] ^ carry;
+            edges_[w] = 0;
             carry = uint64_t{0} - (x & 1);
             PutBe64(row + w * 8, x);
         }
+        const uint64_t past = pixels % 8 == 0 ? 0 : ~uint64_t{0} >> (pixels % 64);
         if (w * 8 < rowBytes) {
             uint8_t tail[8];
-            PutBe64(tail, edges_[w] ^ carry);
+            PutBe64(tail, (edges_[w] ^ carry) & ~past);
             std::memcpy(row + w * 8, tail, rowBytes - w * 8);
+        } else if (past != 0) {
+            row[rowBytes - 1] &= static_cast<uint8_t>(0xFF00u >> (pixels % 8));
         }
+        // The word of the last pixels, and the one past them.
+        for (; w < words_; ++w) edges_[w] = 0;
     }
 
 private:
@@ -216,7 +234,7 @@ inline void RowWriter::PutRuns(const uint32_t* runs, uint32_t count, int sense) 
         return;
     }
     EdgeMap map(capacity);
-    EdgeMap::Sweep edges(map);
+    EdgeMap::Sweep edges(map.words());
     // Runs alternate white and black from white, and value 0 is drawn.
     // Every edge between two runs bounds exactly one drawn run; the line's
     // start does when its first (white) run is drawn, and its end when the
@@ -233,7 +251,7 @@ inline void RowWriter::PutRuns(const uint32_t* runs, uint32_t count, int sense) 
         if (((count - 1) & 1) == static_cast<uint32_t>(sense)) edges.Flip(edge < capacity ? edge : capacity);
     }
     position = static_cast<uint32_t>(edge < capacity ? edge : capacity);
-    map.Draw(row, (capacity + 7) / 8);
+    map.Draw(row, capacity, 0);
 }
 
 inline void RowWriter::PutChanges(const uint32_t* at, uint32_t count, int sense) {
@@ -248,14 +266,26 @@ inline void RowWriter::PutChanges(const uint32_t* at, uint32_t count, int sense)
         return;
     }
     EdgeMap map(capacity);
-    EdgeMap::Sweep edges(map);
+    EdgeMap::Sweep edges(map.words());
     // As in PutRuns: the changes between runs are edges, and so are the
     // line's ends when the run next to them is drawn.
     if (sense == 0) edges.Flip(0);
     for (uint32_t i = 1; i < count; ++i) edges.Flip(at[i]);
     if (((count - 1) & 1) == static_cast<uint32_t>(sense)) edges.Flip(at[count]);
     position = at[count];
-    map.Draw(row, (capacity + 7) / 8);
+    map.Draw(row, capacity, 0);
+}
+
+inline void RowWriter::PutLine(const uint32_t* at, uint32_t count, EdgeMap& edges, int sense) {
+    if (position != 0 || row == nullptr || count <= 1 || at[count] != capacity) {
+        // A white line is a plain fill; a parked writer draws nothing.
+        PutChanges(at, count, sense);
+        edges.Clear();
+        return;
+    }
+    // The first run is white, drawn when white is drawn as 1.
+    edges.Draw(row, capacity, sense == 0 ? ~uint64_t{0} : 0);
+    position = capacity;
 }
 
 }  // namespace quillon
