@@ -12,9 +12,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "codec/ChangeList.h"
 #include "codec/CodeReaders.h"
+#include "codec/CodeTables.h"
 #include "codec/FaxDecoder.h"
 #include "codec/LineDecoders.h"
 
@@ -98,11 +100,14 @@ template <class Codes, bool kG4>
     return true;
 }
 
-// A 1D line of a Group 3 2D page as a change list, with the same bail-out
-// rule: true only for a line whose runs end at the width when its EOL
-// comes, as MhLine finds a good line, with a flip in `edgeMap` (cleared)
-// at each change.
-template <class Codes>
+// A 1D line as a change list, with the same bail-out rule: true only for
+// a line that ends well, with a flip in `edgeMap` (cleared) at each
+// change. An EOL-terminated line (Group 3) is good when its runs end at
+// the width as its EOL comes, as MhLine and the Group 3 1D loop find a
+// whole line; with `kEndsAtWidth` (Modified Huffman rows without EOLs) the
+// line ends as soon as a terminating code brings it to the width, and an
+// EOL is left to the caller.
+template <class Codes, bool kEndsAtWidth>
 [[gnu::noinline]] bool OneDimensionalChangeLine(typename Codes::State& state, ChangeList& current, int32_t lineWidth,
                                                 EdgeMap& edgeMap) {
     typename Codes::State bits = state;
@@ -119,8 +124,9 @@ template <class Codes>
     // and a black run in turn with no test of which it is at.
     auto run = [&]<int kColour>() __attribute__((always_inline)) -> int {
         for (;;) {
-            const int code = Codes::template RunOrEolWithoutTree<kColour>(bits);
-            if (code < 0) return code == kLineUnexpectedEol && a0 == width ? 0 : -1;
+            const int code = kEndsAtWidth ? Codes::template RunWithoutTree<kColour>(bits)
+                                          : Codes::template RunOrEolWithoutTree<kColour>(bits);
+            if (code < 0) return !kEndsAtWidth && code == kLineUnexpectedEol && a0 == width ? 0 : -1;
             if (code > 63) {
                 pending += code;
                 continue;
@@ -131,7 +137,7 @@ template <class Codes>
             edges.Flip(static_cast<uint64_t>(a1));
             a0 = a1;
             pending = 0;
-            return 1;
+            return kEndsAtWidth && a1 == width ? 0 : 1;
         }
     };
     int step;
@@ -144,6 +150,50 @@ template <class Codes>
     if (step < 0) return false;
     at[0] = 0;
     current.count = runs;
+    state = bits;
+    return true;
+}
+
+// The codes of a white 1D line across the page: its make-up code and its
+// terminating code, in the tables' bit order. A length of 0 where the line
+// takes more than one make-up code (wider than 2623 pixels).
+struct WhiteLineCode {
+    uint32_t bits = 0;
+    uint32_t length = 0;
+};
+
+inline WhiteLineCode WhiteLineCodeFor(int32_t width, bool lsbFirst) {
+    const int32_t makeUp = width - width % 64;
+    if (width <= 0 || makeUp > 2560) return {};
+    std::string_view text = t4::kWhiteTerminating[width % 64].bits;
+    std::string_view makeUpText;
+    for (const t4::RunCode& code : t4::kWhiteMakeUp) {
+        if (code.run == makeUp) makeUpText = code.bits;
+    }
+    for (const t4::RunCode& code : t4::kExtendedMakeUp) {
+        if (code.run == makeUp) makeUpText = code.bits;
+    }
+    uint32_t bits = 0;
+    uint32_t length = 0;
+    for (std::string_view part : {makeUpText, text}) {
+        for (char c : part) {
+            const uint32_t bit = c == '1' ? 1u : 0u;
+            bits = lsbFirst ? bits | bit << length : bits << 1 | bit;
+            ++length;
+        }
+    }
+    return {bits, length};
+}
+
+// Takes a white line across the page, as the 1D line decoders would read
+// it, when it comes next; with `kEndsAtWidth` false only when its EOL
+// follows, and then that too. false, with nothing taken, for anything else.
+template <class Codes, bool kEndsAtWidth>
+[[gnu::always_inline]] inline bool TakeWhiteLine(typename Codes::State& state, const WhiteLineCode& white) {
+    if (white.length == 0) return false;
+    typename Codes::State bits = state;
+    if (!Codes::TakeCode(bits, white.bits, white.length)) return false;
+    if (!kEndsAtWidth && Codes::template RunOrEolWithoutTree<kBlack>(bits) != kLineUnexpectedEol) return false;
     state = bits;
     return true;
 }

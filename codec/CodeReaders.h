@@ -142,6 +142,10 @@ struct TableCodes {
         Consume(s, LookupLength(entry));
         return LookupValue(entry);
     }
+    template <int kColour>
+    [[gnu::always_inline]] static int RunWithoutTree(State& s) {
+        return RunWithoutTree(s, kColour);
+    }
 
     // A run code of `kColour`, or an EOL, as Run reads them; kNeedsTree for
     // the rest, with nothing taken.
@@ -156,6 +160,17 @@ struct TableCodes {
         }
         return TakeEol(s, kColour == kWhite ? kWhiteEolOvershoots : kBlackEolOvershoots) ? kLineUnexpectedEol
                                                                                         : kNeedsTree;
+    }
+
+    // Takes the `length` bits `code` (in the tables' order) if they come
+    // next; false, with nothing taken, if not or if the tree must decide.
+    [[gnu::always_inline]] static bool TakeCode(State& s, uint32_t code, uint32_t length) {
+        if (!Ready(s)) return false;
+        const uint32_t next = kLsbFirst ? static_cast<uint32_t>(s.buffer) & ((1u << length) - 1)
+                                        : static_cast<uint32_t>(s.buffer >> (64 - length));
+        if (next != code) return false;
+        Consume(s, length);
+        return true;
     }
 
     // Takes a V0 code (the single bit 1) just as Mode would take it. false,

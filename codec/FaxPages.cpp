@@ -100,24 +100,25 @@ int FaxDecoder::DecodePage(BilevelPage& page) {
 // Modified Huffman without EOLs: every row starts on a byte (or even
 // byte) boundary. There is no way to resynchronise, so the first invalid
 // code (result 1) or overlong row (result 0) ends the page.
+//
+// One row, read run by run: true when it was whole and the next row
+// starts, false with `result` set when the page ends in it.
 template <class Codes>
-static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer) {
-    typename Codes::State bits = Codes::Load(d);
+static bool MhAlignedRow(FaxDecoder& d, typename Codes::State& bits, PageRows& rows, RowWriter& writer, int& result) {
     const int32_t width = d.width;
     int colour = kWhite;
     int64_t sum = 0;
     int64_t pending = 0;
-    int result;
     for (;;) {
         const int leaf = Codes::RunLeaf(d, bits, colour);
         if (leaf < 0) {
             result = 0;
-            break;
+            return false;
         }
         if (leaf == kLeafInvalid) {
             rows.StartRow();
             result = 1;
-            break;
+            return false;
         }
         // EOLs do not belong to this coding; their leaves read as make-up
         // codes (3904, 3968, 4032) and the row overflows.
@@ -134,14 +135,39 @@ static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer)
         if (sum > width) {
             rows.StartRow();
             result = 0;
-            break;
+            return false;
         }
+        return true;
+    }
+}
+
+// The rows of the page. With the table decoder each row is first tried as
+// a change list, which reads the same codes when the row is whole.
+template <class Codes>
+static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer, ChangeList& line) {
+    typename Codes::State bits = Codes::Load(d);
+    EdgeMap edges(static_cast<uint32_t>(d.width));
+    const uint32_t white[2] = {0, static_cast<uint32_t>(d.width)};
+    const lines::WhiteLineCode whiteCode = lines::WhiteLineCodeFor(d.width, d.bitOrder != kMsbFirst);
+    int result = 0;
+    for (;;) {
+        bool whole = false;
+        if constexpr (Codes::kAccumulated) {
+            if (lines::TakeWhiteLine<Codes, true>(bits, whiteCode)) {
+                writer.PutChanges(white, 1, d.pixelSense);
+                whole = true;
+            } else if (lines::OneDimensionalChangeLine<Codes, true>(bits, line, d.width, edges)) {
+                writer.PutLine(line.at.data(), line.count, edges, d.pixelSense);
+                whole = true;
+            } else {
+                edges.Clear();
+            }
+        }
+        if (!whole && !MhAlignedRow<Codes>(d, bits, rows, writer, result)) break;
         rows.NextRow();
         Codes::Store(d, bits);
         d.AlignToByte(d.coding == kCodingMhWordAligned);
         bits = Codes::Load(d);
-        sum = 0;
-        colour = kWhite;
     }
     Codes::Store(d, bits);
     return result;
@@ -149,10 +175,12 @@ static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer)
 
 int FaxDecoder::DecodeMhAligned(BilevelPage& page) {
     if (!PreparePage(*this, page, coding)) return -1;
+    ChangeList line;
+    if (!line.Allocate(width)) return -1;
     RowWriter writer;
     PageRows rows(page, writer, heightLimit);
     rows.StartRow();
-    return WithCodeReader(*this, [&]<class Codes>() { return DecodeMhAlignedRows<Codes>(*this, rows, writer); });
+    return WithCodeReader(*this, [&]<class Codes>() { return DecodeMhAlignedRows<Codes>(*this, rows, writer, line); });
 }
 
 int FaxDecoder::DecodeG3OneD(BilevelPage& page) {
@@ -273,6 +301,8 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
     typename Codes::State bits = Codes::Load(d);
     const auto width = static_cast<uint32_t>(d.width);
     EdgeMap edges(width);
+    const uint32_t white[2] = {0, width};
+    const lines::WhiteLineCode whiteCode = lines::WhiteLineCodeFor(d.width, d.bitOrder != kMsbFirst);
     bool changes = false;
     int tag = 1;
     int errors = 0;
@@ -306,7 +336,14 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
             edges.Clear();
             referenceAt.ToRuns(reference);
         } else if (tag == 1) {
-            if (lines::OneDimensionalChangeLine<Codes>(bits, currentAt, d.width, edges)) {
+            if (lines::TakeWhiteLine<Codes, false>(bits, whiteCode)) {
+                writer.PutChanges(white, 1, d.pixelSense);
+                result = d.width;
+                referenceAt.SetAllWhite(width);
+                changes = true;
+                continue;
+            }
+            if (lines::OneDimensionalChangeLine<Codes, false>(bits, currentAt, d.width, edges)) {
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 result = d.width;
                 changes = currentAt.IsRegular(width);

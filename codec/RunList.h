@@ -164,6 +164,8 @@ public:
         }
     }
     void Clear() { std::memset(edges_, 0, words_ * sizeof(uint64_t)); }
+    // Clears the word of the edge at `x`, for a map holding that one edge.
+    void ClearWordOf(uint32_t x) { edges_[x / 64] = 0; }
     uint64_t* words() { return edges_; }
 
     // Flips at edges that come in order, left to right, as a line's runs
@@ -280,7 +282,11 @@ inline void RowWriter::PutLine(const uint32_t* at, uint32_t count, EdgeMap& edge
     if (position != 0 || row == nullptr || count <= 1 || at[count] != capacity) {
         // A white line is a plain fill; a parked writer draws nothing.
         PutChanges(at, count, sense);
-        edges.Clear();
+        if (count == 1) {
+            edges.ClearWordOf(at[1]);
+        } else {
+            edges.Clear();
+        }
         return;
     }
     // The first run is white, drawn when white is drawn as 1.
