@@ -165,7 +165,7 @@ struct TableCodes {
     // Takes the `length` bits `code` (in the tables' order) if they come
     // next; false, with nothing taken, if not or if the tree must decide.
     [[gnu::always_inline]] static bool TakeCode(State& s, uint32_t code, uint32_t length) {
-        if (!Ready(s)) return false;
+        if (!Ready(s) || s.count < length) return false;
         const uint32_t next = kLsbFirst ? static_cast<uint32_t>(s.buffer) & ((1u << length) - 1)
                                         : static_cast<uint32_t>(s.buffer >> (64 - length));
         if (next != code) return false;
@@ -246,7 +246,7 @@ private:
     // form the tree leaves the reader in: when the tree steps back over a
     // bit past the one and that bit began a byte, it stands at the start
     // of that byte rather than at the end of the byte before.
-    static bool TakeEol(State& s, const EolSteps& overshoots) {
+    [[gnu::always_inline]] static bool TakeEol(State& s, const EolSteps& overshoots) {
         const uint32_t zeros = kLsbFirst ? static_cast<uint32_t>(std::countr_zero(s.buffer))
                                          : static_cast<uint32_t>(std::countl_zero(s.buffer));
         if (zeros < 11 || zeros >= s.count) return false;

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "codec/ChangeLineDecoder.h"
+#include "codec/ChangeList.h"
 #include "codec/CodeReaders.h"
 #include "codec/FaxDecoder.h"
 
@@ -41,10 +43,38 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
     int64_t sum = 0;
     int64_t pending = 0;
     int invalidCodes = 0;
+    // With the table decoder each line is first tried whole, as a white
+    // line across the page or as a change list: they read the same codes
+    // as this loop on a line that ends well, and leave the rest to it.
+    constexpr bool kWholeLines = Codes::kAccumulated;
+    bool lineStart = true;
+    ChangeList line;
+    EdgeMap edges(kWholeLines ? static_cast<uint32_t>(width) : 0);
+    const uint32_t white[2] = {0, static_cast<uint32_t>(width)};
+    lines::WhiteLineCode whiteCode;
+    if constexpr (kWholeLines) {
+        if (line.Allocate(width)) whiteCode = lines::WhiteLineCodeFor(width, d.bitOrder != kMsbFirst);
+        if (line.capacity == 0) lineStart = false;
+    }
+    auto wholeLine = [&]<bool kEndsAtWidth>() -> bool {
+        if constexpr (kWholeLines) {
+            if (lines::TakeWhiteLine<Codes, kEndsAtWidth>(bits, whiteCode)) {
+                writer.PutChanges(white, 1, sense);
+                return true;
+            }
+            if (lines::OneDimensionalChangeLine<Codes, kEndsAtWidth>(bits, line, width, edges)) {
+                writer.PutLine(line.at.data(), line.count, edges, sense);
+                return true;
+            }
+            edges.Clear();
+        }
+        return false;
+    };
     auto restartLine = [&] {
         sum = 0;
         pending = 0;
         colour = kWhite;
+        lineStart = kWholeLines && line.capacity != 0;
     };
     auto resynchronise = [&]() -> bool {
         Codes::Store(d, bits);
@@ -56,6 +86,27 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
         return true;
     };
     for (;;) {
+        if (lineStart) {
+            // At a line's start the copy and the writer agree, so a whole
+            // line is drawn with the writer itself and the sink told at
+            // once: copying the writer just after its fields were stored
+            // one by one would cost more than the line.
+            if (lineComplete ? wholeLine.template operator()<true>() : wholeLine.template operator()<false>()) {
+                Codes::Store(d, bits);
+                if (lineComplete) {
+                    sink.OnLineComplete();
+                    if (skipWords) {
+                        d.SkipWord();
+                        bits = Codes::Load(d);
+                    }
+                } else {
+                    sink.OnEol(true);
+                }
+                continue;
+            }
+            row = writer;
+            lineStart = false;
+        }
         const int code = Codes::Run(d, bits, colour);
         if (code == kLineOutOfData) break;
         if (code == kLineInvalidCode) {

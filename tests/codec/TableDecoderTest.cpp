@@ -197,6 +197,51 @@ TEST(TableDecoder, PagesEqualTheTreeDecoder) {
     EXPECT_GT(compared, 1000);
 }
 
+// White lines across the page are taken whole, as their codes, and lines
+// that end well are decoded as change lists; both give way to the line
+// decoders near the end of the data. Pages of white lines and text, with
+// and without RTC or EOFB, cut at each of their last bytes, at widths with
+// one make-up code per white line, none, and two.
+TEST(TableDecoder, WhiteLinesAndTheLastBytesEqualTheTreeDecoder) {
+    const Scheme schemes[] = {Scheme::kMhByteAligned, Scheme::kMhWordAligned, Scheme::kG3OneD, Scheme::kG3TwoD,
+                              Scheme::kG4};
+    for (int width : {1728, 2432, 40, 64, 2623, 2700}) {
+        testing::PixelRows rows = testing::BlankRows(width, 5);
+        const testing::PixelRows text = testing::PatternRows(width, 4, static_cast<uint32_t>(width));
+        rows.insert(rows.end(), text.begin(), text.end());
+        rows.resize(rows.size() + 3, testing::PixelRow(static_cast<size_t>(width), 0));
+        for (Scheme scheme : schemes) {
+            for (int bitOrder : {1, 2}) {
+                for (bool ending : {false, true}) {
+                    EncodeOptions options;
+                    options.scheme = scheme;
+                    options.bitOrder = bitOrder;
+                    options.k = 2;
+                    options.rtc = ending;
+                    options.eofb = ending;
+                    const std::vector<uint8_t> coded = testing::Encode(rows, options);
+                    for (size_t cut = coded.size() > 12 ? coded.size() - 12 : 0; cut <= coded.size(); ++cut) {
+                        const std::vector<uint8_t> bytes(coded.begin(), coded.begin() + static_cast<long>(cut));
+                        for (PageCall call : kPageCalls) {
+                            const PageOutcome table = DecodeWith(bytes, call, bitOrder, width, false);
+                            const PageOutcome tree = DecodeWith(bytes, call, bitOrder, width, true);
+                            const std::string where = "width " + std::to_string(width) + ", scheme " +
+                                                      std::to_string(static_cast<int>(scheme)) + ", order " +
+                                                      std::to_string(bitOrder) + ", cut at " + std::to_string(cut) +
+                                                      " of " + std::to_string(coded.size()) + ", call " +
+                                                      std::to_string(static_cast<int>(call));
+                            ASSERT_EQ(table.result, tree.result) << where;
+                            ASSERT_EQ(table.height, tree.height) << where;
+                            ASSERT_TRUE(table.raster == tree.raster) << where;
+                            ASSERT_EQ(table.state, tree.state) << where;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Two decoders on the same data, one line at a time.
 struct LineRun {
     FaxDecoder d;
