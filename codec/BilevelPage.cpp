@@ -103,6 +103,14 @@ PixelBuffer PixelBuffer::Allocate(size_t bytes) {
     return buffer;
 }
 
+PixelBuffer PixelBuffer::AllocateUnfilled(size_t bytes) {
+    PixelBuffer buffer;
+    if (bytes == 0) return buffer;
+    buffer.bytes_.reset(static_cast<uint8_t*>(std::malloc(bytes)));
+    if (buffer.bytes_) buffer.size_ = bytes;
+    return buffer;
+}
+
 PageRecordBytes WritePageRecord(const BilevelPage& page) {
     PageRecordBytes out{};
     uint8_t* p = out.data();

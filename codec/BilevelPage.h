@@ -69,6 +69,8 @@ public:
     PixelBuffer() = default;
     // Zero-filled buffer of `bytes` bytes; empty on failure or for 0 bytes.
     static PixelBuffer Allocate(size_t bytes);
+    // The same, not filled: for a writer that writes or clears every byte.
+    static PixelBuffer AllocateUnfilled(size_t bytes);
 
     uint8_t* data() { return bytes_.get(); }
     const uint8_t* data() const { return bytes_.get(); }

@@ -19,15 +19,23 @@ namespace {
 // writer fills row `height`. Once the page holds `heightLimit` rows the
 // writer is parked: later lines are decoded but not stored, and the last
 // stored row keeps its content.
+//
+// The raster comes unfilled: each row the writer reaches starts dirty and
+// is cleared or written whole by the time it is counted, and the rows past
+// the page are cleared when the decoding is done, so that no byte of the
+// raster is left as the allocator gave it.
 class PageRows {
 public:
     PageRows(BilevelPage& page, RowWriter& writer, int32_t heightLimit)
         : page_(page), writer_(writer), heightLimit_(heightLimit) {}
+    ~PageRows() { ClearRowsPastThePage(); }
+    PageRows(const PageRows&) = delete;
+    PageRows& operator=(const PageRows&) = delete;
 
-    // Points the writer at row `height`, cleared. The buffer comes zeroed
-    // and only row `height` is ever written, so a row the writer has not
-    // been at yet is already clear, and the one it is at needs only the
-    // bytes it touched cleared.
+    // Points the writer at row `height`. Only row `height` is ever
+    // written, so a row the writer has not been at yet holds nothing of
+    // ours; the one it is at again (after a line that was dropped) needs
+    // only the bytes it touched cleared.
     void StartRow() {
         if (page_.height >= heightLimit_) {
             page_.height = heightLimit_;
@@ -36,13 +44,18 @@ public:
         }
         uint8_t* row = page_.Row(page_.height);
         if (row == writer_.row) {
-            std::memset(row, 0, (writer_.position + 7) / 8);
+            if (!writer_.dirty) std::memset(row, 0, (writer_.position + 7) / 8);
+        } else {
+            writer_.dirty = true;
         }
         writer_.Point(row, static_cast<uint32_t>(page_.width), static_cast<uint32_t>(page_.stride));
     }
     // The line in the writer's row was good.
     void CountRow() {
-        if (page_.height < heightLimit_) ++page_.height;
+        if (page_.height < heightLimit_) {
+            writer_.Clean();
+            ++page_.height;
+        }
     }
     void NextRow() {
         CountRow();
@@ -50,6 +63,17 @@ public:
     }
 
 private:
+    // Every row from `height` on, but the one the writer is at when it
+    // holds a dropped line's pixels, as the decoding left them.
+    void ClearRowsPastThePage() {
+        if (!page_.pixels) return;
+        int32_t first = page_.height;
+        if (first < heightLimit_ && writer_.row == page_.Row(first) && !writer_.dirty) ++first;
+        if (first >= heightLimit_) return;
+        const size_t stride = static_cast<size_t>(page_.stride);
+        std::memset(page_.Row(first), 0, stride * static_cast<size_t>(heightLimit_ - first));
+    }
+
     BilevelPage& page_;
     RowWriter& writer_;
     int32_t heightLimit_;
@@ -57,9 +81,9 @@ private:
 
 }  // namespace
 
-// Fills the page's fields for this decoder and gives it a fresh zeroed
-// raster of heightLimit rows. false when the size is refused or the memory
-// cannot be had.
+// Fills the page's fields for this decoder and gives it a fresh raster of
+// heightLimit rows, for a PageRows to fill. false when the size is refused
+// or the memory cannot be had.
 void FaxDecoder::DescribePage(BilevelPage& page, uint8_t pageCoding) const {
     page.reserved = 0;
     page.width = width;
@@ -82,9 +106,17 @@ static bool PreparePage(const FaxDecoder& d, BilevelPage& page, uint8_t coding) 
     d.DescribePage(page, coding);
     FreePagePixels(page);
     page.height = 0;
-    page.pixels = PixelBuffer::Allocate(static_cast<size_t>(page.stride) *
-                                        static_cast<size_t>(d.heightLimit));
+    // Unfilled: the page's rows clear it as they go (PageRows).
+    page.pixels = PixelBuffer::AllocateUnfilled(static_cast<size_t>(page.stride) *
+                                                static_cast<size_t>(d.heightLimit));
     return static_cast<bool>(page.pixels);
+}
+
+// For a decoding that gives up before its rows are written: the page is
+// left blank, as a refused page always was.
+static int LeaveBlank(BilevelPage& page) {
+    std::memset(page.pixels.data(), 0, page.pixels.size());
+    return -1;
 }
 
 int FaxDecoder::DecodePage(BilevelPage& page) {
@@ -176,7 +208,7 @@ static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer,
 int FaxDecoder::DecodeMhAligned(BilevelPage& page) {
     if (!PreparePage(*this, page, coding)) return -1;
     ChangeList line;
-    if (!line.Allocate(width)) return -1;
+    if (!line.Allocate(width)) return LeaveBlank(page);
     RowWriter writer;
     PageRows rows(page, writer, heightLimit);
     rows.StartRow();
@@ -367,15 +399,15 @@ int FaxDecoder::DecodeG3TwoD(BilevelPage& page) {
     if (!PreparePage(*this, page, kCodingG3TwoD)) return -1;
     RunList current;
     RunList reference;
-    if (!current.Allocate(width) || !reference.Allocate(width)) return -1;
+    if (!current.Allocate(width) || !reference.Allocate(width)) return LeaveBlank(page);
 
     // 2D lines cannot be decoded without the good line before them.
-    if (!SkipToOneDLine()) return -1;
+    if (!SkipToOneDLine()) return LeaveBlank(page);
     return lines::WithBuild(*this, [&]<class Codes, bool kDeferred>() {
         if constexpr (Codes::kAccumulated && kDeferred) {
             ChangeList referenceAt;
             ChangeList currentAt;
-            if (!referenceAt.Allocate(width) || !currentAt.Allocate(width)) return -1;
+            if (!referenceAt.Allocate(width) || !currentAt.Allocate(width)) return LeaveBlank(page);
             return DecodeG3TwoDLinesFast<Codes>(*this, page, current, reference, referenceAt, currentAt);
         } else {
             return DecodeG3TwoDLines<Codes, kDeferred>(*this, page, current, reference);
@@ -488,13 +520,13 @@ int FaxDecoder::DecodeG4Page(BilevelPage& page) {
     if (!PreparePage(*this, page, kCodingG4)) return -1;
     RunList current;
     RunList reference;
-    if (!current.Allocate(width) || !reference.Allocate(width)) return -1;
+    if (!current.Allocate(width) || !reference.Allocate(width)) return LeaveBlank(page);
     reference.SetAllWhite(width);
     return lines::WithBuild(*this, [&]<class Codes, bool kDeferred>() {
         if constexpr (Codes::kAccumulated && kDeferred) {
             ChangeList referenceAt;
             ChangeList currentAt;
-            if (!referenceAt.Allocate(width) || !currentAt.Allocate(width)) return -1;
+            if (!referenceAt.Allocate(width) || !currentAt.Allocate(width)) return LeaveBlank(page);
             return DecodeG4LinesFast<Codes>(*this, page, current, reference, referenceAt, currentAt);
         } else {
             return DecodeG4Lines<Codes, kDeferred>(*this, page, current, reference);

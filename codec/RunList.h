@@ -86,15 +86,26 @@ class EdgeMap;
 // Writes runs into one row, most significant bit first. Rows start cleared,
 // so only runs of value 0 set bits (to 1); others just move the position.
 // Pixels past `capacity` are dropped.
+//
+// A row may also start `dirty`, holding whatever was there: it is cleared
+// before the first bit is set, or written whole by the drawing that writes
+// every byte, so that a page raster need not be zero-filled first.
 struct RowWriter {
     uint8_t* row = nullptr;
     uint32_t position = 0;  // in pixels from the left edge
     uint32_t capacity = 0;  // pixels the row holds
     uint32_t bytes = 0;     // bytes the row holds
+    bool dirty = false;
+
+    void Clean() {
+        if (dirty && row != nullptr) std::memset(row, 0, bytes);
+        dirty = false;
+    }
 
     void Start(uint8_t* newRow, uint32_t pixels, uint32_t strideBytes) {
         Point(newRow, pixels, strideBytes);
         if (row != nullptr) std::memset(row, 0, strideBytes);
+        dirty = false;
     }
     // Points the writer at a row that is already cleared.
     void Point(uint8_t* newRow, uint32_t pixels, uint32_t strideBytes) {
@@ -104,7 +115,10 @@ struct RowWriter {
         position = 0;
     }
     // Keeps the row as it is and drops every further pixel.
-    void Park() { capacity = position = bytes = 0; }
+    void Park() {
+        capacity = position = bytes = 0;
+        dirty = false;
+    }
 
     // 0, or -1 when some pixels fell past the row's end.
     int PutRun(uint32_t length, int value) {
@@ -129,7 +143,30 @@ struct RowWriter {
     void PutLine(const uint32_t* at, uint32_t count, EdgeMap& edges, int sense);
 
 private:
+    // A white line of `pixels` pixels from the row's start: every byte of a
+    // dirty row is written, so it need not be cleared first.
+    void FillWhite(uint32_t pixels, int sense) {
+        if (!dirty) {
+            if (sense == 0) SetBits(0, pixels);
+            return;
+        }
+        uint32_t at = 0;
+        if (sense == 0) {
+            at = pixels / 8;
+            std::memset(row, 0xFF, at);
+            if (pixels % 8 != 0) row[at++] = static_cast<uint8_t>(0xFF00u >> (pixels % 8));
+        }
+        std::memset(row + at, 0, bytes - at);
+        dirty = false;
+    }
+    // After drawing that wrote the first `rowBytes` bytes whole.
+    void WroteBytes(uint32_t rowBytes) {
+        if (dirty && bytes > rowBytes) std::memset(row + rowBytes, 0, bytes - rowBytes);
+        dirty = false;
+    }
+
     void SetBits(uint32_t start, uint32_t count) {
+        Clean();
         uint8_t* p = row + start / 8;
         const uint32_t lead = start % 8;
         if (lead + count <= 8) {
@@ -231,7 +268,7 @@ inline void RowWriter::PutRuns(const uint32_t* runs, uint32_t count, int sense) 
     }
     if (count == 1 && runs[0] >= capacity) {
         // A white line across the row, the commonest line of all.
-        if (sense == 0) SetBits(0, capacity);
+        FillWhite(capacity, sense);
         position = capacity;
         return;
     }
@@ -254,12 +291,18 @@ inline void RowWriter::PutRuns(const uint32_t* runs, uint32_t count, int sense) 
     }
     position = static_cast<uint32_t>(edge < capacity ? edge : capacity);
     map.Draw(row, capacity, 0);
+    WroteBytes((capacity + 7) / 8);
 }
 
 inline void RowWriter::PutChanges(const uint32_t* at, uint32_t count, int sense) {
     // A parked writer (capacity 0) keeps its row as it is.
     if (position != 0 || row == nullptr || count == 0 || at[count] > capacity) {
         for (uint32_t i = 0; i < count; ++i) PutRun(at[i + 1] - at[i], static_cast<int>(i & 1) ^ sense);
+        return;
+    }
+    if (count == 1 && at[1] == capacity) {
+        FillWhite(capacity, sense);
+        position = capacity;
         return;
     }
     if (count == 1) {
@@ -276,6 +319,7 @@ inline void RowWriter::PutChanges(const uint32_t* at, uint32_t count, int sense)
     if (((count - 1) & 1) == static_cast<uint32_t>(sense)) edges.Flip(at[count]);
     position = at[count];
     map.Draw(row, capacity, 0);
+    WroteBytes((capacity + 7) / 8);
 }
 
 inline void RowWriter::PutLine(const uint32_t* at, uint32_t count, EdgeMap& edges, int sense) {
@@ -291,6 +335,7 @@ inline void RowWriter::PutLine(const uint32_t* at, uint32_t count, EdgeMap& edge
     }
     // The first run is white, drawn when white is drawn as 1.
     edges.Draw(row, capacity, sense == 0 ? ~uint64_t{0} : 0);
+    WroteBytes((capacity + 7) / 8);
     position = capacity;
 }
 
