@@ -55,8 +55,10 @@ struct TableCodes {
         // The tree, reading an EOL that ends a byte, read the next byte's
         // first bit and stepped back over it: it stands at the start of
         // that byte, not at the end of the byte before. Any read after
-        // that leaves the usual form again.
-        bool atByteStart;
+        // that leaves the usual form again. Kept as the address such an
+        // EOL ended at (0 for none), which no read has to touch: the form
+        // holds while the address is still that one.
+        uintptr_t byteStartAt;
     };
 
     // Takes the bit address from the decoder's reader. A reader that has
@@ -65,9 +67,9 @@ struct TableCodes {
     static State Load(const FaxDecoder& d) {
         const int64_t address = Address(d);
         if (d.currentByte < 0 || d.data == nullptr || d.size < 8 || (address >> 3) > d.size - 8) {
-            return {nullptr, nullptr, 0, 0, false};
+            return {nullptr, nullptr, 0, 0, 0};
         }
-        State s{d.data + (address >> 3), d.data + (d.size - 7), 0, 0, false};
+        State s{d.data + (address >> 3), d.data + (d.size - 7), 0, 0, 0};
         Refill(s);
         Consume(s, static_cast<uint32_t>(address & 7));
         return s;
@@ -82,7 +84,8 @@ struct TableCodes {
         if (s.next == nullptr) return;
         const int64_t bit = (s.next - d.data) * 8 - s.count;
         if (bit == Address(d)) return;
-        const int64_t byte = s.atByteStart ? bit >> 3 : (bit - 1) >> 3;
+        const bool atByteStart = s.byteStartAt != 0 && s.byteStartAt == AddressOf(s);
+        const int64_t byte = atByteStart ? bit >> 3 : (bit - 1) >> 3;
         d.position = static_cast<int32_t>(byte);
         d.bitPosition = static_cast<uint8_t>(bit - byte * 8);
         const uint8_t b = d.data[byte];
@@ -254,7 +257,7 @@ private:
         // is a byte address.
         const uint32_t at = (0u - s.count) & 7;
         Consume(s, zeros + 1);
-        s.atByteStart = overshoots[zeros] && ((at + zeros + 2) & 7) == 1;
+        s.byteStartAt = overshoots[zeros] && ((at + zeros + 2) & 7) == 1 ? AddressOf(s) : 0;
         return true;
     }
 
@@ -278,8 +281,10 @@ private:
         }
     }
 
+    // A bit address that refilling leaves alone and every read changes.
+    static uintptr_t AddressOf(const State& s) { return reinterpret_cast<uintptr_t>(s.next) * 8 - s.count; }
+
     [[gnu::always_inline]] static void Consume(State& s, uint32_t bits) {
-        s.atByteStart = false;
         if constexpr (kLsbFirst) {
             s.buffer >>= bits;
         } else {
