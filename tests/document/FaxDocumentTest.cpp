@@ -228,6 +228,7 @@ TEST(ScratchFolder, RuntimeFolderOnlyWhenPrivate) {
     const std::string runtime = dir.File("runtime");
     const std::string open = dir.File("open");
     const std::string link = dir.File("link");
+    const std::string missing = dir.File("missing");
     fs::create_directory(temp);
     fs::create_directory(runtime);
     fs::create_directory(open);
@@ -241,7 +242,7 @@ TEST(ScratchFolder, RuntimeFolderOnlyWhenPrivate) {
     };
     const Case cases[] = {
         {runtime.c_str(), runtime}, {link.c_str(), temp}, {open.c_str(), temp},
-        {"relative/runtime", temp}, {nullptr, temp},     {dir.File("missing").c_str(), temp},
+        {"relative/runtime", temp}, {nullptr, temp},     {missing.c_str(), temp},
     };
     for (const Case& c : cases) {
         ScopedEnv xdg("XDG_RUNTIME_DIR", c.runtimeDir);
