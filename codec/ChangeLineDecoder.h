@@ -66,31 +66,31 @@ template <class Codes, bool kG4>
     };
 
     for (;;) {
-        const int mode = Codes::ModeWithoutTree(bits);
-        if (mode < t4::kModeHorizontal) {
-            if (mode < 0) {
-                if (kG4 || mode != kLineUnexpectedEol || last != width) return false;
-                break;
-            }
-            const int k = kVerticalOffset[mode];
+        const int step = Codes::ModeStepWithoutTree(bits);
+        if (step & 16) {
+            const int k = static_cast<int8_t>(step >> 8);
             const int64_t a1 = ref.b1() + k;
             if (!emit(a1)) return false;
             ref.Vertical(k, a1, static_cast<int>(runs & 1));
-        } else if (mode == t4::kModeHorizontal) {
+        } else if (step >> 8 == t4::kModeHorizontal) {
             const int colour = static_cast<int>(runs & 1);
             const int64_t first = HorizontalRunWithoutTree<Codes>(bits, colour);
             if (first < 0 || !emit(a0 + first)) return false;
             const int64_t second = HorizontalRunWithoutTree<Codes>(bits, colour ^ 1);
             if (second < 0 || !emit(a0 + second)) return false;
             ref.AfterHorizontal(a0);
-        } else if (mode == t4::kModePass) {
+        } else if (step >> 8 == t4::kModePass) {
             const int64_t b2 = ref.PassTarget();
             if (b2 < a0) return false;
             a0 = b2;
             ref.AfterPass(b2);
             continue;
         } else {
-            return false;
+            // What the step table does not know: an MR line's EOL ends it,
+            // good when its runs reach the width; the rest is not for us.
+            if (kG4 || step != 0 || last != width) return false;
+            if (Codes::ModeWithoutTree(bits) != kLineUnexpectedEol) return false;
+            break;
         }
         if (kG4 && a0 >= width) break;
     }

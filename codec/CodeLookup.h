@@ -81,6 +81,30 @@ constexpr CodeLookup<kModeLookupBits> BuildModeLookup(bool lsbFirst) {
     return table;
 }
 
+// A mode table for the change-list decoder, whose entries need no second
+// look-up: bits 0-3 the code's length, bit 4 set for a vertical mode,
+// bits 8-15 its offset (signed), or the mode for the others. 0: not a
+// mode code here.
+constexpr CodeLookup<kModeLookupBits> BuildModeStepLookup(bool lsbFirst) {
+    constexpr int kOffsets[7] = {0, 1, 2, 3, -1, -2, -3};
+    CodeLookup<kModeLookupBits> table{};
+    for (const t4::ModeCode& code : t4::kModeCodes) {
+        const int length = static_cast<int>(code.bits.size());
+        if (length > kModeLookupBits) continue;
+        const bool vertical = code.mode <= t4::kModeVL3;
+        const int high = vertical ? (kOffsets[code.mode] & 0xFF) : code.mode;
+        const uint16_t entry = static_cast<uint16_t>(high << 8 | (vertical ? 16 : 0) | length);
+        const uint32_t bits = CodeBits(code.bits);
+        const uint32_t spare = 1u << (kModeLookupBits - length);
+        for (uint32_t k = 0; k < spare; ++k) {
+            const uint32_t index =
+                lsbFirst ? (Reverse(bits, length) | (k << length)) : ((bits << (kModeLookupBits - length)) | k);
+            table[index] = entry;
+        }
+    }
+    return table;
+}
+
 }  // namespace lookup_builder
 
 // How each tree reads an EOL: for z zeros and then the one, whether the
@@ -117,6 +141,7 @@ struct CodeLookups {
     static constexpr CodeLookup<kBlackLookupBits> black =
         lookup_builder::BuildRunLookup<kBlackLookupBits>(false, kLsbFirst);
     static constexpr CodeLookup<kModeLookupBits> mode = lookup_builder::BuildModeLookup(kLsbFirst);
+    static constexpr CodeLookup<kModeLookupBits> modeStep = lookup_builder::BuildModeStepLookup(kLsbFirst);
 };
 
 constexpr int LookupLength(uint16_t entry) { return entry >> 12; }

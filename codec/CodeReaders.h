@@ -137,6 +137,14 @@ struct TableCodes {
         }
         return TakeEol(s, kModeEolOvershoots) ? kLineUnexpectedEol : kNeedsTree;
     }
+    // The next mode as a ModeStep entry (CodeLookup.h), taken; 0 for what
+    // needs the tree or is an EOL, with nothing taken.
+    [[gnu::always_inline]] static int ModeStepWithoutTree(State& s) {
+        if (!Ready(s)) return 0;
+        const uint16_t entry = Lookups::modeStep[Peek<kModeLookupBits>(s)];
+        Consume(s, entry & 15u);
+        return entry;
+    }
     [[gnu::always_inline]] static int RunWithoutTree(State& s, int colour) {
         if (!Ready(s)) return kNeedsTree;
         const uint16_t entry = colour == kWhite ? Lookups::white[Peek<kWhiteLookupBits>(s)]

@@ -153,5 +153,35 @@ TEST(CodeLookups, EveryEntryAgreesWithTheTrees) {
     ExpectLookupAgreesWithTree<kModeLookupBits>(CodeLookups<true>::mode, true, 2);
 }
 
+// The change-list decoder's mode table holds the same codes as the mode
+// table (checked against the tree above), with vertical offsets in place
+// of the vertical modes.
+template <bool kLsbFirst>
+void ExpectModeStepsAgreeWithModes() {
+    constexpr int kOffsets[7] = {0, 1, 2, 3, -1, -2, -3};
+    for (uint32_t index = 0; index < (1u << kModeLookupBits); ++index) {
+        const uint16_t mode = CodeLookups<kLsbFirst>::mode[index];
+        const uint16_t step = CodeLookups<kLsbFirst>::modeStep[index];
+        if (mode == 0) {
+            ASSERT_EQ(step, 0) << index;
+            continue;
+        }
+        ASSERT_EQ(step & 15, LookupLength(mode)) << index;
+        const int value = LookupValue(mode);
+        const bool vertical = value <= t4::kModeVL3;
+        ASSERT_EQ((step & 16) != 0, vertical) << index;
+        if (vertical) {
+            ASSERT_EQ(static_cast<int8_t>(step >> 8), kOffsets[value]) << index;
+        } else {
+            ASSERT_EQ(step >> 8, value) << index;
+        }
+    }
+}
+
+TEST(CodeLookups, ModeStepsAgreeWithTheModeTable) {
+    ExpectModeStepsAgreeWithModes<false>();
+    ExpectModeStepsAgreeWithModes<true>();
+}
+
 }  // namespace
 }  // namespace quillon
