@@ -233,14 +233,17 @@ public:
     // map is left clear for the next row.
     void Draw(uint8_t* row, uint32_t pixels, uint64_t fill) {
         const uint32_t rowBytes = (pixels + 7) / 8;
+        const uint32_t wholeWords = rowBytes / 8;
         uint64_t carry = fill;
-        uint32_t w = 0;
-        for (; w * 8 + 8 <= rowBytes; ++w) {
-            const uint64_t x = edges_[w] ^ carry;
+        for (uint32_t w = 0; w < wholeWords; ++w) {
+            const uint64_t e = edges_[w];
             edges_[w] = 0;
-            carry = uint64_t{0} - (x & 1);
-            PutBe64(row + w * 8, x);
+            PutBe64(row + size_t{w} * 8, e ^ carry);
+            // The colour after this word, worked out from the map alone so
+            // that the words wait on one another by a single XOR.
+            carry ^= uint64_t{0} - (e & 1);
         }
+        uint32_t w = wholeWords;
         const uint64_t past = pixels % 8 == 0 ? 0 : ~uint64_t{0} >> (pixels % 64);
         if (w * 8 < rowBytes) {
             uint8_t tail[8];
