@@ -44,8 +44,10 @@ template <class Codes, bool kG4>
                                   int32_t lineWidth, EdgeMap& edgeMap) {
     typename Codes::State bits = state;
     // The row's edges are marked as the changes come, where the decoder
-    // mostly waits on its loads, rather than in a pass of their own.
-    EdgeMap::Sweep edges(edgeMap.words());
+    // mostly waits on its loads, rather than in a pass of their own; a
+    // change comes every few codes, so each flip finds the one before it
+    // stored.
+    EdgeMap& edges = edgeMap;
     const int64_t width = lineWidth;
     uint32_t* const at = current.at.data();
     const uint32_t lastRun = current.capacity;

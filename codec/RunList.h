@@ -205,6 +205,10 @@ public:
     void ClearWordOf(uint32_t x) { edges_[x / 64] = 0; }
     uint64_t* words() { return edges_; }
 
+    // Flips the edge at `x` in place: for a caller whose flips come far
+    // enough apart that each finds the store of the one before done.
+    [[gnu::always_inline]] void Flip(uint64_t x) { edges_[x / 64] ^= ~uint64_t{0} >> (x % 64); }
+
     // Flips at edges that come in order, left to right, as a line's runs
     // end. The flips of one word are gathered in a register and the word
     // stored after each, so that no flip waits for the store of the one
