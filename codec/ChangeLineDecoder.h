@@ -113,7 +113,7 @@ template <class Codes, bool kEndsAtWidth>
 [[gnu::noinline]] bool OneDimensionalChangeLine(typename Codes::State& state, ChangeList& current, int32_t lineWidth,
                                                 EdgeMap& edgeMap) {
     typename Codes::State bits = state;
-    EdgeMap::Sweep edges(edgeMap.words());
+    EdgeMap& edges = edgeMap;
     const int64_t width = lineWidth;
     uint32_t* const at = current.at.data();
     const uint32_t lastRun = current.capacity;
