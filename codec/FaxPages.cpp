@@ -261,6 +261,18 @@ int FaxDecoder::DecodeG3OneDLines(BilevelPage& page, bool lineComplete, bool ski
     return RunG3OneDLines(*this, writer, sink, lineComplete, skipWords);
 }
 
+// A line the change-list decoders took becomes the reference: as a change
+// list while it is regular, else as a run list. true when the reference is
+// the change list.
+static bool BecomeReference(ChangeList& line, ChangeList& referenceAt, RunList& reference, uint32_t width) {
+    if (line.IsRegular(width)) {
+        std::swap(referenceAt, line);
+        return true;
+    }
+    line.ToRuns(reference);
+    return false;
+}
+
 // What a Group 3 2D page does after a line, once a good line has become
 // the reference: counts the row, reads the next tag bit, or after damage
 // looks for the next 1D line. false when the page ends here.
@@ -357,12 +369,7 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
             if (lines::ChangeLine<Codes, false>(bits, referenceAt, currentAt, d.width, edges)) {
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 result = d.width;
-                if (currentAt.IsRegular(width)) {
-                    std::swap(referenceAt, currentAt);
-                } else {
-                    currentAt.ToRuns(reference);
-                    changes = false;
-                }
+                changes = BecomeReference(currentAt, referenceAt, reference, width);
                 continue;
             }
             edges.Clear();
@@ -378,12 +385,7 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
             if (lines::OneDimensionalChangeLine<Codes, false>(bits, currentAt, d.width, edges)) {
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 result = d.width;
-                changes = currentAt.IsRegular(width);
-                if (changes) {
-                    std::swap(referenceAt, currentAt);
-                } else {
-                    currentAt.ToRuns(reference);
-                }
+                changes = BecomeReference(currentAt, referenceAt, reference, width);
                 continue;
             }
             edges.Clear();
@@ -494,12 +496,7 @@ static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current,
             if (lines::ChangeLine<Codes, true>(bits, referenceAt, currentAt, d.width, edges)) {
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 rows.CountRow();
-                if (currentAt.IsRegular(width)) {
-                    std::swap(referenceAt, currentAt);
-                } else {
-                    currentAt.ToRuns(reference);
-                    changes = false;
-                }
+                changes = BecomeReference(currentAt, referenceAt, reference, width);
                 continue;
             }
             edges.Clear();
