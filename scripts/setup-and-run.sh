@@ -6,7 +6,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_BUILD_TESTS=OFF >/dev/null
+# The test command shares this tree and sets the options it needs itself.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_BUILD_TESTS=OFF \
+  -DQUILLON_BUILD_GUI=ON -DQUILLON_BUILD_BENCH=OFF -DQUILLON_SANITIZE=OFF -DQUILLON_FUZZ=OFF \
+  -DQUILLON_REQUIRE_JUDGES=OFF >/dev/null
 cmake --build build/release -j "$(nproc)" --target quillon quillon-cli
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

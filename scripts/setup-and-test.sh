@@ -7,23 +7,28 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+# Every option each build relies on is given here, so that a tree an
+# earlier command configured (the quick start's viewer build shares
+# build/release) cannot leave its tests or judges out.
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DQUILLON_REQUIRE_JUDGES=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DQUILLON_REQUIRE_JUDGES=ON -DQUILLON_SANITIZE=OFF -DQUILLON_FUZZ=OFF \
+    -DQUILLON_BUILD_TESTS=ON -DQUILLON_BUILD_GUI=ON -DQUILLON_BUILD_BENCH=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
 echo "== release build and tests"
 build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+ctest --test-dir build/release --output-on-failure --no-tests=error -j "$jobs"
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON
+build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON -DQUILLON_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+  ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j "$jobs"
 
 echo "== fuzz harnesses over their corpora"
-CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_FUZZ=ON -DQUILLON_BUILD_TESTS=OFF
+CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_FUZZ=ON -DQUILLON_BUILD_TESTS=OFF \
+  -DQUILLON_BUILD_GUI=OFF -DQUILLON_BUILD_BENCH=OFF
 # Each harness runs over the corpus of its name; the differential table
 # decoder harness reads the page decoder harness's inputs.
 for corpus in fuzz/corpus/*/ table_decoder; do

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,5 +32,20 @@ bool JudgesRequired();
 // Runs a shell command line built by the test from its own paths; true
 // when it exits with 0.
 bool RunCommand(const std::string& command);
+
+struct LibtiffCloser {
+    void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using LibtiffHandle = std::unique_ptr<TIFF, LibtiffCloser>;
+
+// One page of a bilevel TIFF file as libtiff decodes it.
+struct LibtiffPage {
+    PixelRows rows;  // 1 = black, whatever the photometric
+    int xResolution = 0;
+    int yResolution = 0;
+};
+
+// Every page of the file; the pages up to one libtiff cannot read.
+std::vector<LibtiffPage> LibtiffPages(const std::string& path);
 
 }  // namespace quillon::testing
