@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "codec/BitReversal.h"
+#include "codec/ByteOrder.h"
 #include "codec/EncoderCodes.h"
 #include "codec/Limits.h"
 #include "codec/RowChanges.h"
@@ -48,6 +49,10 @@ constexpr uint32_t ReverseBitsInBytes(uint32_t v) {
     return ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
 }
 
+}  // namespace
+
+namespace encoder_detail {
+
 // Collects codes in a 64-bit register, first bit most significant, and
 // stores them 32 bits at a time. Lives for one line so that the register
 // and the write pointer stay out of memory; the caller has made room for
@@ -79,11 +84,11 @@ public:
         Put((makeUp.bits << last.length) | last.bits, makeUp.length + last.length);
     }
 
-    // Zero bits up to the next multiple of `unit` bits, counted from
-    // `origin` bits before the sink's start.
+    // Zero bits up to the next multiple of `unit` bits (8 or 16), counted
+    // from `origin` bits before the sink's start.
     void PadTo(int64_t origin, int unit) {
         const int64_t at = origin + BitsWritten();
-        const int pad = static_cast<int>((unit - at % unit) % unit);
+        const int pad = static_cast<int>(-at & (unit - 1));
         if (pad > 0) Put(0, static_cast<uint32_t>(pad));
     }
 
@@ -106,10 +111,8 @@ private:
     void Spill() {
         uint32_t word = static_cast<uint32_t>(pending_ >> 32);
         if (lsbFirst_) word = ReverseBitsInBytes(word);
-        out_[0] = static_cast<uint8_t>(word >> 24);
-        out_[1] = static_cast<uint8_t>(word >> 16);
-        out_[2] = static_cast<uint8_t>(word >> 8);
-        out_[3] = static_cast<uint8_t>(word);
+        // One store: byte stores would make the compiler reload out_.
+        PutBe32(out_, word);
         out_ += 4;
         written_ += 4;
         pending_ <<= 32;
@@ -124,6 +127,12 @@ private:
     int64_t written_ = 0;
 };
 
+}  // namespace encoder_detail
+
+namespace {
+
+using encoder_detail::BitSink;
+
 // Where the next b1 is: the first reference change right of a0 whose
 // index has the parity of a0's colour (even indexes turn the line black,
 // odd ones white, so that change is to the other colour).
@@ -132,123 +141,17 @@ private:
     return j;
 }
 
-}  // namespace
-
-int64_t EncodedSizeBound(int32_t width, int64_t rows, int64_t strips, const EncodeOptions& options) {
-    if (!SettingsAreValid(options, width) || rows < 0 || strips < 0) return -1;
-    const int64_t lineBits = LineCodeBitsBound(width) + kLineFrameBits;
-    return (rows * lineBits + std::max<int64_t>(strips, 1) * kStripEndBits) / 8 + 8;
-}
-
-FaxEncoder::FaxEncoder() = default;
-FaxEncoder::~FaxEncoder() = default;
-
-int FaxEncoder::Start(const EncodeOptions& options, int32_t width) {
-    started_ = false;
-    bytes_.clear();
-    stripByteCounts_.clear();
-    used_ = ended_ = 0;
-    pending_ = 0;
-    pendingBits_ = 0;
-    rowsInStrip_ = 0;
-    if (!SettingsAreValid(options, width)) return kEncodeBadSettings;
-    options_ = options;
-    width_ = width;
-    lineBoundBytes_ = static_cast<size_t>((LineCodeBitsBound(width) + kLineFrameBits) / 8 + 8);
-    try {
-        const size_t entries = static_cast<size_t>(width) + kLineEnds;
-        current_.assign(entries, width);
-        reference_.assign(entries, width);
-    } catch (const std::bad_alloc&) {
-        return kEncodeNoMemory;
-    }
-    ResetReference();
-    started_ = true;
-    return kEncodeOk;
-}
-
-void FaxEncoder::ResetReference() { std::fill_n(reference_.begin(), kLineEnds, width_); }
-
-int FaxEncoder::PrepareLine() {
-    if (!started_) return kEncodeNotStarted;
-    const size_t needed = used_ + lineBoundBytes_ + size_t{kStripEndBits / 8 + 8};
-    if (bytes_.size() >= needed) return kEncodeOk;
-    try {
-        bytes_.resize(std::max(needed, bytes_.size() * 2));
-    } catch (const std::bad_alloc&) {
-        return kEncodeNoMemory;
-    }
-    return kEncodeOk;
-}
-
-int FaxEncoder::EncodeRow(const uint8_t* row, bool blackIsOne) {
-    if (!started_) return kEncodeNotStarted;
-    const int32_t count = FindRowChanges(row, width_, blackIsOne, current_.data());
-    std::fill_n(current_.begin() + count, kLineEnds, width_);
-    const int status = PrepareLine();
-    if (status != kEncodeOk) return status;
-    PutLine(current_.data(), count);
-    return kEncodeOk;
-}
-
-int FaxEncoder::EncodeChanges(const int32_t* changes, int32_t count) {
-    if (!started_) return kEncodeNotStarted;
-    if (count < 0 || count > width_) return kEncodeBadSettings;
-    for (int32_t i = 0; i < count; ++i) {
-        const bool inOrder = changes[i] >= 0 && changes[i] < width_ && (i == 0 || changes[i] > changes[i - 1]);
-        if (!inOrder) return kEncodeBadSettings;
-    }
-    std::copy_n(changes, count, current_.begin());
-    std::fill_n(current_.begin() + count, kLineEnds, width_);
-    const int status = PrepareLine();
-    if (status != kEncodeOk) return status;
-    PutLine(current_.data(), count);
-    return kEncodeOk;
-}
-
-void FaxEncoder::PutLine(const int32_t* changes, int32_t count) {
-    const uint8_t coding = options_.coding;
-    bool oneD = coding != kCodingG4;
-    if (coding == kCodingG3TwoD) oneD = rowsInStrip_ % options_.k == 0;
-    if (HasEols(coding)) PutEol(coding == kCodingG3TwoD ? (oneD ? 1 : 0) : -1);
-    if (oneD) {
-        PutOneDimensionalLine(changes, count);
-    } else {
-        PutTwoDimensionalLine(changes, reference_.data());
-    }
-    if (coding == kCodingMhByteAligned || coding == kCodingMhWordAligned) {
-        BitSink sink(bytes_.data() + used_, pending_, pendingBits_, options_.bitOrder == kLsbFirst);
-        sink.PadTo(static_cast<int64_t>(used_ - ended_) * 8, coding == kCodingMhWordAligned ? 16 : 8);
-        sink.StoreWholeBytes();
-        used_ = static_cast<size_t>(sink.out() - bytes_.data());
-        pending_ = sink.pending();
-        pendingBits_ = sink.pendingBits();
-    }
-    // Only 2D codings look back; the copy takes the line's changes and
-    // the copies of `width` after them.
-    if (coding == kCodingG3TwoD || coding == kCodingG4) {
-        std::swap(current_, reference_);
-    }
-    ++rowsInStrip_;
-}
-
-void FaxEncoder::PutEol(int tag) {
-    BitSink sink(bytes_.data() + used_, pending_, pendingBits_, options_.bitOrder == kLsbFirst);
-    // The EOL ends on a byte boundary when it starts 4 bits into a byte.
-    if (options_.alignEol) {
-        const int64_t at = static_cast<int64_t>(used_ - ended_) * 8 + pendingBits_;
-        const int pad = static_cast<int>(((4 - at % 8) + 8) % 8);
-        if (pad > 0) sink.Put(0, static_cast<uint32_t>(pad));
-    }
+// An EOL, after fill bits when it must end on a byte boundary (it then
+// starts 4 bits into a byte), and the tag bit of 2D coding (tag >= 0).
+// `stripBits` is how far the strip had got when the sink was opened.
+[[gnu::always_inline]] inline void PutEol(BitSink& sink, int64_t stripBits, bool align, int tag) {
+    if (align) sink.PadTo(stripBits + 4, 8);
     sink.Put(codes::kEol);
     if (tag >= 0) sink.Put(static_cast<uint32_t>(tag), 1);
-    used_ = static_cast<size_t>(sink.out() - bytes_.data());
-    pending_ = sink.pending();
-    pendingBits_ = sink.pendingBits();
 }
 
-void FaxEncoder::PutOneDimensionalLine(const int32_t* changes, int32_t count) {
-    BitSink sink(bytes_.data() + used_, pending_, pendingBits_, options_.bitOrder == kLsbFirst);
+[[gnu::always_inline]] inline void PutOneDimensionalLine(BitSink& sink, const int32_t* changes, int32_t count,
+                                                         int32_t width) {
     // Runs alternate white and black from white; the last one ends at the
     // width, so a line ending black has no white run after it.
     int32_t start = 0;
@@ -257,15 +160,11 @@ void FaxEncoder::PutOneDimensionalLine(const int32_t* changes, int32_t count) {
         sink.PutRun(codes::kBlack, changes[i + 1] - changes[i]);
         start = changes[i + 1];
     }
-    if (count % 2 == 0) sink.PutRun(codes::kWhite, width_ - start);
-    used_ = static_cast<size_t>(sink.out() - bytes_.data());
-    pending_ = sink.pending();
-    pendingBits_ = sink.pendingBits();
+    if (count % 2 == 0) sink.PutRun(codes::kWhite, width - start);
 }
 
-void FaxEncoder::PutTwoDimensionalLine(const int32_t* changes, const int32_t* reference) {
-    BitSink sink(bytes_.data() + used_, pending_, pendingBits_, options_.bitOrder == kLsbFirst);
-    const int32_t width = width_;
+[[gnu::always_inline]] inline void PutTwoDimensionalLine(BitSink& sink, const int32_t* changes,
+                                                         const int32_t* reference, int32_t width) {
     // a0 starts on the imaginary white pixel before the line.
     int32_t a0 = -1;
     int colour = 0;
@@ -299,36 +198,135 @@ void FaxEncoder::PutTwoDimensionalLine(const int32_t* changes, const int32_t* re
         if (a0 >= width) break;
         j = NextB1(reference, j, a0);
     }
+}
+
+}  // namespace
+
+int64_t EncodedSizeBound(int32_t width, int64_t rows, int64_t strips, const EncodeOptions& options) {
+    if (!SettingsAreValid(options, width) || rows < 0 || strips < 0) return -1;
+    const int64_t lineBits = LineCodeBitsBound(width) + kLineFrameBits;
+    return (rows * lineBits + std::max<int64_t>(strips, 1) * kStripEndBits) / 8 + 8;
+}
+
+FaxEncoder::FaxEncoder() = default;
+FaxEncoder::~FaxEncoder() = default;
+
+int FaxEncoder::Start(const EncodeOptions& options, int32_t width) {
+    started_ = false;
+    bytes_.clear();
+    stripByteCounts_.clear();
+    used_ = ended_ = 0;
+    pending_ = 0;
+    pendingBits_ = 0;
+    rowsInStrip_ = 0;
+    if (!SettingsAreValid(options, width)) return kEncodeBadSettings;
+    options_ = options;
+    width_ = width;
+    // Room for a line and for the end of the strip after it.
+    lineBoundBytes_ = static_cast<size_t>((LineCodeBitsBound(width) + kLineFrameBits + kStripEndBits) / 8 + 8);
+    try {
+        const size_t entries = static_cast<size_t>(width) + kLineEnds;
+        current_.assign(entries, width);
+        reference_.assign(entries, width);
+    } catch (const std::bad_alloc&) {
+        return kEncodeNoMemory;
+    }
+    ResetReference();
+    started_ = true;
+    return kEncodeOk;
+}
+
+void FaxEncoder::ResetReference() { std::fill_n(reference_.begin(), kLineEnds, width_); }
+
+int FaxEncoder::Grow() {
+    const size_t needed = used_ + lineBoundBytes_;
+    try {
+        bytes_.resize(std::max(needed, bytes_.size() * 2));
+    } catch (const std::bad_alloc&) {
+        return kEncodeNoMemory;
+    }
+    return kEncodeOk;
+}
+
+int FaxEncoder::EncodeRow(const uint8_t* row, bool blackIsOne) {
+    if (!started_) return kEncodeNotStarted;
+    const int32_t count = FindRowChanges(row, width_, blackIsOne, current_.data());
+    std::fill_n(current_.begin() + count, kLineEnds, width_);
+    const int status = PrepareLine();
+    if (status != kEncodeOk) return status;
+    PutLine(current_.data(), count);
+    return kEncodeOk;
+}
+
+int FaxEncoder::EncodeChanges(const int32_t* changes, int32_t count) {
+    if (!started_) return kEncodeNotStarted;
+    if (count < 0 || count > width_) return kEncodeBadSettings;
+    for (int32_t i = 0; i < count; ++i) {
+        const bool inOrder = changes[i] >= 0 && changes[i] < width_ && (i == 0 || changes[i] > changes[i - 1]);
+        if (!inOrder) return kEncodeBadSettings;
+    }
+    std::copy_n(changes, count, current_.begin());
+    std::fill_n(current_.begin() + count, kLineEnds, width_);
+    const int status = PrepareLine();
+    if (status != kEncodeOk) return status;
+    PutLine(current_.data(), count);
+    return kEncodeOk;
+}
+
+FaxEncoder::BitSink FaxEncoder::OpenSink() {
+    return BitSink(bytes_.data() + used_, pending_, pendingBits_, options_.bitOrder == kLsbFirst);
+}
+
+void FaxEncoder::CloseSink(const BitSink& sink) {
     used_ = static_cast<size_t>(sink.out() - bytes_.data());
     pending_ = sink.pending();
     pendingBits_ = sink.pendingBits();
 }
 
-void FaxEncoder::PutEndOfStrip() {
+void FaxEncoder::PutLine(const int32_t* changes, int32_t count) {
+    const uint8_t coding = options_.coding;
+    bool oneD = coding != kCodingG4;
+    if (coding == kCodingG3TwoD) oneD = rowsInStrip_ % options_.k == 0;
+    BitSink sink = OpenSink();
+    const int64_t stripBits = static_cast<int64_t>(used_ - ended_) * 8;
+    if (HasEols(coding)) PutEol(sink, stripBits, options_.alignEol, coding == kCodingG3TwoD ? (oneD ? 1 : 0) : -1);
+    if (oneD) {
+        PutOneDimensionalLine(sink, changes, count, width_);
+    } else {
+        PutTwoDimensionalLine(sink, changes, reference_.data(), width_);
+    }
+    if (coding == kCodingMhByteAligned || coding == kCodingMhWordAligned) {
+        sink.PadTo(stripBits, coding == kCodingMhWordAligned ? 16 : 8);
+    }
+    CloseSink(sink);
+    // Only 2D codings look back; the swap keeps the line's changes and
+    // the copies of `width` after them.
+    if (coding == kCodingG3TwoD || coding == kCodingG4) {
+        std::swap(current_, reference_);
+    }
+    ++rowsInStrip_;
+}
+
+void FaxEncoder::PutEndOfStrip(BitSink& sink) const {
     const uint8_t coding = options_.coding;
     if (!options_.endOfPage) return;
     if (HasEols(coding)) {
-        for (int n = 0; n < 6; ++n) PutEol(coding == kCodingG3TwoD ? 1 : -1);
+        const int64_t stripBits = static_cast<int64_t>(used_ - ended_) * 8;
+        for (int n = 0; n < 6; ++n) PutEol(sink, stripBits, options_.alignEol, coding == kCodingG3TwoD ? 1 : -1);
     } else if (coding == kCodingG4) {
-        BitSink sink(bytes_.data() + used_, pending_, pendingBits_, options_.bitOrder == kLsbFirst);
         sink.Put(codes::kEol);
         sink.Put(codes::kEol);
-        used_ = static_cast<size_t>(sink.out() - bytes_.data());
-        pending_ = sink.pending();
-        pendingBits_ = sink.pendingBits();
     }
 }
 
 int FaxEncoder::EndStrip() {
     const int status = PrepareLine();
     if (status != kEncodeOk) return status;
-    PutEndOfStrip();
-    BitSink sink(bytes_.data() + used_, pending_, pendingBits_, options_.bitOrder == kLsbFirst);
+    BitSink sink = OpenSink();
+    PutEndOfStrip(sink);
     sink.PadTo(0, 8);
     sink.StoreWholeBytes();
-    used_ = static_cast<size_t>(sink.out() - bytes_.data());
-    pending_ = 0;
-    pendingBits_ = 0;
+    CloseSink(sink);
     stripByteCounts_.push_back(static_cast<uint32_t>(used_ - ended_));
     ended_ = used_;
     rowsInStrip_ = 0;

@@ -22,6 +22,10 @@
 
 namespace quillon {
 
+namespace encoder_detail {
+class BitSink;
+}
+
 struct EncodeOptions {
     uint8_t coding = kCodingG4;   // kCodingMhByteAligned .. kCodingG4
     uint8_t bitOrder = kMsbFirst;
@@ -82,12 +86,20 @@ public:
     int32_t rowsInStrip() const { return rowsInStrip_; }
 
 private:
-    int PrepareLine();
+    using BitSink = encoder_detail::BitSink;
+
+    // Room for one more line and the end of the strip.
+    int PrepareLine() {
+        if (!started_) return kEncodeNotStarted;
+        return bytes_.size() >= used_ + lineBoundBytes_ ? kEncodeOk : Grow();
+    }
+    int Grow();
+    // A sink that writes where the coded bytes end, and taking back what
+    // it wrote: one per line, so that its register stays out of memory.
+    BitSink OpenSink();
+    void CloseSink(const BitSink& sink);
     void PutLine(const int32_t* changes, int32_t count);
-    void PutOneDimensionalLine(const int32_t* changes, int32_t count);
-    void PutTwoDimensionalLine(const int32_t* changes, const int32_t* reference);
-    void PutEol(int tag);
-    void PutEndOfStrip();
+    void PutEndOfStrip(BitSink& sink) const;
     void ResetReference();
 
     EncodeOptions options_;

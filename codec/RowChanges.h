@@ -22,6 +22,7 @@ inline int32_t FindRowChanges(const uint8_t* row, int32_t width, bool blackIsOne
     const int32_t wholeWords = width / 64;
     uint64_t before = 0;  // the pixel left of the word, in bit 63
     int32_t count = 0;
+    int32_t w = 0;
     auto take = [&](uint64_t pixels, int32_t origin) {
         uint64_t edges = pixels ^ ((pixels >> 1) | before);
         before = pixels << 63;
@@ -31,7 +32,22 @@ inline int32_t FindRowChanges(const uint8_t* row, int32_t width, bool blackIsOne
             edges ^= (uint64_t{1} << 63) >> lead;
         }
     };
-    for (int32_t w = 0; w < wholeWords; ++w) take(GetBe64(row + size_t{8} * w) ^ invert, w * 64);
+    // Most of a fax page is white: white words after a white pixel hold
+    // no change, whatever their byte order, and are passed four at a time.
+    auto ink = [&](int32_t word) {
+        uint64_t raw;
+        std::memcpy(&raw, row + size_t{8} * word, sizeof raw);
+        return raw ^ invert;
+    };
+    while (w + 4 <= wholeWords) {
+        if ((ink(w) | ink(w + 1) | ink(w + 2) | ink(w + 3) | before) != 0) {
+            for (int32_t k = w; k < w + 4; ++k) take(GetBe64(row + size_t{8} * k) ^ invert, k * 64);
+        }
+        w += 4;
+    }
+    for (; w < wholeWords; ++w) {
+        if ((ink(w) | before) != 0) take(GetBe64(row + size_t{8} * w) ^ invert, w * 64);
+    }
     const int32_t rest = width % 64;
     if (rest > 0) {
         uint8_t tail[8] = {};
