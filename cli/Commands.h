@@ -10,5 +10,6 @@ int RunInfo(const Options& options);
 int RunRender(const Options& options);
 int RunConvert(const Options& options);
 int RunDecode(const Options& options);
+int RunEncode(const Options& options);
 
 }  // namespace quillon::cli

@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include <cctype>
 #include <functional>
 #include <map>
 
@@ -14,6 +15,9 @@ const char* const kUsage =
     "       quillon-cli convert [--split] FILE... -o DIR/\n"
     "       quillon-cli decode --coding mh|mhw|g3|g32d|g4 --width N [--bit-order msb|lsb]\n"
     "                          [--max-rows N] FILE -o OUT.pbm|OUT.png\n"
+    "       quillon-cli encode [--coding mh|mhw|g3|g32d|g4] [--k N] [--bit-order msb|lsb]\n"
+    "                          [--align-eol] [--resolution XxY] IN.pbm|IN.png\n"
+    "                          -o OUT.tif|OUT.g3|OUT.g4\n"
     "\n"
     "  info     the file's family, page count and the first page's (with --all every\n"
     "           page's) size, resolution and coding; --json for JSON (page index from 0)\n"
@@ -22,8 +26,23 @@ const char* const kUsage =
     "  convert  converts a fax file to TIFF; with --split one TIFF file per page;\n"
     "           several files go into DIR, using every core\n"
     "  decode   decodes headerless CCITT data of a known coding and width\n"
+    "  encode   codes a PBM (P4, P1) or PNG image as a fax page: a one-page TIFF file\n"
+    "           (min-is-white, FillOrder 2 for lsb), or for .g3 and .g4 the coded data\n"
+    "           alone. PNG pixels are made grey, transparency laid over white, and\n"
+    "           turn black below half intensity.\n"
+    "           --coding  mh: Modified Huffman rows, byte-aligned, no EOLs (mhw: word-\n"
+    "                     aligned); g3: an EOL before every line, RTC at the end; g32d:\n"
+    "                     the same with 2D lines, a 1D line every --k lines; g4: Group 4\n"
+    "                     ending in EOFB. Default g4 for .tif, .tiff and .g4, g3 for\n"
+    "                     .g3; .g3 takes mh, mhw, g3 and g32d, .g4 only g4\n"
+    "           --k N     with g32d only; default 2 up to 150 dpi vertically, else 4\n"
+    "           --align-eol  with g3 and g32d only: every EOL ends on a byte boundary\n"
+    "           --bit-order  msb (default) or lsb first in each byte\n"
+    "           --resolution XxY  dpi, each 1 to 65535; default the PNG's pHYs, else\n"
+    "                     what a fax line of that width has (1728 pixels: 200 dpi,\n"
+    "                     2592: 300, 3456: 400), the same vertically\n"
     "\n"
-    "detection options, for every command:\n"
+    "detection options, for every command (encode uses --bit-order only):\n"
     "  --bit-order auto|msb|lsb   bit order of headerless data (default auto)\n"
     "  --threshold N              good lines of one width that accept a guess (default 50)\n"
     "  --flag-num N               0xFF bytes of a Group 4 flag run (default 3)\n"
@@ -63,6 +82,7 @@ Command CommandFromName(const std::string& name) {
     if (name == "render") return Command::kRender;
     if (name == "convert") return Command::kConvert;
     if (name == "decode") return Command::kDecode;
+    if (name == "encode") return Command::kEncode;
     if (name == "--help" || name == "-h" || name == "help") return Command::kHelp;
     return Command::kNone;
 }
@@ -83,13 +103,33 @@ const std::map<std::string, NumberOption>& NumberOptions() {
         {"--page", {1, 65535, [](Options& o, long v) { o.page = static_cast<int>(v); }}},
         {"--width", {1, 65535, [](Options& o, long v) { o.width = static_cast<int>(v); }}},
         {"--max-rows", {1, 65535, [](Options& o, long v) { o.maxRows = static_cast<int>(v); }}},
+        {"--k", {1, 65535, [](Options& o, long v) { o.k = static_cast<int>(v); }}},
     };
     return kOptions;
+}
+
+// "XxY", each a number from 1 to 65535.
+bool ParseResolution(const std::string& text, int& x, int& y) {
+    const size_t by = text.find_first_of("xX");
+    long xValue = 0;
+    long yValue = 0;
+    if (by == std::string::npos || !ParseNumber(text.substr(0, by), 1, 65535, xValue) ||
+        !ParseNumber(text.substr(by + 1), 1, 65535, yValue)) {
+        return false;
+    }
+    x = static_cast<int>(xValue);
+    y = static_cast<int>(yValue);
+    return true;
+}
+
+bool IsEncodeOnlyOption(const std::string& word) {
+    return word == "--k" || word == "--align-eol" || word == "--resolution";
 }
 
 std::string ParseWord(const std::vector<std::string>& args, size_t& i, Options& o) {
     const std::string& word = args[i];
     const bool hasValue = i + 1 < args.size();
+    if (IsEncodeOnlyOption(word) && o.encodeOnlyOption.empty()) o.encodeOnlyOption = word;
     if (const auto it = NumberOptions().find(word); it != NumberOptions().end()) {
         long value = 0;
         if (!hasValue || !ParseNumber(args[i + 1], it->second.low, it->second.high, value)) {
@@ -107,11 +147,18 @@ std::string ParseWord(const std::vector<std::string>& args, size_t& i, Options& 
         else if (value == "lsb") o.detection.BitOrder = kLsbFirst;
         else return "--bit-order takes auto, msb or lsb";
         o.bitOrder = o.detection.BitOrder == kLsbFirst ? kLsbFirst : kMsbFirst;
+        o.bitOrderAuto = o.detection.BitOrder == kBitOrderAuto;
         return {};
     }
     if (word == "--coding") {
         o.coding = hasValue ? CodingFromName(args[++i]) : -1;
         return o.coding < 0 ? "--coding takes mh, mhw, g3, g32d or g4" : "";
+    }
+    if (word == "--resolution") {
+        if (!hasValue || !ParseResolution(args[++i], o.xResolution, o.yResolution)) {
+            return "--resolution takes XxY in dpi, each from 1 to 65535 (204x196)";
+        }
+        return {};
     }
     if (word == "-o" || word == "--output") {
         if (!hasValue) return word + " needs a path";
@@ -121,6 +168,7 @@ std::string ParseWord(const std::vector<std::string>& args, size_t& i, Options& 
     if (word == "--all") o.all = true;
     else if (word == "--json") o.json = true;
     else if (word == "--split") o.split = true;
+    else if (word == "--align-eol") o.alignEol = true;
     else if (word == "--standard-widths-only") o.detection.NonStandardWidth = 0;
     else if (word == "--g4-no-flags") o.detection.RawFaxFile = 1;
     else if (word == "--") {
@@ -131,7 +179,46 @@ std::string ParseWord(const std::vector<std::string>& args, size_t& i, Options& 
     return {};
 }
 
-std::string CheckCommand(const Options& o) {
+const char* OutputName(EncodeOutput output) {
+    switch (output) {
+        case EncodeOutput::kTiff: return "a TIFF file";
+        case EncodeOutput::kRawG3: return "a .g3 file";
+        case EncodeOutput::kRawG4: return "a .g4 file";
+        default: return "this output";
+    }
+}
+
+bool CodingFitsOutput(int coding, EncodeOutput output) {
+    if (output == EncodeOutput::kRawG4) return coding == kCodingG4;
+    if (output == EncodeOutput::kRawG3) return coding != kCodingG4;
+    return true;
+}
+
+// encode's choices that hang together, and the coding its output implies
+// when none was given.
+std::string CheckEncode(Options& o) {
+    if (o.files.size() != 1 || o.output.empty()) return "encode takes one IN.pbm or IN.png and -o OUT";
+    o.encodeOutput = EncodeOutputOf(o.output);
+    if (o.encodeOutput == EncodeOutput::kUnknown) {
+        return "encode writes OUT.tif, OUT.tiff, OUT.g3 or OUT.g4, not " + o.output;
+    }
+    if (o.coding < 0) o.coding = o.encodeOutput == EncodeOutput::kRawG3 ? kCodingG3OneD : kCodingG4;
+    if (!CodingFitsOutput(o.coding, o.encodeOutput)) {
+        return std::string(OutputName(o.encodeOutput)) + " takes " +
+               (o.encodeOutput == EncodeOutput::kRawG4 ? "--coding g4 only" : "--coding mh, mhw, g3 or g32d");
+    }
+    if (o.k > 0 && o.coding != kCodingG3TwoD) return "--k goes with --coding g32d only";
+    if (o.alignEol && o.coding != kCodingG3OneD && o.coding != kCodingG3TwoD) {
+        return "--align-eol goes with --coding g3 or g32d only";
+    }
+    if (o.bitOrderAuto) return "encode takes --bit-order msb or lsb";
+    return {};
+}
+
+std::string CheckCommand(Options& o) {
+    if (o.command != Command::kEncode && !o.encodeOnlyOption.empty()) {
+        return o.encodeOnlyOption + " is an option of encode only";
+    }
     switch (o.command) {
         case Command::kInfo:
             return o.files.size() == 1 ? "" : "info takes one FILE";
@@ -145,11 +232,24 @@ std::string CheckCommand(const Options& o) {
             if (o.files.size() != 1 || o.output.empty()) return "decode takes one FILE and -o OUT";
             if (o.coding < 0 || o.width <= 0) return "decode needs --coding and --width";
             return {};
+        case Command::kEncode: return CheckEncode(o);
         default: return {};
     }
 }
 
 }  // namespace
+
+EncodeOutput EncodeOutputOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return EncodeOutput::kUnknown;
+    std::string extension;
+    for (char c : path.substr(dot + 1)) extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "tif" || extension == "tiff") return EncodeOutput::kTiff;
+    if (extension == "g3") return EncodeOutput::kRawG3;
+    if (extension == "g4") return EncodeOutput::kRawG4;
+    return EncodeOutput::kUnknown;
+}
 
 std::string ParseOptions(const std::vector<std::string>& arguments, Options& o) {
     if (arguments.empty()) return "no command given";

@@ -8,7 +8,10 @@
 
 namespace quillon::cli {
 
-enum class Command { kNone, kHelp, kInfo, kRender, kConvert, kDecode };
+enum class Command { kNone, kHelp, kInfo, kRender, kConvert, kDecode, kEncode };
+
+// What `encode` writes, by the output's extension.
+enum class EncodeOutput { kUnknown, kTiff, kRawG3, kRawG4 };
 
 struct Options {
     Command command = Command::kNone;
@@ -24,9 +27,21 @@ struct Options {
     int width = 0;
     int maxRows = 65535;
     int bitOrder = 1;
+    bool bitOrderAuto = false;  // --bit-order auto given: no order to encode in
+    // encode (coding and bit order as for decode)
+    EncodeOutput encodeOutput = EncodeOutput::kUnknown;
+    int k = 0;  // Group 3 2D: 0 until given, then chosen from the resolution
+    bool alignEol = false;
+    int xResolution = 0;  // dpi; 0 until given
+    int yResolution = 0;
+    std::string encodeOnlyOption;  // the first option of encode's own that was given
 };
 
 extern const char* const kUsage;
+
+// The kind of output `encode` writes to `path`, from its extension in any
+// case: .tif and .tiff, .g3, .g4.
+EncodeOutput EncodeOutputOf(const std::string& path);
 
 // Fills `options` from the arguments after the program name; an empty
 // result means success, otherwise it is the usage error to report.

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         case Command::kRender: return RunRender(options);
         case Command::kConvert: return RunConvert(options);
         case Command::kDecode: return RunDecode(options);
+        case Command::kEncode: return RunEncode(options);
         default: std::cerr << kUsage; return 2;
     }
 }

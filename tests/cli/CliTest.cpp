@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -468,6 +469,331 @@ TEST(Cli, DetectionOptionsChangeWhatRawFilesShow) {
         EXPECT_EQ(r.status, c.status) << c.args[1] << " " << r.err;
         EXPECT_TRUE(Contains(c.status == 0 ? r.out : r.err, c.shown)) << r.out << r.err;
     }
+}
+
+
+// What an encode run left at its output path.
+enum class Made { kNothing, kTiff, kRaw };
+
+std::ostream& operator<<(std::ostream& os, Made m) {
+    return os << (m == Made::kNothing ? "nothing" : m == Made::kTiff ? "a TIFF file" : "raw data");
+}
+
+Made WhatWasMade(const std::string& path) {
+    const auto bytes = ReadFileBytes(path);
+    if (bytes.empty()) return Made::kNothing;
+    const bool tiff = bytes.size() > 8 && bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42 && bytes[3] == 0;
+    return tiff ? Made::kTiff : Made::kRaw;
+}
+
+// A private folder an encode run made for its output and did not take away.
+bool ScratchLeftIn(const std::string& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind(".quillon-cli-", 0) == 0) return true;
+    }
+    return false;
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// Good and bad inputs for encode, in `dir`.
+void MakeEncodeInputs(const TempDir& dir) {
+    const PixelRows rows = PatternRows(300, 40, 5);
+    ASSERT_TRUE(WritePbm(dir.File("page.pbm"), rows));
+    ASSERT_TRUE(WritePbm(dir.File("plain.pbm"), rows, true));
+    auto cut = ReadFileBytes(dir.File("page.pbm"));
+    cut.resize(cut.size() / 2);
+    WriteFileBytes(dir.File("cut.pbm"), cut);
+    WriteText(dir.File("huge.pbm"), std::string("P4\n100000 100000\n") + std::string(64, '\0'));
+    WriteText(dir.File("tall.pbm"), std::string("P4\n65535 70000\n") + std::string(64, '\0'));
+    // Within the bounds (450 MB), but the file holds a few bytes of it.
+    WriteText(dir.File("short.pbm"), std::string("P4\n60000 60000\n") + std::string(64, '\0'));
+    WriteText(dir.File("bad-plain.pbm"), "P1\n2 2\n0 1\n1 7\n");
+    WriteText(dir.File("no-size.pbm"), "P4\n# a comment and no size\n");
+    WriteText(dir.File("grey.pgm"), std::string("P5\n2 2\n255\n") + std::string(4, '\x80'));
+    WriteText(dir.File("notes.txt"), "not an image\n");
+    WriteText(dir.File("empty.pbm"), "");
+    WriteFileBytes(dir.File("fax.tif"), G4Tiff(1));
+    ASSERT_EQ(Cli({"render", dir.File("fax.tif"), "-o", dir.File("page.png")}).status, 0);
+    auto png = ReadFileBytes(dir.File("page.png"));
+    png.resize(png.size() / 2);
+    WriteFileBytes(dir.File("cut.png"), png);
+    fs::create_directory(dir.File("folder"));
+}
+
+TEST(CliEncode, CommandLinesGiveTheirOutputOrOneReason) {
+    TempDir dir;
+    MakeEncodeInputs(dir);
+    const auto F = [&](const std::string& name) { return dir.File(name); };
+    const std::string page = F("page.pbm");
+    struct Case {
+        std::vector<std::string> args;  // after "encode"; the output follows "-o"
+        int status;
+        Made made;
+        std::string err;  // part of the message
+    };
+    const Case cases[] = {
+        // Outputs, the coding from the extension or given.
+        {{page, "-o", F("a.tif")}, 0, Made::kTiff, ""},
+        {{page, "-o", F("b.TIFF")}, 0, Made::kTiff, ""},
+        {{page, "-o", F("c.g3")}, 0, Made::kRaw, ""},
+        {{page, "-o", F("d.g4")}, 0, Made::kRaw, ""},
+        {{"--coding", "mh", page, "-o", F("e.tif")}, 0, Made::kTiff, ""},
+        {{"--coding", "mhw", "--bit-order", "lsb", page, "-o", F("f.tif")}, 0, Made::kTiff, ""},
+        {{"--coding", "g3", "--align-eol", page, "-o", F("g.tif")}, 0, Made::kTiff, ""},
+        {{"--coding", "g32d", "--k", "3", "--resolution", "204x98", page, "-o", F("h.tif")}, 0, Made::kTiff, ""},
+        {{"--coding", "mh", page, "-o", F("i.g3")}, 0, Made::kRaw, ""},
+        {{"--coding", "g32d", "--align-eol", page, "-o", F("j.g3")}, 0, Made::kRaw, ""},
+        {{F("plain.pbm"), "-o", F("k.tif")}, 0, Made::kTiff, ""},
+        {{F("page.png"), "-o", F("l.g4")}, 0, Made::kRaw, ""},
+        // Usage errors.
+        {{"--coding", "g4", page, "-o", F("u1.g3")}, 2, Made::kNothing, "a .g3 file takes --coding mh, mhw, g3 or g32d"},
+        {{"--coding", "g3", page, "-o", F("u2.g4")}, 2, Made::kNothing, "a .g4 file takes --coding g4 only"},
+        {{"--coding", "mh", page, "-o", F("u3.g4")}, 2, Made::kNothing, "--coding g4 only"},
+        {{page, "-o", F("u4.png")}, 2, Made::kNothing, "encode writes OUT.tif, OUT.tiff, OUT.g3 or OUT.g4"},
+        {{page, "-o", F("u5")}, 2, Made::kNothing, "OUT.g4"},
+        {{"--k", "2", page, "-o", F("u6.tif")}, 2, Made::kNothing, "--k goes with --coding g32d only"},
+        {{"--coding", "g32d", "--k", "0", page, "-o", F("u7.tif")}, 2, Made::kNothing, "--k needs a number from 1"},
+        {{"--align-eol", page, "-o", F("u8.tif")}, 2, Made::kNothing, "--align-eol goes with --coding g3 or g32d"},
+        {{"--coding", "mhw", "--align-eol", page, "-o", F("u9.tif")}, 2, Made::kNothing, "--align-eol"},
+        {{"--bit-order", "auto", page, "-o", F("u10.tif")}, 2, Made::kNothing, "--bit-order msb or lsb"},
+        {{"--resolution", "204", page, "-o", F("u11.tif")}, 2, Made::kNothing, "--resolution takes XxY"},
+        {{"--resolution", "0x98", page, "-o", F("u12.tif")}, 2, Made::kNothing, "--resolution takes XxY"},
+        {{"--resolution", "204x65536", page, "-o", F("u13.tif")}, 2, Made::kNothing, "--resolution takes XxY"},
+        {{"--coding", "g5", page, "-o", F("u14.tif")}, 2, Made::kNothing, "--coding takes"},
+        {{page}, 2, Made::kNothing, "encode takes one IN.pbm or IN.png and -o OUT"},
+        {{page, F("plain.pbm"), "-o", F("u15.tif")}, 2, Made::kNothing, "encode takes one"},
+        // Inputs that give no image, and outputs that cannot be.
+        {{F("missing.pbm"), "-o", F("x1.tif")}, 1, Made::kNothing, "missing.pbm: cannot be opened"},
+        {{F("notes.txt"), "-o", F("x2.tif")}, 1, Made::kNothing, "notes.txt: is not a PBM or PNG image"},
+        {{F("empty.pbm"), "-o", F("x3.tif")}, 1, Made::kNothing, "empty.pbm: is empty"},
+        {{F("cut.pbm"), "-o", F("x4.tif")}, 1, Made::kNothing, "cut.pbm: is truncated"},
+        {{F("huge.pbm"), "-o", F("x5.tif")}, 1, Made::kNothing,
+         "huge.pbm: is 100000 x 100000 pixels, wider than the 65535 pixels a page may be"},
+        {{F("tall.pbm"), "-o", F("x6.g4")}, 1, Made::kNothing,
+         "tall.pbm: is 65535 x 70000 pixels, a raster of 547 MB, more than the 512 MB a page may hold"},
+        {{F("short.pbm"), "-o", F("x7.tif")}, 1, Made::kNothing, "short.pbm: is truncated"},
+        {{F("bad-plain.pbm"), "-o", F("x8.tif")}, 1, Made::kNothing, "bad-plain.pbm: is damaged: row 2"},
+        {{F("no-size.pbm"), "-o", F("x9.tif")}, 1, Made::kNothing, "no-size.pbm: is truncated: its PBM header"},
+        {{F("grey.pgm"), "-o", F("x10.tif")}, 1, Made::kNothing, "grey.pgm: is a PGM, PPM or PAM image"},
+        {{F("cut.png"), "-o", F("x11.tif")}, 1, Made::kNothing, "cut.png: is truncated"},
+        {{F("fax.tif"), "-o", F("x12.g4")}, 1, Made::kNothing, "fax.tif: is not a PBM or PNG image"},
+        {{F("folder"), "-o", F("x13.tif")}, 1, Made::kNothing, "folder: is a folder"},
+        {{page, "-o", F("nowhere/x14.tif")}, 1, Made::kNothing, "nowhere/x14.tif: cannot be written"},
+        {{page, "-o", F("folder.tif")}, 0, Made::kTiff, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"encode"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun r = Cli(args);
+        std::string output;
+        for (size_t i = 0; i + 1 < c.args.size(); ++i) {
+            if (c.args[i] == "-o") output = c.args[i + 1];
+        }
+        const std::string what = c.args.back() + " " + std::to_string(c.status);
+        EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+        if (!output.empty()) {
+            EXPECT_EQ(WhatWasMade(output), c.made) << what;
+        }
+        if (c.status == 0) {
+            EXPECT_EQ(r.err, "") << what;
+        }
+        if (c.status == 1) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << ": " << r.err;
+            EXPECT_EQ(r.err.rfind("quillon-cli: ", 0), 0u) << r.err;
+        }
+        if (c.status == 2) {
+            EXPECT_TRUE(Contains(r.err, "usage: quillon-cli")) << what;
+        }
+        EXPECT_TRUE(Contains(r.err, c.err)) << c.err << " in " << r.err;
+    }
+    EXPECT_FALSE(ScratchLeftIn(dir.path()));
+    // encode's options belong to encode.
+    const CliRun info = Cli({"info", "--k", "2", F("fax.tif")});
+    EXPECT_EQ(info.status, 2);
+    EXPECT_TRUE(Contains(info.err, "--k is an option of encode only")) << info.err;
+    EXPECT_TRUE(Contains(Cli({"--help"}).out, "quillon-cli encode [--coding mh|mhw|g3|g32d|g4]"));
+}
+
+// The output is the input, under its own name or another one: nothing is
+// written, and the input is as it was.
+TEST(CliEncode, RefusesToWriteOverItsInput) {
+    TempDir dir;
+    ASSERT_TRUE(WritePbm(dir.File("page.pbm"), PatternRows(64, 8, 2)));
+    const auto before = ReadFileBytes(dir.File("page.pbm"));
+    fs::create_symlink(dir.File("page.pbm"), dir.File("link.g4"));
+    fs::create_hard_link(dir.File("page.pbm"), dir.File("hard.tif"));
+    fs::copy_file(dir.File("page.pbm"), dir.File("pbm.g3"));
+    for (const auto& [input, output] : std::vector<std::pair<std::string, std::string>>{
+             {"page.pbm", "link.g4"}, {"page.pbm", "hard.tif"}, {"pbm.g3", "pbm.g3"}, {"link.g4", "./hard.tif"}}) {
+        const CliRun r = Cli({"encode", dir.File(input), "-o", dir.File(output)});
+        EXPECT_EQ(r.status, 1) << input << " -o " << output;
+        EXPECT_TRUE(Contains(r.err, output + ": is the input file itself")) << r.err;
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("page.pbm")), before);
+    EXPECT_EQ(ReadFileBytes(dir.File("pbm.g3")), before);
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.g4")));
+    EXPECT_FALSE(ScratchLeftIn(dir.path()));
+}
+
+// An existing output is replaced by a whole new file, or, when encoding
+// fails, left exactly as it was.
+TEST(CliEncode, AnOutputIsReplacedWholeOrNotAtAll) {
+    TempDir dir;
+    ASSERT_TRUE(WritePbm(dir.File("page.pbm"), PatternRows(300, 40, 4)));
+    WriteText(dir.File("cut.pbm"), "P4\n300 40\n\x01\x02");
+    for (const std::string name : {"out.tif", "out.g4"}) {
+        WriteText(dir.File(name), "an older file");
+        const CliRun failed = Cli({"encode", dir.File("cut.pbm"), "-o", dir.File(name)});
+        EXPECT_EQ(failed.status, 1) << name;
+        EXPECT_EQ(Slurp(dir.File(name)), "an older file") << name;
+        const CliRun done = Cli({"encode", dir.File("page.pbm"), "-o", dir.File(name)});
+        EXPECT_EQ(done.status, 0) << name << ": " << done.err;
+        EXPECT_NE(Slurp(dir.File(name)), "an older file") << name;
+    }
+    const CliRun decoded = Cli({"decode", "--coding", "g4", "--width", "300", dir.File("out.g4"), "-o",
+                                dir.File("back.pbm")});
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    PixelRows back;
+    ASSERT_TRUE(ReadPbm(dir.File("back.pbm"), back));
+    EXPECT_EQ(FirstDifference(PatternRows(300, 40, 4), back), "");
+    EXPECT_FALSE(ScratchLeftIn(dir.path()));
+    // The new file has the permissions of any new file, not the private
+    // folder's or a temporary file's.
+    WriteText(dir.File("fresh"), "");
+    EXPECT_EQ(fs::status(dir.File("out.tif")).permissions(), fs::status(dir.File("fresh")).permissions());
+    EXPECT_EQ(fs::status(dir.File("out.g4")).permissions(), fs::status(dir.File("fresh")).permissions());
+}
+
+// The raw data is the coding the options ask for, bit for bit: the
+// tests' own encoder written from the code lists gives the same bytes,
+// with K from the vertical resolution unless given.
+TEST(CliEncode, RawOutputIsTheCodingAskedFor) {
+    TempDir dir;
+    const PixelRows rows = PatternRows(1728, 60, 3);
+    ASSERT_TRUE(WritePbm(dir.File("page.pbm"), rows));
+    ASSERT_TRUE(WritePbm(dir.File("plain.pbm"), rows, true));
+    const auto With = [](Scheme scheme, int bitOrder = 1, int k = 4, bool aligned = false) {
+        EncodeOptions o;
+        o.scheme = scheme;
+        o.bitOrder = bitOrder;
+        o.k = k;
+        o.byteAlignedEol = aligned;
+        return o;
+    };
+    struct Case {
+        std::vector<std::string> options;
+        std::string output;
+        EncodeOptions expected;
+    };
+    const Case cases[] = {
+        {{}, "out.g3", With(Scheme::kG3OneD)},
+        {{"--bit-order", "lsb", "--align-eol"}, "out.g3", With(Scheme::kG3OneD, 2, 4, true)},
+        {{"--coding", "mh"}, "out.g3", With(Scheme::kMhByteAligned)},
+        {{"--coding", "mhw", "--bit-order", "lsb"}, "out.g3", With(Scheme::kMhWordAligned, 2)},
+        {{"--coding", "g32d", "--resolution", "204x98"}, "out.g3", With(Scheme::kG3TwoD, 1, 2)},
+        {{"--coding", "g32d", "--resolution", "204x150"}, "out.g3", With(Scheme::kG3TwoD, 1, 2)},
+        {{"--coding", "g32d", "--resolution", "204x151"}, "out.g3", With(Scheme::kG3TwoD, 1, 4)},
+        {{"--coding", "g32d"}, "out.g3", With(Scheme::kG3TwoD, 1, 4)},  // 200 x 200 from the width
+        {{"--coding", "g32d", "--k", "7", "--align-eol", "--resolution", "200x100"}, "out.g3",
+         With(Scheme::kG3TwoD, 1, 7, true)},
+        {{}, "out.g4", With(Scheme::kG4)},
+        {{"--bit-order", "lsb", "--coding", "g4"}, "OUT.G4", With(Scheme::kG4, 2)},
+    };
+    for (const Case& c : cases) {
+        for (const char* input : {"page.pbm", "plain.pbm"}) {
+            std::vector<std::string> args = {"encode"};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            args.insert(args.end(), {dir.File(input), "-o", dir.File(c.output)});
+            const CliRun r = Cli(args);
+            std::string what = input;
+            for (const std::string& o : c.options) what += " " + o;
+            ASSERT_EQ(r.status, 0) << what << ": " << r.err;
+            EXPECT_EQ(ReadFileBytes(dir.File(c.output)), Encode(rows, c.expected)) << what;
+        }
+    }
+    // The bits past the width in a raw row's last byte are no pixels.
+    const PixelRows narrow = PatternRows(1731, 20, 8);
+    ASSERT_TRUE(WritePbm(dir.File("padded.pbm"), narrow));
+    auto bytes = ReadFileBytes(dir.File("padded.pbm"));
+    const size_t header = bytes.size() - narrow.size() * 217;
+    for (size_t y = 0; y < narrow.size(); ++y) bytes[header + y * 217 + 216] |= 0x1F;
+    WriteFileBytes(dir.File("padded.pbm"), bytes);
+    for (const char* output : {"padded.g3", "padded.g4"}) {
+        ASSERT_EQ(Cli({"encode", dir.File("padded.pbm"), "-o", dir.File(output)}).status, 0);
+    }
+    EXPECT_EQ(ReadFileBytes(dir.File("padded.g3")), Encode(narrow, With(Scheme::kG3OneD)));
+    EXPECT_EQ(ReadFileBytes(dir.File("padded.g4")), Encode(narrow, With(Scheme::kG4)));
+}
+
+// A TIFF output reads back through the document with the input's pixels
+// for every coding and bit order, and states the resolution: given, or
+// what a fax line of the width has, the same both ways.
+TEST(CliEncode, TiffOutputReadsBackWithItsResolution) {
+    TempDir dir;
+    // Not a whole number of bytes wide, with runs past the largest make-up code.
+    const PixelRows rows = PatternRows(2601, 50, 11);
+    ASSERT_TRUE(WritePbm(dir.File("page.pbm"), rows));
+    struct Coding {
+        const char* name;
+        int coding;
+    };
+    for (const Coding& c : {Coding{"mh", kCodingMhByteAligned}, Coding{"mhw", kCodingMhWordAligned},
+                            Coding{"g3", kCodingG3OneD}, Coding{"g32d", kCodingG3TwoD}, Coding{"g4", kCodingG4}}) {
+        for (const char* order : {"msb", "lsb"}) {
+            const std::string out = dir.File(std::string(c.name) + "-" + order + ".tif");
+            const CliRun r = Cli({"encode", "--coding", c.name, "--bit-order", order, dir.File("page.pbm"), "-o", out});
+            ASSERT_EQ(r.status, 0) << r.err;
+            ScratchFolder scratch;
+            FaxDocument doc;
+            doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+            ASSERT_EQ(doc.Open(out, kKindTiff), 0) << out;
+            EXPECT_EQ(doc.pageCount, 1);
+            EXPECT_EQ(FirstDifference(rows, RowsOf(doc.page)), "") << out;
+            EXPECT_EQ(doc.page.coding, c.coding) << out;
+            EXPECT_EQ(doc.page.bitOrder, std::string(order) == "lsb" ? 2 : 1) << out;
+            EXPECT_EQ(doc.page.xResolution, 300) << out;
+            EXPECT_EQ(doc.page.yResolution, 300) << out;
+        }
+    }
+    struct Resolution {
+        int width;
+        std::vector<std::string> options;
+        std::string shown;
+    };
+    const Resolution resolutions[] = {
+        {1728, {}, "200 x 200 (unit 2)"},
+        {3456, {}, "400 x 400 (unit 2)"},
+        {1728, {"--resolution", "204x98"}, "204 x 98 (unit 2)"},
+        {1728, {"--resolution", "65535X1"}, "65535 x 1 (unit 2)"},
+    };
+    for (const Resolution& c : resolutions) {
+        ASSERT_TRUE(WritePbm(dir.File("wide.pbm"), PatternRows(c.width, 8, 1)));
+        std::vector<std::string> args = {"encode"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), {dir.File("wide.pbm"), "-o", dir.File("wide.tif")});
+        ASSERT_EQ(Cli(args).status, 0);
+        const CliRun info = Cli({"info", dir.File("wide.tif")});
+        EXPECT_TRUE(Contains(info.out, std::to_string(c.width) + " x 8 pixels, " + c.shown)) << info.out;
+    }
+}
+
+// A PNG input gives the page it shows; the rendered PNG is 1-bit grey.
+TEST(CliEncode, PngInputGivesItsPixels) {
+    TempDir dir;
+    WriteFileBytes(dir.File("fax.tif"), G4Tiff(1));
+    ASSERT_EQ(Cli({"render", dir.File("fax.tif"), "-o", dir.File("page.png")}).status, 0);
+    const CliRun r = Cli({"encode", dir.File("page.png"), "-o", dir.File("page.tif")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ScratchFolder scratch;
+    FaxDocument doc;
+    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    ASSERT_EQ(doc.Open(dir.File("page.tif"), kKindTiff), 0);
+    EXPECT_EQ(FirstDifference(PatternRows(300, 40, 1), RowsOf(doc.page)), "");
+    EXPECT_EQ(doc.page.coding, kCodingG4);
+    EXPECT_EQ(doc.page.xResolution, 200);
 }
 
 }  // namespace

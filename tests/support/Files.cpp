@@ -63,6 +63,28 @@ bool ReadPbm(const std::string& path, PixelRows& rows) {
     return true;
 }
 
+bool WritePbm(const std::string& path, const PixelRows& rows, bool plain) {
+    const size_t width = rows.empty() ? 0 : rows[0].size();
+    std::string text = std::string(plain ? "P1\n" : "P4\n") + std::to_string(width) + " " +
+                       std::to_string(rows.size()) + "\n";
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    for (const PixelRow& row : rows) {
+        if (plain) {
+            for (size_t x = 0; x < width; ++x) {
+                bytes.push_back(row[x] ? '1' : '0');
+                bytes.push_back(x + 1 == width || x % 32 == 31 ? '\n' : ' ');
+            }
+            continue;
+        }
+        std::vector<uint8_t> packed((width + 7) / 8, 0);
+        for (size_t x = 0; x < width; ++x) {
+            if (row[x]) packed[x / 8] = static_cast<uint8_t>(packed[x / 8] | (0x80 >> (x % 8)));
+        }
+        bytes.insert(bytes.end(), packed.begin(), packed.end());
+    }
+    return WriteFileBytes(path, bytes);
+}
+
 std::string FixturePath(const std::string& name) {
     return std::string(QUILLON_FIXTURE_DIR) + "/" + name;
 }

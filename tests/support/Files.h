@@ -14,6 +14,8 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // A PBM file (P4 or P1), 1 = black.
 bool ReadPbm(const std::string& path, PixelRows& rows);
+// Writes `rows` as a PBM file: P4, or P1 when `plain`.
+bool WritePbm(const std::string& path, const PixelRows& rows, bool plain = false);
 
 // A file in tests/fixtures.
 std::string FixturePath(const std::string& name);
