@@ -112,11 +112,16 @@ struct PageFacts {
     std::string problem;  // why the page gives none, when known
 };
 
-void PrintJson(const std::string& path, FaxFileKind kind, int pages, const std::vector<PageFacts>& facts) {
+void PrintJson(const std::string& path, FaxFileKind kind, int pages, const std::vector<PageFacts>& facts,
+               const CodingGuess* guess) {
     std::ostringstream out;
     out << "{\"path\": " << JsonString(path) << ", \"kind\": " << kind
-        << ", \"family\": " << JsonString(std::string(FaxFileKindName(kind))) << ", \"pages\": " << pages
-        << ", \"pageInfo\": [";
+        << ", \"family\": " << JsonString(std::string(FaxFileKindName(kind))) << ", \"pages\": " << pages;
+    if (guess != nullptr) {
+        out << ", \"codingGuess\": {\"threshold\": " << guess->threshold
+            << ", \"lowConfidence\": " << (guess->lowConfidence ? "true" : "false") << "}";
+    }
+    out << ", \"pageInfo\": [";
     for (size_t i = 0; i < facts.size(); ++i) {
         const BilevelPage& p = *facts[i].page;
         out << (i ? ", " : "") << "{\"index\": " << facts[i].index << ", \"width\": " << p.width
@@ -131,11 +136,16 @@ void PrintJson(const std::string& path, FaxFileKind kind, int pages, const std::
     std::cout << out.str();
 }
 
-void PrintText(const std::string& path, FaxFileKind kind, int pages, const PageFacts& f) {
+void PrintText(const std::string& path, FaxFileKind kind, int pages, const PageFacts& f, const CodingGuess* guess,
+               uint16_t threshold) {
     const BilevelPage& p = *f.page;
     if (f.index == 0) {
         std::cout << path << ": kind " << kind << " (" << FaxFileKindName(kind) << "), " << pages
                   << (pages == 1 ? " page\n" : " pages\n");
+        if (guess != nullptr && guess->lowConfidence) {
+            std::cout << "  the coding is a low-confidence guess: it held for " << guess->threshold
+                      << " good lines in a row, not the " << threshold << " the threshold asks for\n";
+        }
     }
     if (!f.problem.empty()) {
         std::cout << "  page " << f.index + 1 << ": no page, it is " << f.problem << "\n";
@@ -264,10 +274,11 @@ int RunInfo(const Options& options) {
     for (int i = 0; i < listed; ++i) {
         facts.push_back({i, &kept[static_cast<size_t>(i)], doc.PageProblem(i)});
     }
+    const CodingGuess* guess = doc.RawCodingGuess();
     if (options.json) {
-        PrintJson(path, file.kind(), pages, facts);
+        PrintJson(path, file.kind(), pages, facts, guess);
     } else {
-        for (const PageFacts& f : facts) PrintText(path, file.kind(), pages, f);
+        for (const PageFacts& f : facts) PrintText(path, file.kind(), pages, f, guess, options.detection.Threshold);
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "codec/Detection.h"
 
+#include "codec/CodingGuess.h"
+
 #include <algorithm>
 #include <array>
 
@@ -21,8 +23,11 @@ struct TrialScratch {
         const int32_t runs = std::max(width, kWidestStandardWidth);
         return current.Allocate(runs) && reference.Allocate(runs);
     }
+    // Trials count pixels and look at no row: the writer is parked, so
+    // that a line costs its codes alone.
     void StartLine() {
-        writer.Start(row.data(), kWidestStandardWidth, static_cast<uint32_t>(row.size()));
+        writer.Point(row.data(), kWidestStandardWidth, static_cast<uint32_t>(row.size()));
+        writer.Park();
         current.Clear();
     }
 };
@@ -44,10 +49,6 @@ uint16_t AtLeastOne(uint16_t threshold) { return std::max<uint16_t>(threshold, 1
 int DecodeTaggedLine(FaxDecoder& d, TrialScratch& s, int tag) {
     s.StartLine();
     return tag == 1 ? d.DecodeMhLine(s.writer, &s.current) : d.Decode2dLine(s.writer, s.current, s.reference);
-}
-
-bool SameRuns(const RunList& a, const RunList& b) {
-    return a.size == b.size && std::equal(a.items.begin(), a.items.begin() + a.size, b.items.begin());
 }
 
 bool IsCandidateWidth(int width, int16_t minimum) {
@@ -90,12 +91,11 @@ int DetectMhNonStandard(FaxDecoder& d, uint8_t bitOrder, uint16_t threshold, int
     threshold = AtLeastOne(threshold);
     if (d.FindEol() < 0) return kDetectRejected;
     TrialScratch s;
-    if (!s.AllocateRunLists(kWidestNonStandardWidth)) return kDetectNoMemory;
     int candidate = -1;
     int count = 0;
     while (count < threshold) {
         s.StartLine();
-        const int result = d.DecodeMhLine(s.writer, &s.current);
+        const int result = d.DecodeMhLine(s.writer, nullptr);
         // Data that ends right after a line ends the trial too: read again,
         // it would end there again.
         if (result == kLineOutOfData || result == kLineEndOfData) return kDetectRejected;
@@ -108,15 +108,10 @@ int DetectMhNonStandard(FaxDecoder& d, uint8_t bitOrder, uint16_t threshold, int
         // Narrow lines (empty ones included) neither count nor break a run.
         if (!IsCandidateWidth(result, minimum)) continue;
         if (result == candidate) {
-            // A repeat of the line before proves no width: runs of blank
-            // 2D lines or of fill read as 1D give one made-up width again
-            // and again. Such lines neither count nor break the run.
-            if (!SameRuns(s.current, s.reference)) ++count;
-            s.reference.CopyFrom(s.current);
+            ++count;
             continue;
         }
         if (candidate > 0 && d.FindEol() < 0) return kDetectRejected;
-        s.reference.CopyFrom(s.current);
         candidate = result;
         count = 1;
     }
@@ -181,8 +176,7 @@ int Detect2dNonStandard(FaxDecoder& d, uint8_t bitOrder, uint16_t threshold, int
             continue;
         }
         if (result == candidate) {
-            // As in the 1D trial, a repeated line proves nothing.
-            if (!SameRuns(s.current, s.reference)) ++count;
+            ++count;
             s.reference.CopyFrom(s.current);
             tag = d.ReadBits(1);
             continue;
@@ -205,29 +199,37 @@ int Detect2dNonStandard(FaxDecoder& d, uint8_t bitOrder, uint16_t threshold, int
 int DetectG4AtWidth(FaxDecoder& d, uint8_t bitOrder, int32_t width, uint16_t threshold, uint8_t flagCount) {
     RewindAtEnd rewind{d};
     StartTrial(d, bitOrder);
+    if (width <= 0 || width > kWidestNonStandardWidth) return kDetectRejected;
+    d.flagNum = flagCount;
+    if (d.FindFlag(0) < 0) return kDetectRejected;
+    return CountG4Lines(d, width, threshold, 0);
+}
+
+int CountG4Lines(FaxDecoder& d, int32_t width, uint16_t threshold, int maxBadLines) {
     threshold = AtLeastOne(threshold);
     if (width <= 0 || width > kWidestNonStandardWidth) return kDetectRejected;
     d.width = width;
-    d.flagNum = flagCount;
     TrialScratch s;
     if (!s.AllocateRunLists(width)) return kDetectNoMemory;
     s.reference.SetAllWhite(width);
-    if (d.FindFlag(0) < 0) return kDetectRejected;
-    // A line that repeats the one before it is coded as V0 codes alone,
-    // 1 bits, and a run of such lines is 0xFF bytes, which read the same in
-    // either bit order: they are decoded but neither count nor break a
-    // run, or blank margins and straight rules would pass for any order.
+    // Blank lines count too: a line that repeats the one before is a V0
+    // code alone and proves little about the width or the bit order, but
+    // a blank cover sheet is made of nothing else. Which of the widths and
+    // orders that pass here is right is for the evidence of the lines
+    // after them to tell (CodingGuess.h).
     int count = 0;
+    int badLines = 0;
     while (count < threshold) {
         s.StartLine();
         int32_t total = 0;
         const int result = d.DecodeG4Line(s.writer, s.current, s.reference, total);
         if (result == kLineOutOfData) return kDetectRejected;
         if (result != kLineInvalidCode && result != kLineUnexpectedEol && total == width) {
-            if (!SameRuns(s.current, s.reference)) ++count;
+            ++count;
             s.reference.CopyFrom(s.current);
             continue;
         }
+        if (maxBadLines > 0 && ++badLines >= maxBadLines) return kDetectRejected;
         if (d.FindFlag(1) < 0) return kDetectRejected;
         s.reference.SetAllWhite(width);
         count = 0;
@@ -235,48 +237,38 @@ int DetectG4AtWidth(FaxDecoder& d, uint8_t bitOrder, int32_t width, uint16_t thr
     return kDetectAccepted;
 }
 
+// The in-memory drivers weigh every reading that passes by its evidence
+// (CodingGuess.h) instead of taking the first to pass.
 int DetectG3Coding(FaxDecoder& d, DetectionRecord& record) {
-    struct Step {
-        int kind;  // 0 MH standard, 1 MH non-standard, 2 2D standard, 3 2D non-standard
-        uint8_t bitOrder;
-        uint8_t coding;
-    };
-    static constexpr Step kSteps[] = {
-        {0, kMsbFirst, kCodingG3OneD}, {0, kLsbFirst, kCodingG3OneD}, {1, kMsbFirst, kCodingG3OneD},
-        {1, kLsbFirst, kCodingG3OneD}, {2, kMsbFirst, kCodingG3TwoD}, {2, kLsbFirst, kCodingG3TwoD},
-        {3, kMsbFirst, kCodingG3TwoD}, {3, kLsbFirst, kCodingG3TwoD},
-    };
-    constexpr int16_t kMinimum = 1728;
-    for (const Step& step : kSteps) {
-        int result = kDetectRejected;
-        switch (step.kind) {
-            case 0: result = DetectMhStandard(d, step.bitOrder, record.threshold); break;
-            case 1: result = DetectMhNonStandard(d, step.bitOrder, record.threshold, kMinimum); break;
-            case 2: result = Detect2dStandard(d, step.bitOrder, record.threshold); break;
-            default: result = Detect2dNonStandard(d, step.bitOrder, record.threshold, kMinimum); break;
-        }
-        if (result == kDetectAccepted && d.width > 0) {
-            record.bitOrder = d.bitOrder;
-            record.width = d.width;
-            record.coding = step.coding;
-            return 0;
-        }
-    }
-    return -1;
+    GuessSettings settings;
+    settings.threshold = record.threshold;
+    settings.groupFour = false;
+    const CodingGuess guess = GuessCoding(d.data, d.size, settings);
+    if (!guess.found) return -1;
+    StartTrial(d, guess.bitOrder);
+    d.width = guess.width;
+    record.bitOrder = guess.bitOrder;
+    record.width = guess.width;
+    record.coding = guess.coding;
+    return 0;
 }
 
 int DetectG4Width(FaxDecoder& d, DetectionRecord& record) {
-    for (int32_t width : StandardWidths) {
-        for (uint8_t order : {kMsbFirst, kLsbFirst}) {
-            if (DetectG4AtWidth(d, order, width, record.threshold, record.flagCount) != kDetectAccepted) continue;
-            record.start = d.mark;
-            record.width = width;
-            record.bitOrder = order;
-            record.coding = kCodingG4;
-            return 0;
-        }
-    }
-    return -1;
+    GuessSettings settings;
+    settings.threshold = record.threshold;
+    settings.flagNum = record.flagCount;
+    settings.noFlags = d.noFlags != 0;
+    settings.nonStandardWidth = false;
+    settings.groupThree = false;
+    const CodingGuess guess = GuessCoding(d.data, d.size, settings);
+    if (!guess.found) return -1;
+    StartTrial(d, guess.bitOrder);
+    d.width = guess.width;
+    record.start = guess.start;
+    record.width = guess.width;
+    record.bitOrder = guess.bitOrder;
+    record.coding = kCodingG4;
+    return 0;
 }
 
 }  // namespace quillon

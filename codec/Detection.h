@@ -38,9 +38,16 @@ int DetectMhNonStandard(FaxDecoder& decoder, uint8_t bitOrder, uint16_t threshol
 int Detect2dStandard(FaxDecoder& decoder, uint8_t bitOrder, uint16_t threshold);
 int Detect2dNonStandard(FaxDecoder& decoder, uint8_t bitOrder, uint16_t threshold, int16_t minimumWidth);
 int DetectG4AtWidth(FaxDecoder& decoder, uint8_t bitOrder, int32_t width, uint16_t threshold, uint8_t flagCount);
+// The Group 4 trial from wherever the decoder stands, with its bit order
+// as set: `threshold` lines in a row that end exactly at `width`; it gives
+// up after `maxBadLines` lines that do not (0: never). Leaves the decoder
+// where the trial stopped.
+int CountG4Lines(FaxDecoder& decoder, int32_t width, uint16_t threshold, int maxBadLines);
 
-// In-memory drivers: 0 with the record filled, or -1 when no trial passes.
-// Group 4 widths are tried in the order of StandardWidths (3648 before 3456).
+// In-memory drivers: 0 with the record filled, or -1 when nothing passes.
+// Every reading that passes its trial is weighed by its evidence and the
+// best wins (CodingGuess.h); Group 4 lines are found from the data's first
+// line, after a flag run it starts with.
 int DetectG3Coding(FaxDecoder& decoder, DetectionRecord& record);
 int DetectG4Width(FaxDecoder& decoder, DetectionRecord& record);
 

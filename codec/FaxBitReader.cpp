@@ -66,6 +66,13 @@ void FaxDecoder::Rewind(const uint8_t* d, int32_t n) {
     ReadByte(false);
 }
 
+void FaxDecoder::SeekToBit(int64_t address) {
+    address = std::clamp<int64_t>(address, 0, int64_t{std::max(size, 0)} * 8);
+    position = static_cast<int32_t>(address / 8);
+    bitPosition = static_cast<uint8_t>(address % 8);
+    ReadByte(false);
+}
+
 void FaxDecoder::SetDimensions(int32_t w, int32_t limit) {
     width = w;
     heightLimit = limit;

@@ -61,6 +61,9 @@ public:
 
     // Bits of the data taken so far (byte position * 8 + bit position).
     int64_t BitAddress() const { return int64_t{position} * 8 + bitPosition; }
+    // Goes to a bit address within the data (clamped to it) and reads the
+    // byte there.
+    void SeekToBit(int64_t address);
 
     // --- codes and lines ---
     // The leaf reached in `tree`, or a negative read status.

@@ -234,7 +234,7 @@ struct PageLineSink {
     PageRows& rows;
     bool lineComplete;
 
-    void OnEol(bool wholeLine) {
+    void OnEol(bool wholeLine, bool /*empty*/) {
         if (!lineComplete && wholeLine) {
             rows.NextRow();
         } else {
@@ -319,11 +319,10 @@ static int G3TwoDLineByRuns(FaxDecoder& d, typename Codes::State& bits, RowWrite
 // lines and handed back to the decoder only for the EOL search after a
 // damaged line.
 template <class Codes, bool kDeferred>
-static int DecodeG3TwoDLines(FaxDecoder& d, BilevelPage& page, RunList& current, RunList& reference) {
+static int DecodeG3TwoDLines(FaxDecoder& d, BilevelPage& page, RunList& current, RunList& reference, int tag) {
     RowWriter writer;
     PageRows rows(page, writer, d.heightLimit);
     typename Codes::State bits = Codes::Load(d);
-    int tag = 1;
     int errors = 0;
     int result;
     do {
@@ -339,7 +338,7 @@ static int DecodeG3TwoDLines(FaxDecoder& d, BilevelPage& page, RunList& current,
 // the reference is `referenceAt`, and `reference` may be stale.
 template <class Codes>
 static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& current, RunList& reference,
-                                 ChangeList& referenceAt, ChangeList& currentAt) {
+                                 ChangeList& referenceAt, ChangeList& currentAt, int tag) {
     RowWriter writer;
     PageRows rows(page, writer, d.heightLimit);
     typename Codes::State bits = Codes::Load(d);
@@ -348,7 +347,6 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
     const uint32_t white[2] = {0, width};
     const lines::WhiteLineCode whiteCode = lines::WhiteLineCodeFor(d.width, d.bitOrder != kMsbFirst);
     bool changes = false;
-    int tag = 1;
     int errors = 0;
     int result;
     do {
@@ -403,16 +401,21 @@ int FaxDecoder::DecodeG3TwoD(BilevelPage& page) {
     RunList reference;
     if (!current.Allocate(width) || !reference.Allocate(width)) return LeaveBlank(page);
 
-    // 2D lines cannot be decoded without the good line before them.
-    if (!SkipToOneDLine()) return LeaveBlank(page);
+    // A page starts at its first EOL. Its first line should be 1D; one
+    // tagged 2D is read against a white line, the line every decoder
+    // assumes above a page.
+    if (FindEol() < 0) return LeaveBlank(page);
+    const int tag = ReadBits(1);
+    if (tag < 0) return LeaveBlank(page);
+    reference.SetAllWhite(width);
     return lines::WithBuild(*this, [&]<class Codes, bool kDeferred>() {
         if constexpr (Codes::kAccumulated && kDeferred) {
             ChangeList referenceAt;
             ChangeList currentAt;
             if (!referenceAt.Allocate(width) || !currentAt.Allocate(width)) return LeaveBlank(page);
-            return DecodeG3TwoDLinesFast<Codes>(*this, page, current, reference, referenceAt, currentAt);
+            return DecodeG3TwoDLinesFast<Codes>(*this, page, current, reference, referenceAt, currentAt, tag);
         } else {
-            return DecodeG3TwoDLines<Codes, kDeferred>(*this, page, current, reference);
+            return DecodeG3TwoDLines<Codes, kDeferred>(*this, page, current, reference, tag);
         }
     });
 }

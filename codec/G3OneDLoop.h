@@ -3,7 +3,8 @@
 // to each line; the sink decides where good lines go.
 //
 // Sink interface:
-//   void OnEol(bool wholeLine)          an EOL ended a line (wholeLine: exactly `width` pixels)
+//   void OnEol(bool wholeLine, bool empty)  an EOL ended a line (wholeLine: exactly `width`
+//                                       pixels; empty: no code before it, as in RTC)
 //   void OnInvalidCode(bool wholeLine)  a bit string that is no code; an EOL search follows
 //   void OnOverlong()                   the line passed `width`; an EOL search follows
 //   void OnResynchronised()             the EOL search succeeded; a new line starts after it
@@ -100,7 +101,7 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
                         bits = Codes::Load(d);
                     }
                 } else {
-                    sink.OnEol(true);
+                    sink.OnEol(true, false);
                 }
                 continue;
             }
@@ -116,7 +117,7 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
             continue;
         }
         if (code == kLineUnexpectedEol) {
-            tell([&] { sink.OnEol(sum == width); });
+            tell([&] { sink.OnEol(sum == width, sum == 0 && pending == 0); });
             restartLine();
             continue;
         }

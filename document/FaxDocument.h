@@ -72,6 +72,12 @@ public:
     // output file cannot be created; for AWD files the codes of CopyTiff.
     int ConvertToTiff(const std::string& outputPath, FaxFileKind kind);
     uint16_t ResegmentRawPages();
+    // How the coding of raw data was found (nullptr for other kinds, or
+    // when nothing was): a guess that passed only at a lowered threshold
+    // is one the user should know is weak.
+    const CodingGuess* RawCodingGuess() const {
+        return kind == kKindRaw && raw_.guess.found ? &raw_.guess : nullptr;
+    }
     void CloseFiles();
 
     uint8_t loaded = 0;

@@ -457,7 +457,9 @@ TEST(Cli, DetectionOptionsChangeWhatRawFilesShow) {
         {{"info", dir.File("lsb.g3")}, 0, "coding 5 CCITT Group 3 1D (T.4 1D), bit order 2"},
         {{"info", "--bit-order", "lsb", dir.File("lsb.g3")}, 0, "bit order 2"},
         {{"info", "--bit-order", "msb", dir.File("lsb.g3")}, 1, "no decodable page"},
-        {{"info", "--threshold", "500", dir.File("lsb.g3")}, 1, "no decodable page"},
+        // 120 lines cannot make 500 in a row: the coding is found at a
+        // lower threshold, and said to be a guess.
+        {{"info", "--threshold", "500", dir.File("lsb.g3")}, 0, "low-confidence guess: it held for 62 good lines in a row"},
         {{"info", dir.File("wide.g3")}, 0, "1800 x 120 pixels"},
         {{"info", "--standard-widths-only", dir.File("wide.g3")}, 1, "no decodable page"},
         {{"info", "--min-width", "1800", dir.File("wide.g3")}, 1, "no decodable page"},

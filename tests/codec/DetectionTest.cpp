@@ -172,8 +172,10 @@ TEST(DetectG4Width, FindsTheWidthAndBitOrder) {
 }
 
 // Blank lines are V0 codes alone, 0xFF bytes that read the same in either
-// bit order; they must not decide the order or the width.
-TEST(DetectG4Width, BlankLinesProveNothing) {
+// bit order and end exactly at any width: the lines with ink after them
+// decide. A page with nothing but blank lines is a blank page at the
+// narrowest width, most significant bit first.
+TEST(DetectG4Width, BlankLinesDecideNothingButABlankPageOpens) {
     PixelRows rows = testing::BlankRows(1728, 400);
     const PixelRows text = PatternRows(1728, 120, 6);
     rows.insert(rows.end(), text.begin(), text.end());
@@ -182,22 +184,36 @@ TEST(DetectG4Width, BlankLinesProveNothing) {
         const Detected got = RunG4(reversed ? Reversed(data) : data, true);
         ASSERT_EQ(got.result, 0);
         EXPECT_EQ(got.record.bitOrder, reversed ? kLsbFirst : kMsbFirst) << reversed;
+        EXPECT_EQ(got.record.width, 1728) << reversed;
     }
-    EXPECT_EQ(RunG4(G4(testing::BlankRows(1728, 800)), true).result, -1);
+    const Detected blank = RunG4(G4(testing::BlankRows(2432, 800)), true);
+    ASSERT_EQ(blank.result, 0);
+    EXPECT_EQ(blank.record.width, 1728);
+    EXPECT_EQ(blank.record.bitOrder, kMsbFirst);
 }
 
-TEST(DetectG4Width, FlagRunsMarkWhereTheAcceptedLinesBegin) {
-    // A blank top margin codes as 0xFF bytes: the flag run the lines after
-    // it are found from.
-    PixelRows rows = testing::BlankRows(1728, 64);
-    const PixelRows text = PatternRows(1728, 120, 7);
-    rows.insert(rows.end(), text.begin(), text.end());
-    const Detected got = RunG4(G4(rows), false);
-    ASSERT_EQ(got.result, 0);
-    EXPECT_EQ(got.record.width, 1728);
-    EXPECT_EQ(got.record.start, 0);
-    // Without any flag run there is nothing to start from.
-    EXPECT_EQ(RunG4(G4(PatternRows(1728, 120, 8)), false).result, -1);
+// Lines are found from the data's first line, flag runs or not: a page
+// with ink in its first rows, and one below a blank margin.
+TEST(DetectG4Width, PagesAreFoundFromTheirFirstLine) {
+    PixelRows margin = testing::BlankRows(2048, 64);
+    const PixelRows text = PatternRows(2048, 120, 7);
+    margin.insert(margin.end(), text.begin(), text.end());
+    for (bool noFlags : {false, true}) {
+        for (const PixelRows& rows : {margin, text}) {
+            const Detected got = RunG4(G4(rows), noFlags);
+            ASSERT_EQ(got.result, 0) << noFlags;
+            EXPECT_EQ(got.record.width, 2048) << noFlags;
+            EXPECT_EQ(got.record.start, 0) << noFlags;
+        }
+    }
+}
+
+// Data that repeats one pattern can decode as one inked line again and
+// again at some width; that proves nothing.
+TEST(DetectG4Width, OneRepeatedInkedLineProvesNothing) {
+    for (uint8_t byte : {0x5A, 0x6D, 0xB7}) {
+        EXPECT_EQ(RunG4(std::vector<uint8_t>(600, byte), true).result, -1) << int{byte};
+    }
 }
 
 }  // namespace

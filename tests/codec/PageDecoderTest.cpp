@@ -230,20 +230,19 @@ TEST(G3OneD, PrefixedLinesSkipTheirWords) {
 
 // --- Group 3 2D ---
 
-TEST(G3TwoD, DecodingStartsAtTheFirstOneDTaggedLine) {
+// A page whose first line is tagged 2D: it is read against a white line,
+// as the line above a page is, and so are 2D lines alone.
+TEST(G3TwoD, AFirstLineTaggedTwoDIsReadAgainstAWhiteLine) {
     const PixelRows rows = PatternRows(1728, 9, 5);
     BitWriter b;
-    // A stray 2D line first, against a reference the decoder never saw.
-    b.PutEol();
-    b.Put("0");
-    testing::PutTwoDimensionalRow(b, rows[1], rows[0]);
     for (size_t y = 0; y < rows.size(); ++y) {
         b.PutEol();
-        b.Put(y % 3 == 0 ? "1" : "0");
-        if (y % 3 == 0) {
+        const bool oneD = y % 3 == 2;
+        b.Put(oneD ? "1" : "0");
+        if (oneD) {
             testing::PutOneDimensionalRow(b, rows[y]);
         } else {
-            testing::PutTwoDimensionalRow(b, rows[y], rows[y - 1]);
+            testing::PutTwoDimensionalRow(b, rows[y], y == 0 ? PixelRow(1728, 0) : rows[y - 1]);
         }
     }
     b.PutEol();
@@ -252,6 +251,16 @@ TEST(G3TwoD, DecodingStartsAtTheFirstOneDTaggedLine) {
     const auto out = DecodeBuffer(b.Bytes(), kCodingG3TwoD, 1728, 100);
     EXPECT_EQ(out.result, 0);
     EXPECT_EQ(FirstDifference(rows, RowsOf(out.page)), "");
+
+    BitWriter blank;
+    blank.PutEol();
+    blank.Put("0 1");
+    blank.PutEol();
+    blank.Put("0 1");
+    blank.PadToByte();
+    const auto white = DecodeBuffer(blank.Bytes(), kCodingG3TwoD, 1728, 100);
+    EXPECT_EQ(white.result, 0);
+    EXPECT_EQ(FirstDifference(testing::BlankRows(1728, 2), RowsOf(white.page)), "");
 }
 
 TEST(G3TwoD, DamagedLineResumesAtTheNextOneDLine) {
@@ -281,12 +290,9 @@ TEST(G3TwoD, DamagedLineResumesAtTheNextOneDLine) {
     EXPECT_EQ(FirstDifference(expected, RowsOf(out.page)), "");
 }
 
-TEST(G3TwoD, NoOneDLineMeansNoPage) {
+TEST(G3TwoD, NoEolMeansNoPage) {
     BitWriter b;
-    b.PutEol();
-    b.Put("0 1");
-    b.PutEol();
-    b.Put("0 1");
+    b.Put("0 1 0 1 1 1");
     b.PadToByte();
     const auto out = DecodeBuffer(b.Bytes(), kCodingG3TwoD, 1728, 100);
     EXPECT_EQ(out.result, -1);

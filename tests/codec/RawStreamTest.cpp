@@ -141,19 +141,18 @@ TEST(RawStream, LastLineWithoutEolIsKept) {
     EXPECT_EQ(testing::FirstDifference(rows, f.Rows()), "");
 }
 
-TEST(RawStream, TwoDStreamStartsAtTheFirstOneDLine) {
+// The stream's first line, tagged 2D, is read against a white line.
+TEST(RawStream, TwoDStreamsFirstLineIsReadAgainstAWhiteLine) {
     const PixelRows rows = PatternRows(1728, 80, 6);
     BitWriter b;
-    b.PutEol();
-    b.Put("0");
-    testing::PutTwoDimensionalRow(b, rows[2], rows[1]);
     for (size_t y = 0; y < rows.size(); ++y) {
         b.PutEol();
-        b.Put(y % 4 == 0 ? "1" : "0");
-        if (y % 4 == 0) {
+        const bool oneD = y % 4 == 3;
+        b.Put(oneD ? "1" : "0");
+        if (oneD) {
             testing::PutOneDimensionalRow(b, rows[y]);
         } else {
-            testing::PutTwoDimensionalRow(b, rows[y], rows[y - 1]);
+            testing::PutTwoDimensionalRow(b, rows[y], y == 0 ? testing::PixelRow(1728, 0) : rows[y - 1]);
         }
     }
     for (int i = 0; i < 6; ++i) {
@@ -167,14 +166,15 @@ TEST(RawStream, TwoDStreamStartsAtTheFirstOneDLine) {
     EXPECT_EQ(testing::FirstDifference(rows, f.Rows()), "");
 }
 
-TEST(RawStream, GroupFourFromTheFlagRunOrFromTheStart) {
+TEST(RawStream, GroupFourAfterJunkAtTheStart) {
     PixelRows rows = testing::BlankRows(1728, 40);
     const PixelRows text = PatternRows(1728, 100, 7);
     rows.insert(rows.end(), text.begin(), text.end());
     testing::EncodeOptions o;
     o.scheme = testing::Scheme::kG4;
-    // Junk first: without flag runs it is decoded as lines too, with them
-    // decoding starts at the blank margin's 0xFF bytes.
+    // Junk first: decoding starts at the first byte, and after the junk
+    // resumes after the next flag run (the blank margin's 0xFF bytes), or
+    // without flag runs where the lines prove themselves again.
     std::vector<uint8_t> data = {0x13, 0x57, 0x9B, 0x00};
     const auto coded = testing::Encode(rows, o);
     data.insert(data.end(), coded.begin(), coded.end());
@@ -187,12 +187,11 @@ TEST(RawStream, GroupFourFromTheFlagRunOrFromTheStart) {
         ASSERT_GE(f.result, 0) << noFlags;
         const PixelRows got = f.Rows();
         ASSERT_GE(got.size(), text.size()) << noFlags;
-        // The text lines come out whole at the end either way.
+        // The text lines come out whole at the end either way, and no row
+        // that is not the page's.
         EXPECT_EQ(testing::FirstDifference(text, PixelRows(got.end() - static_cast<std::ptrdiff_t>(text.size()), got.end())), "")
             << noFlags;
-        if (!noFlags) {
-            EXPECT_EQ(testing::FirstDifference(rows, got), "");
-        }
+        EXPECT_LE(got.size(), rows.size()) << noFlags;
     }
 }
 
@@ -208,29 +207,38 @@ TEST(RawStream, NothingDetectedLeavesAnEmptyPageFile) {
     EXPECT_TRUE(testing::ReadFileBytes(f.pages).empty());
 }
 
-TEST(SetResolutionFromSegments, ByPaperSizeAndLongestSegment) {
+// The longest page decides, and a page up to 3 % over a length at a
+// resolution keeps it (Ghostscript writes A4 at 98 lines per inch as 1146
+// lines).
+TEST(SetResolutionFromSegments, ByPaperSizeAndLongestPage) {
     struct Case {
         uint8_t paper;
         uint32_t longest;
         uint16_t expected;
     };
     const Case cases[] = {
-        {kPaperA4, 1144, 100}, {kPaperA4, 1145, 200}, {kPaperA4, 3432, 300}, {kPaperA4, 3433, 400},
-        {kPaperB4, 1363, 100}, {kPaperB4, 2726, 200}, {kPaperB4, 4090, 400}, {kPaperA3, 1617, 100},
-        {kPaperA3, 3234, 200}, {kPaperA3, 4851, 300}, {7, 5000, 77},
+        {kPaperA4, 1144, 100}, {kPaperA4, 1146, 100}, {kPaperA4, 1178, 100}, {kPaperA4, 1179, 200},
+        {kPaperA4, 2292, 200}, {kPaperA4, 2356, 200}, {kPaperA4, 2357, 300}, {kPaperA4, 3534, 300},
+        {kPaperA4, 3535, 400}, {kPaperB4, 1403, 100}, {kPaperB4, 2807, 200}, {kPaperB4, 4212, 400},
+        {kPaperA3, 1665, 100}, {kPaperA3, 3331, 200}, {kPaperA3, 4996, 300}, {kPaperA3, 4997, 400},
+        {7, 5000, 77},
     };
     for (const Case& c : cases) {
         testing::TempDir dir;
         SegmentIndexHeader header;
-        header.recordCount = 2;
+        header.recordCount = 3;
         header.paperSize = c.paper;
+        // A short page, then a page of two segments.
         SegmentRecord shorter;
         shorter.lines = 10;
-        SegmentRecord longer;
-        longer.lines = c.longest;
+        SegmentRecord first;
+        first.lines = c.longest - 100;
+        first.flags = kSegmentStartsPage;
+        SegmentRecord second;
+        second.lines = 100;
         const auto headerBytes = header.Bytes();
         std::vector<uint8_t> bytes(headerBytes.begin(), headerBytes.end());
-        for (const SegmentRecord& r : {shorter, longer}) {
+        for (const SegmentRecord& r : {shorter, first, second}) {
             const auto b = r.Bytes();
             bytes.insert(bytes.end(), b.begin(), b.end());
         }

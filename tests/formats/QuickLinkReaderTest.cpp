@@ -241,10 +241,10 @@ TEST(QuickLinkReader, PageDataEndsWhereTheNextPageStarts) {
     EXPECT_EQ(last.reader.dataLength, 25u);
 }
 
-// The document's threshold and flag count reach detection: a page of 30
-// lines is found only when 30 lines are enough, and a Group 4 page whose
-// margin makes 5 flag bytes only when no more are asked for.
-TEST(QuickLinkReader, DetectionUsesTheReadersThresholdAndFlagCount) {
+// The document's threshold reaches detection: a page of 30 lines is found
+// only when 30 lines are enough. A Group 4 page is found from its first
+// line, whatever flag run length is asked for.
+TEST(QuickLinkReader, DetectionUsesTheReadersThreshold) {
     const PixelRows shortPage = testing::PatternRows(1728, 30, 12);
     const PixelRows g4 = WithMargin(1728, 120, 13);
     Opened f(BuildQuickLink({.pages = {Coded(shortPage, Scheme::kG3OneD, 1), Coded(g4, Scheme::kG4, 1)}}));
@@ -254,13 +254,12 @@ TEST(QuickLinkReader, DetectionUsesTheReadersThresholdAndFlagCount) {
     f.reader.threshold = 25;
     f.reader.LoadPage(0, page);
     EXPECT_EQ(testing::FirstDifference(shortPage, testing::RowsOf(page)), "");
-    f.reader.flagNum = 20;
-    BilevelPage g4Page;
-    f.reader.LoadPage(1, g4Page);
-    EXPECT_EQ(g4Page.width, 0);
-    f.reader.flagNum = 3;
-    f.reader.LoadPage(1, g4Page);
-    EXPECT_EQ(testing::FirstDifference(g4, testing::RowsOf(g4Page)), "");
+    for (uint8_t flags : {3, 20}) {
+        f.reader.flagNum = flags;
+        BilevelPage g4Page;
+        f.reader.LoadPage(1, g4Page);
+        EXPECT_EQ(testing::FirstDifference(g4, testing::RowsOf(g4Page)), "") << int{flags};
+    }
 }
 
 // A page whose coding is not found, or whose offset leads nowhere, shows

@@ -116,31 +116,90 @@ TEST(RawFaxReader, ResolutionsOnLoad) {
     EXPECT_EQ(page.height, 3000 - 2726);
 }
 
-TEST(RawFaxReader, ConversionPagesAreRunsOfWholeSegments) {
+TEST(RawFaxReader, StretchesWithoutSeamsAreCutByLength) {
     struct Case {
-        std::vector<uint32_t> lines;
+        uint32_t rows;
         uint32_t linesPerPage;
-        std::vector<uint32_t> table;
+        std::vector<uint32_t> pages;
     };
     const Case cases[] = {
-        {{1000, 1100, 1200}, 2288, {2, 1}},
-        {{3000, 200, 100}, 2288, {1, 2}},  // the long segment raises the limit to 3000
-        {{3000}, 2288, {1}},
-        {{500, 500, 500, 500, 500}, 1144, {2, 2, 1}},
+        {2288, 2288, {2288}},
+        {2292, 2288, {2292}},        // one page a little long
+        {4584, 2288, {2292, 2292}},  // two of them
+        {9168, 2288, {2292, 2292, 2292, 2292}},
+        {4400, 2288, {2288, 2112}},  // slices, the last shorter
+        {3000, 2288, {2288, 712}},
+        {2356, 2288, {2356}},        // 3 % over
+        {2357, 2288, {2288, 69}},
+        {0, 2288, {}},
+        {5, 0, {5}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SplitStretch(c.rows, c.linesPerPage), c.pages) << c.rows;
+}
+
+// Pages end where a segment starts a page (an RTC, EOFB or a new page's
+// first line came before it); between such seams they are cut by length.
+TEST(RawFaxReader, PagesEndAtSeamsAndAreCutByLengthBetween) {
+    struct Segment {
+        uint32_t lines;
+        uint8_t flags;
+    };
+    struct Expected {
+        uint32_t rows;
+        uint32_t segments;
+        bool whole;
+        bool standsAlone;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Segment> segments;
+        std::vector<Expected> pages;
+    };
+    constexpr uint8_t kPage = kSegmentStartsPage;
+    constexpr uint8_t kAlone = kSegmentStandsAlone;
+    const Case cases[] = {
+        {"three pages at their seams",
+         {{1000, kPage | kAlone}, {1100, kPage | kAlone}, {1200, kPage}},
+         {{1000, 1, true, true}, {1100, 1, true, true}, {1200, 1, true, false}}},
+        {"a page of two segments",
+         {{1000, kPage | kAlone}, {1100, kAlone}, {500, kPage | kAlone}},
+         {{2100, 2, true, true}, {500, 1, true, true}}},
+        {"no seam: cut by length",
+         {{1000, kPage | kAlone}, {1100, kAlone}, {1200, kAlone}},
+         {{2288, 3, false, true}, {1012, 1, false, false}}},
+        {"no seam: two pages a little long",
+         {{4584, kPage | kAlone}},
+         {{2292, 1, false, true}, {2292, 1, false, false}}},
     };
     for (const Case& c : cases) {
         Fixture f;
         std::vector<SegmentRecord> segments;
-        for (uint32_t n : c.lines) {
+        uint32_t rows = 0;
+        for (const Segment& s : c.segments) {
             SegmentRecord r;
-            r.lines = n;
+            r.lines = s.lines;
+            r.flags = s.flags;
             segments.push_back(r);
+            rows += s.lines;
         }
+        f.WritePageFile(static_cast<int>(rows), kPaperA4, 200);
         f.WriteIndex(segments);
-        EXPECT_EQ(f.reader.GroupSegments(c.linesPerPage), static_cast<int>(c.table.size()));
-        const SegmentIndexHeader header = f.Index();
-        for (size_t i = 0; i < c.table.size(); ++i) EXPECT_EQ(header.pageTable[i], c.table[i]) << i;
-        EXPECT_EQ(header.pageTable[c.table.size()], 0u);
+        f.reader.SetLinesPerPage(kPaperA4, 200);
+        ASSERT_EQ(f.reader.CountPages(), c.pages.size()) << c.what;
+        uint32_t first = 0;
+        for (size_t i = 0; i < c.pages.size(); ++i) {
+            const RawPage& p = f.reader.pages()[i];
+            EXPECT_EQ(p.firstRow, first) << c.what << " page " << i;
+            EXPECT_EQ(p.rows, c.pages[i].rows) << c.what << " page " << i;
+            EXPECT_EQ(p.segments, c.pages[i].segments) << c.what << " page " << i;
+            EXPECT_EQ(p.wholeSegments, c.pages[i].whole) << c.what << " page " << i;
+            EXPECT_EQ(p.standsAlone, c.pages[i].standsAlone) << c.what << " page " << i;
+            first += p.rows;
+            BilevelPage page;
+            f.reader.LoadPage(static_cast<int>(i), page);
+            ASSERT_EQ(page.height, static_cast<int32_t>(c.pages[i].rows)) << c.what << " page " << i;
+            EXPECT_EQ(page.Row(0)[0], static_cast<uint8_t>(p.firstRow)) << c.what << " page " << i;
+        }
     }
     Fixture none;
     EXPECT_EQ(none.reader.GroupSegments(2288), 0);
@@ -171,6 +230,7 @@ TEST(RawFaxReader, PageBitsAreCutAtSegmentBoundaries) {
         r.lastBit = c.lastBit;
         r.lines = 7;
         f.WriteIndex({r}, c.bitOrder);
+        f.WritePageFile(7, kPaperA4, 100);
         ASSERT_EQ(f.reader.GroupSegments(1144), 1);
         std::vector<uint8_t> out;
         const RawPageBits bits = f.reader.ReadPageBits(0, out);

@@ -1,0 +1,250 @@
+// A raw Group 4 stream into the files: pages back to back, with or without
+// EOFB between them (GroupFourSeams.h), and damage with or without flag
+// runs to resume at.
+//
+// A seam whose fill and first codes happen to decode is found only when a
+// later line fails; good rows therefore wait a few dozen lines before they
+// are written, so that the lines read across a seam can be taken back.
+//
+// Damage without flag runs leaves the decoder inside a line, reading the
+// rest of the stream against a wrong reference: nonsense, of which some
+// lines end exactly at the width by chance. After damage the rows are
+// therefore held back until the decoding proves itself: it must start
+// over from a white line with a white line (the blank lines of a page are
+// where it finds its way back), and go on for several good lines with
+// ink in them. Rows that never prove themselves are dropped.
+#include <algorithm>
+#include <vector>
+
+#include "codec/GroupFourSeams.h"
+#include "codec/RawOutput.h"
+
+namespace quillon {
+
+namespace {
+
+// Good rows wait this many lines before they are written.
+constexpr size_t kLookBackLines = 64;
+// Held rows prove themselves with this many good lines, and this many of
+// them with ink.
+constexpr size_t kProvingLines = 8;
+constexpr int kProvingInkLines = 2;
+// Held rows past this many are white lines of a long blank stretch; they
+// are let through.
+constexpr size_t kMostHeldRows = 4096;
+
+enum class Outcome { kGood, kLastGood, kEol, kBad, kEnd };
+
+struct Line {
+    Outcome outcome = Outcome::kEnd;
+    int64_t start = 0;
+    int64_t end = 0;
+    bool ink = false;
+    bool standsAlone = false;  // read against a white line
+};
+
+Line DecodeLine(FaxDecoder& d, RunList& current, RunList& reference, RowWriter& writer) {
+    Line line;
+    line.start = d.BitAddress();
+    current.Clear();
+    int32_t total = 0;
+    const int result = d.DecodeG4Line(writer, current, reference, total);
+    line.end = d.BitAddress();
+    line.ink = !(current.size == 1 && current.items[0] == static_cast<uint32_t>(d.width));
+    const bool exact = result != kLineInvalidCode && result != kLineUnexpectedEol && total == d.width;
+    if (result == kLineOutOfData) {
+        line.outcome = Outcome::kEnd;
+    } else if (result == kLineUnexpectedEol) {
+        line.outcome = Outcome::kEol;
+    } else if (result == kLineEndOfData) {
+        line.outcome = exact ? Outcome::kLastGood : Outcome::kEnd;
+    } else {
+        line.outcome = exact ? Outcome::kGood : Outcome::kBad;
+    }
+    return line;
+}
+
+// Good lines not yet written, with their rows.
+class LineQueue {
+public:
+    explicit LineQueue(size_t rowBytes) : rowBytes_(rowBytes) {}
+    void Push(const uint8_t* row, const Line& line) {
+        rows_.insert(rows_.end(), row, row + rowBytes_);
+        lines_.push_back(line);
+    }
+    size_t size() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    const Line& line(size_t i) const { return lines_[i]; }
+    const uint8_t* row(size_t i) const { return rows_.data() + i * rowBytes_; }
+    // Drops the lines from `i` on.
+    void Truncate(size_t i) {
+        lines_.resize(i);
+        rows_.resize(i * rowBytes_);
+    }
+    void DropFront(size_t n) {
+        lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(n));
+        rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(n * rowBytes_));
+    }
+    void Clear() { Truncate(0); }
+
+private:
+    size_t rowBytes_;
+    std::vector<uint8_t> rows_;
+    std::vector<Line> lines_;
+};
+
+class GroupFourWalk {
+public:
+    GroupFourWalk(FaxDecoder& d, RawOutput& out, bool noFlags)
+        : d_(d), out_(out), noFlags_(noFlags), waiting_(out.RowBytes()), held_(out.RowBytes()) {}
+
+    int Run() {
+        if (!seams_.Allocate(d_.width)) return -1;
+        out_.reference.SetAllWhite(d_.width);
+        againstWhite_ = true;
+        int result = 0;
+        for (;;) {
+            out_.StartLine();
+            Line line = DecodeLine(d_, out_.current, out_.reference, out_.writer);
+            line.standsAlone = againstWhite_;
+            if (line.outcome == Outcome::kEnd) break;
+            if (line.outcome == Outcome::kEol) {
+                EndPageAtEol();
+                continue;
+            }
+            if (line.outcome == Outcome::kGood || line.outcome == Outcome::kLastGood) {
+                Take(line);
+                out_.reference.CopyFrom(out_.current);
+                againstWhite_ = false;
+                if (line.outcome == Outcome::kLastGood) break;
+                continue;
+            }
+            if (NewPageAfter(line.start)) continue;
+            if (!Damaged()) {
+                result = kLineInvalidCode;
+                break;
+            }
+        }
+        SettleHeld();
+        WriteWaiting(waiting_.size());
+        if (result == 0 && out_.rows() == 0) result = kLineOutOfData;
+        return result;
+    }
+
+private:
+    void Take(const Line& line) {
+        if (!proving_) {
+            Wait(out_.Row(), line);
+            return;
+        }
+        // Only a white line read against a white line can start proving.
+        if (held_.empty() && (line.ink || !line.standsAlone)) return;
+        held_.Push(out_.Row(), line);
+        if (line.ink) ++heldInk_;
+        if ((held_.size() >= kProvingLines && heldInk_ >= kProvingInkLines) || held_.size() >= kMostHeldRows) {
+            ReleaseHeld();
+            proving_ = false;
+        }
+    }
+
+    void Wait(const uint8_t* row, const Line& line) {
+        waiting_.Push(row, line);
+        if (waiting_.size() > kLookBackLines) WriteWaiting(1);
+    }
+
+    void WriteWaiting(size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const Line& line = waiting_.line(i);
+            if (out_.SegmentEmpty()) out_.SetStart(line.start);
+            out_.WriteRow(waiting_.row(i), line.standsAlone);
+            out_.SetLast(line.end);
+        }
+        waiting_.DropFront(n);
+    }
+
+    void ReleaseHeld() {
+        for (size_t i = 0; i < held_.size(); ++i) Wait(held_.row(i), held_.line(i));
+        held_.Clear();
+        heldInk_ = 0;
+    }
+
+    // At a seam, the end of the data or an EOFB, rows held back go out if
+    // enough of them decoded: a page's last lines need no ink.
+    void SettleHeld() {
+        if (held_.size() >= kProvingLines) ReleaseHeld();
+        held_.Clear();
+        heldInk_ = 0;
+        proving_ = false;
+    }
+
+    void StartPageAt(int64_t at) {
+        SettleHeld();
+        WriteWaiting(waiting_.size());
+        out_.StartPage();
+        d_.SeekToBit(at);
+        out_.reference.SetAllWhite(d_.width);
+        againstWhite_ = true;
+    }
+
+    // EOFB, or an EOL alone: the page ends. A second EOL and the fill to
+    // the next byte are passed over.
+    void EndPageAtEol() {
+        FaxDecoder look = d_;
+        for (int i = 0; i < 11; ++i) {
+            if (look.ReadBits(1) != 0) break;
+            if (i == 10 && look.ReadBits(1) == 1) d_ = look;
+        }
+        d_.AlignToByte(false);
+        StartPageAt(d_.BitAddress());
+    }
+
+    // A seam (GroupFourSeams.h) where one of the lines waiting began, or
+    // where this line failed: the earliest. Lines read across a seam can
+    // decode well enough to be taken for the page's; they go.
+    bool NewPageAfter(int64_t start) {
+        int64_t at = -1;
+        for (size_t i = 0; at < 0 && i < waiting_.size(); ++i) {
+            at = seams_.PaddedPageStart(d_, waiting_.line(i).start);
+            if (at >= 0) waiting_.Truncate(i);
+        }
+        if (at < 0) at = seams_.PageStartAfter(d_, start);
+        if (at < 0) return false;
+        StartPageAt(at);
+        return true;
+    }
+
+    // A line that is neither good nor a seam. With flag runs decoding
+    // resumes after the next one; without, right after the damage, and
+    // the rows that follow prove themselves first. false when no flag run
+    // follows.
+    bool Damaged() {
+        held_.Clear();
+        heldInk_ = 0;
+        WriteWaiting(waiting_.size());
+        out_.CloseSegment();
+        out_.reference.SetAllWhite(d_.width);
+        againstWhite_ = true;
+        if (!noFlags_) return d_.FindFlag(2) >= 0;
+        proving_ = true;
+        return true;
+    }
+
+    FaxDecoder& d_;
+    RawOutput& out_;
+    bool noFlags_;
+    bool againstWhite_ = true;
+    bool proving_ = false;
+    LineQueue waiting_;
+    LineQueue held_;
+    int heldInk_ = 0;
+    SeamProbe seams_;
+};
+
+}  // namespace
+
+int DecodeG4ToFiles(FaxDecoder& d, RawOutput& out, bool noFlags, bool lowConfidence) {
+    GroupFourWalk walk(d, out, noFlags);
+    return out.Finish(walk.Run(), lowConfidence);
+}
+
+}  // namespace quillon
