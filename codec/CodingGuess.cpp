@@ -1,6 +1,7 @@
 #include "codec/CodingGuess.h"
 
 #include <algorithm>
+#include <limits>
 #include <array>
 #include <vector>
 
@@ -45,7 +46,13 @@ struct Evidence {
     // any page with ink that changes, is another matter.
     int32_t changingInkLines = 0;
     bool inkSeen = false;
-    bool Proves() const { return goodLines > 0 && Score() > 0 && (!inkSeen || changingInkLines >= 2); }
+    // More bits in good lines than in bad ones, and ink that changes.
+    // Below the threshold asked for, where random data can pass a trial
+    // (runs of V0 codes are good lines), twice as many.
+    bool Proves(bool lowered) const {
+        const int64_t needed = lowered ? 2 * badBits : badBits;
+        return goodLines > 0 && goodBits > needed && (!inkSeen || changingInkLines >= 2);
+    }
     int64_t Score() const { return goodBits - 2 * badBits; }
 };
 
@@ -79,12 +86,14 @@ void CountGoodLine(Evidence& e, int64_t bits, const RunList& line, std::vector<u
 }
 
 // Judging stops once a reading can no longer beat the best one so far,
-// even if every bit left decoded well: later readings win only by more.
+// or prove itself, even if every bit left decoded well: later readings win
+// only by more.
 struct Bound {
-    int64_t toBeat;
+    int64_t toBeat;  // a score, or with nothing to beat the lowest
     int64_t endBit;
     bool Hopeless(const Evidence& e, const FaxDecoder& d) const {
-        return e.Score() + (endBit - d.BitAddress()) <= toBeat;
+        const int64_t left = endBit - d.BitAddress();
+        return e.Score() + left <= toBeat || e.goodBits + left <= e.badBits;
     }
 };
 
@@ -246,7 +255,7 @@ public:
                 const std::vector<Candidate> more = Trials(false, threshold);
                 passed.insert(passed.end(), more.begin(), more.end());
             }
-            CodingGuess guess = Best(passed);
+            CodingGuess guess = Best(passed, threshold < settings_.threshold);
             if (guess.found) {
                 guess.threshold = threshold;
                 guess.lowConfidence = threshold < settings_.threshold;
@@ -322,7 +331,11 @@ private:
     Evidence Judge(const Candidate& c, int64_t toBeat) const {
         const Bound bound{toBeat, int64_t{std::min(size_, kEvidenceBytes)} * 8};
         if (c.coding == kCodingG4) {
+            // Judged as if without flag runs, whatever the settings: where
+            // a flag run would let the decoding skip ahead, the readings
+            // would be judged on different stretches of the data.
             FaxDecoder d = GroupFourDecoder(kEvidenceBytes, c.bitOrder);
+            d.SetNoFlags(1);
             return JudgeGroupFour(d, c.width, bound);
         }
         FaxDecoder d = DecoderOver(data_, size_, kEvidenceBytes, c.bitOrder);
@@ -331,11 +344,11 @@ private:
 
     // Candidates come in the order of preference, so the first of the
     // best scores wins a tie.
-    CodingGuess Best(const std::vector<Candidate>& passed) const {
+    CodingGuess Best(const std::vector<Candidate>& passed, bool lowered) const {
         CodingGuess best;
         for (const Candidate& c : passed) {
-            const Evidence e = Judge(c, best.found ? best.evidence : 0);
-            if (!e.Proves()) continue;
+            const Evidence e = Judge(c, best.found ? best.evidence : std::numeric_limits<int64_t>::min() / 2);
+            if (!e.Proves(lowered)) continue;
             if (best.found && e.Score() <= best.evidence) continue;
             best.found = true;
             best.coding = c.coding;

@@ -242,7 +242,7 @@ struct PageLineSink {
         }
     }
     void OnInvalidCode(bool) {}
-    void OnOverlong() {}
+    void OnOverlong(bool) {}
     void OnResynchronised() { rows.StartRow(); }
     void OnLineComplete() { rows.NextRow(); }
     // The last line may end with the data instead of an EOL.

@@ -6,7 +6,8 @@
 //   void OnEol(bool wholeLine, bool empty)  an EOL ended a line (wholeLine: exactly `width`
 //                                       pixels; empty: no code before it, as in RTC)
 //   void OnInvalidCode(bool wholeLine)  a bit string that is no code; an EOL search follows
-//   void OnOverlong()                   the line passed `width`; an EOL search follows
+//   void OnOverlong(bool wasWhole)      the line passed `width` (wasWhole: it had exactly
+//                                       `width` pixels before); an EOL search follows
 //   void OnResynchronised()             the EOL search succeeded; a new line starts after it
 //   void OnLineComplete()               (lineComplete only) the line reached `width`
 //   void OnEnd(bool wholeLine)          the data ended
@@ -138,7 +139,7 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
             }
             restartLine();
         } else if (sum > width) {
-            tell([&] { sink.OnOverlong(); });
+            tell([&] { sink.OnOverlong(sum - run == width); });
             if (!resynchronise()) return invalidCodes;
         }
     }

@@ -38,6 +38,8 @@ public:
     void WriteRow(const uint8_t* row, bool standsAlone);
 
     void CloseSegment();
+    // The open segment holds a row its coded bits do not give cleanly.
+    void MarkDamaged() { segment_.flags |= kSegmentDamaged; }
     // A seam: the next segment begins a new page.
     void StartPage();
     bool SegmentEmpty() const { return segment_.lines == 0; }

@@ -102,7 +102,15 @@ struct RawLineSink {
         out.CloseSegment();
         emptyLines = 0;
     }
-    void OnOverlong() {
+    // A line whose codes reached the width exactly and then went on, the
+    // bits before its EOL damaged, keeps the pixels it had: the writer
+    // dropped what came past the width. Its coded bits are not a clean
+    // line, so conversion codes its page afresh.
+    void OnOverlong(bool wasWhole) {
+        if (wasWhole) {
+            out.WriteLine(true);
+            out.MarkDamaged();
+        }
         out.CloseSegment();
         emptyLines = 0;
     }

@@ -47,6 +47,7 @@ struct SegmentIndexHeader {
 // SegmentRecord::flags
 inline constexpr uint8_t kSegmentStartsPage = 1;  // a seam (RTC, EOFB, a new page's first line) lies before it
 inline constexpr uint8_t kSegmentStandsAlone = 2; // its first line decodes without the line before it
+inline constexpr uint8_t kSegmentDamaged = 4;     // its coded bits are not all the rows it holds
 
 // Positions are bit addresses in reading order: byte * 8 + bit.
 struct SegmentRecord {

@@ -90,6 +90,7 @@ void AddPages(const Stretch& stretch, const std::vector<uint32_t>& ends, const s
         while (ends[last] < row + length) ++last;
         page.segments = last - segment + 1;
         page.wholeSegments = startsWhole && ends[last] == row + length;
+        for (uint32_t i = segment; i <= last; ++i) page.damaged |= (records[i].flags & kSegmentDamaged) != 0;
         pages.push_back(page);
         row += length;
     }
@@ -202,7 +203,7 @@ void RawFaxReader::BuildPages() {
         uint32_t row = 0;
         for (uint32_t length : SplitStretch(totalRows, linesPerPage)) {
             if (pages_.size() >= kMostViewerPages) break;
-            pages_.push_back({row, length, 0, 0, false, false});
+            pages_.push_back({row, length, 0, 0, false, false, false});
             row += length;
         }
         return;
@@ -329,7 +330,7 @@ RawPageBits RawFaxReader::ReadPageBits(int page, std::vector<uint8_t>& output) {
 // segment after damage was read against a white line, which a copy joined
 // to the segment before would not be: Group 4 copies one segment only.
 bool RawFaxReader::CopyIsSound(const RawPage& p, uint8_t coding) const {
-    if (!p.wholeSegments || !p.standsAlone || p.segments == 0) return false;
+    if (!p.wholeSegments || !p.standsAlone || p.damaged || p.segments == 0) return false;
     return coding != kCodingG4 || p.segments == 1;
 }
 

@@ -32,6 +32,7 @@ struct RawPage {
     uint32_t segments = 0;
     bool wholeSegments = false;  // it begins and ends where segments do
     bool standsAlone = false;    // its first line decodes without the line before it
+    bool damaged = false;        // one of its segments holds a row its coded bits do not give
 };
 
 class RawFaxReader : public FaxFormatReader {
