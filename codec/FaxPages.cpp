@@ -241,7 +241,7 @@ struct PageLineSink {
             rows.StartRow();
         }
     }
-    void OnInvalidCode(bool) {}
+    void OnInvalidCode(bool, bool) {}
     void OnOverlong(bool) {}
     void OnResynchronised() { rows.StartRow(); }
     void OnLineComplete() { rows.NextRow(); }

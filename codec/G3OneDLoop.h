@@ -5,14 +5,18 @@
 // Sink interface:
 //   void OnEol(bool wholeLine, bool empty)  an EOL ended a line (wholeLine: exactly `width`
 //                                       pixels; empty: no code before it, as in RTC)
-//   void OnInvalidCode(bool wholeLine)  a bit string that is no code; an EOL search follows
+//   void OnInvalidCode(bool wholeLine, bool whiteTail)  a bit string that is no code (whiteTail:
+//                                       in the line's last run, white, an EOL close after it);
+//                                       an EOL search follows
 //   void OnOverlong(bool wasWhole)      the line passed `width` (wasWhole: it had exactly
-//                                       `width` pixels before); an EOL search follows
+//                                       `width` pixels before, or only its last run, which an
+//                                       EOL follows, went past); an EOL search follows
 //   void OnResynchronised()             the EOL search succeeded; a new line starts after it
 //   void OnLineComplete()               (lineComplete only) the line reached `width`
 //   void OnEnd(bool wholeLine)          the data ended
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "codec/ChangeLineDecoder.h"
@@ -26,8 +30,23 @@ namespace quillon {
 // and with `skipWords` a two-byte word follows each such line. Returns the
 // number of invalid codes met. The sink sees the decoder's reader as the
 // tree would have left it, and the row writer as the loop left it.
+// The EOL search after damage starts this many bits back (but not before
+// the line's start): the bad code may have read into the EOL's zeros, and
+// a search from after them would pass it by and lose the next line too.
+inline constexpr int64_t kEolLookBack = 14;
+
+// An EOL ends within a code's length of where the decoder stands (found as
+// the search after damage would find it).
+inline bool EolCloses(const FaxDecoder& d, int64_t lineAddress) {
+    FaxDecoder look = d;
+    const int64_t at = d.BitAddress();
+    look.SeekToBit(std::max(lineAddress, at - kEolLookBack));
+    return look.FindEol() >= 0 && look.BitAddress() <= at + kEolLookBack;
+}
+
 template <class Codes, class Sink>
 int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineComplete, bool skipWords) {
+    int64_t lineAddress = d.BitAddress();
     typename Codes::State bits = Codes::Load(d);
     // The loop writes a local copy of the writer, which the row stores
     // cannot alias; the sink gets the real one, and the reader as the tree
@@ -80,9 +99,11 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
     };
     auto resynchronise = [&]() -> bool {
         Codes::Store(d, bits);
+        d.SeekToBit(std::max(lineAddress, d.BitAddress() - kEolLookBack));
         const bool found = d.FindEol() >= 0;
         bits = Codes::Load(d);
         if (!found) return false;
+        lineAddress = d.BitAddress();
         restartLine();
         tell([&] { sink.OnResynchronised(); });
         return true;
@@ -95,11 +116,13 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
             // one by one would cost more than the line.
             if (lineComplete ? wholeLine.template operator()<true>() : wholeLine.template operator()<false>()) {
                 Codes::Store(d, bits);
+                lineAddress = d.BitAddress();
                 if (lineComplete) {
                     sink.OnLineComplete();
                     if (skipWords) {
                         d.SkipWord();
                         bits = Codes::Load(d);
+                        lineAddress = d.BitAddress();
                     }
                 } else {
                     sink.OnEol(true, false);
@@ -113,12 +136,18 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
         if (code == kLineOutOfData) break;
         if (code == kLineInvalidCode) {
             ++invalidCodes;
-            tell([&] { sink.OnInvalidCode(sum == width); });
+            // A bad code in a white run that an EOL closes soon after: only
+            // the line's last white run is lost, and white to the width is
+            // what it was.
+            Codes::Store(d, bits);
+            const bool whiteTail = colour == kWhite && EolCloses(d, lineAddress);
+            tell([&] { sink.OnInvalidCode(sum == width, whiteTail); });
             if (!resynchronise()) return invalidCodes;
             continue;
         }
         if (code == kLineUnexpectedEol) {
             tell([&] { sink.OnEol(sum == width, sum == 0 && pending == 0); });
+            lineAddress = d.BitAddress();
             restartLine();
             continue;
         }
@@ -137,9 +166,14 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
                 d.SkipWord();
                 bits = Codes::Load(d);
             }
+            lineAddress = d.BitAddress();
             restartLine();
         } else if (sum > width) {
-            tell([&] { sink.OnOverlong(sum - run == width); });
+            // Whole before this run, or overlong only by a last run that an
+            // EOL follows: the line's own pixels up to the width are known.
+            Codes::Store(d, bits);
+            const bool whole = sum - run == width || EolCloses(d, lineAddress);
+            tell([&] { sink.OnOverlong(whole); });
             if (!resynchronise()) return invalidCodes;
         }
     }

@@ -97,8 +97,17 @@ struct RawLineSink {
         if (out.SegmentEmpty()) out.SetStart(EolStart());
         out.StartLine();
     }
-    void OnInvalidCode(bool wholeLine) {
-        if (wholeLine) out.WriteLine(true);
+    // A line whose last, white, run was damaged right before its EOL is
+    // the runs before it and white to the width; its bits are not a clean
+    // line, so conversion codes its page afresh.
+    void OnInvalidCode(bool wholeLine, bool whiteTail) {
+        if (wholeLine) {
+            out.WriteLine(true);
+        } else if (whiteTail && out.writer.position < static_cast<uint32_t>(d.width)) {
+            out.writer.PutRun(static_cast<uint32_t>(d.width) - out.writer.position, kWhite ^ d.pixelSense);
+            out.WriteLine(true);
+            out.MarkDamaged();
+        }
         out.CloseSegment();
         emptyLines = 0;
     }
@@ -137,6 +146,23 @@ int DecodeOneDToFiles(FaxDecoder& d, RawOutput& out, bool lowConfidence) {
     out.StartLine();
     RawLineSink sink{d, out};
     return out.Finish(RunG3OneDLines(d, out.writer, sink, false, false), lowConfidence);
+}
+
+// A line whose runs reached the width exactly before its codes went wrong
+// (damage between its last run and its EOL) is cut back to those runs:
+// true when it was.
+bool CutToWholeLine(RunList& line, int32_t width) {
+    uint64_t sum = 0;
+    for (uint32_t i = 0; i < line.size; ++i) {
+        sum += line.items[i];
+        if (sum == static_cast<uint64_t>(width)) {
+            line.size = i + 1;
+            line.sum = sum;
+            return true;
+        }
+        if (sum > static_cast<uint64_t>(width)) return false;
+    }
+    return false;
 }
 
 // Group 3 2D lines into the files. Segments start at an EOL and its tag:
@@ -182,6 +208,21 @@ int DecodeTwoDToFiles(FaxDecoder& d, RawOutput& out, bool lowConfidence) {
                 out.reference.SetAllWhite(d.width);
                 againstWhite = true;
             }
+            tag = d.ReadBits(1);
+            out.SetStart(d.BitAddress() - kTaggedEolBits);
+        } else if (CutToWholeLine(out.current, d.width)) {
+            // Whole before the damage: the row holds its pixels (the writer
+            // drops what passed the width), and the lines after it may code
+            // against it. Its bits are not a clean line.
+            out.WriteLine(standsAlone);
+            out.MarkDamaged();
+            out.CloseSegment();
+            out.reference.CopyFrom(out.current);
+            againstWhite = false;
+            emptyLines = 0;
+            ++failedLines;
+            if (result == kLineInvalidCode && d.FindEol() < 0) break;
+            out.NoteEolEnd(d.BitAddress());
             tag = d.ReadBits(1);
             out.SetStart(d.BitAddress() - kTaggedEolBits);
         } else {
