@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "codec/BitReversal.h"
 #include "codec/Detection.h"
 #include "codec/FaxDecoder.h"
 #include "codec/GroupFourSeams.h"
@@ -225,7 +226,7 @@ Evidence JudgeGroupFour(FaxDecoder& d, int32_t width, const Bound& bound) {
             e.badBits += taken;
             break;
         }
-        if (const int64_t page = seams.PageStartAfter(d, from); page >= 0) {
+        if (const int64_t page = seams.PageStartAfter(d, from, d.BitAddress()); page >= 0) {
             d.SeekToBit(page);
             s.reference.SetAllWhite(width);
             continue;
@@ -247,13 +248,19 @@ public:
         : data_(data), size_(size), settings_(settings) {}
 
     // Standard widths come first in the list, so a non-standard reading
-    // wins only on better evidence.
+    // wins only on better evidence; but a Group 4 width the user named
+    // (MinWidth, when it is not standard) comes before them: Group 4 lines
+    // whose ink stays left of the edge end exactly at any wider width, and
+    // the user's word decides that tie.
     CodingGuess Run() {
         for (uint16_t threshold = std::max<uint16_t>(settings_.threshold, 1);; threshold /= 2) {
             std::vector<Candidate> passed = Trials(true, threshold);
             if (settings_.nonStandardWidth) {
-                const std::vector<Candidate> more = Trials(false, threshold);
-                passed.insert(passed.end(), more.begin(), more.end());
+                std::vector<Candidate> more = Trials(false, threshold);
+                auto named = std::stable_partition(more.begin(), more.end(),
+                                                   [](const Candidate& c) { return c.coding == kCodingG4; });
+                passed.insert(passed.begin(), more.begin(), named);
+                passed.insert(passed.end(), named, more.end());
             }
             CodingGuess guess = Best(passed, threshold < settings_.threshold);
             if (guess.found) {
@@ -322,11 +329,12 @@ private:
         return d;
     }
 
-    // Group 4 lines start at the first byte. A flag run the data starts
-    // with cannot be told from a blank top margin, which is 1 bits too;
-    // read as lines it gives white rows, where skipping a margin would
-    // lose rows of the page.
-    int32_t GroupFourStart(uint8_t /*order*/) const { return 0; }
+    // Group 4 lines start at the first byte, or after the flag run the
+    // stream starts with when its pages are flagged (FlagRunBetweenPages).
+    int32_t GroupFourStart(uint8_t order) const {
+        if (settings_.noFlags) return 0;
+        return FlagRunBetweenPages(data_, size_, order, settings_.flagNum);
+    }
 
     Evidence Judge(const Candidate& c, int64_t toBeat) const {
         const Bound bound{toBeat, int64_t{std::min(size_, kEvidenceBytes)} * 8};
@@ -366,6 +374,40 @@ private:
 };
 
 }  // namespace
+
+int32_t FlagRunBetweenPages(const uint8_t* data, int32_t size, uint8_t bitOrder, uint8_t flagNum) {
+    if (data == nullptr || size <= 0) return 0;
+    const int32_t needed = std::max<int32_t>(flagNum - 1, 1);
+    const bool lsb = bitOrder == kLsbFirst;
+    auto byteAt = [&](int32_t i) -> uint32_t { return lsb ? kBitReversal[data[i]] : data[i]; };
+    // A run of 0xFF from `at`: its length when a line begins right after
+    // it (a 0 bit first), else 0.
+    auto runAt = [&](int32_t at) -> int32_t {
+        int32_t end = at;
+        while (end < size && data[end] == 0xFF) ++end;
+        if (end - at < needed || end >= size || (byteAt(end) & 0x80) != 0) return 0;
+        return end - at;
+    };
+    const int32_t leading = runAt(0);
+    if (leading == 0) return 0;
+    // Every run after an EOFB (two EOLs and fill to a byte) must be as
+    // long as the leading one, and there must be one.
+    constexpr uint32_t kEofb = 0x001001;  // 000000000001 000000000001
+    int pages = 0;
+    for (int32_t at = leading + 1; at < size; ++at) {
+        if (data[at] != 0xFF || data[at - 1] == 0xFF || at < 4) continue;
+        uint32_t before = (byteAt(at - 4) << 24) | (byteAt(at - 3) << 16) | (byteAt(at - 2) << 8) | byteAt(at - 1);
+        int fill = 0;
+        while (fill < 7 && (before & 1) == 0) {
+            before >>= 1;
+            ++fill;
+        }
+        if ((before & 0xFFFFFF) != kEofb) continue;
+        if (runAt(at) != leading) return 0;
+        ++pages;
+    }
+    return pages > 0 ? leading : 0;
+}
 
 CodingGuess GuessCoding(const uint8_t* data, int32_t size, const GuessSettings& settings) {
     if (data == nullptr || size <= 0) return {};

@@ -11,7 +11,8 @@
 // goes to the standard width, then to the narrowest width, then to most
 // significant bit first.
 //
-// Standard widths of every coding are tried before any non-standard one.
+// Standard widths of every coding are tried before any non-standard one,
+// but for the Group 4 width the user names, which decides a tie.
 // When nothing passes, the trials run again at lower thresholds and the
 // guess says it is less sure.
 #pragma once
@@ -42,7 +43,8 @@ struct CodingGuess {
     uint8_t coding = kCodingUnknown;  // 5, 6 or 7
     int32_t width = 0;
     uint8_t bitOrder = kMsbFirst;
-    // Group 4: the byte where the first line starts.
+    // Group 4: the byte where the first line starts, after the flag run
+    // of a flagged stream (FlagRunBetweenPages).
     int32_t start = 0;
     uint16_t threshold = 0;      // what the accepted trial passed
     bool lowConfidence = false;  // it passed only below the threshold asked for
@@ -50,5 +52,13 @@ struct CodingGuess {
 };
 
 CodingGuess GuessCoding(const uint8_t* data, int32_t size, const GuessSettings& settings);
+
+// Flag runs (0xFF bytes) and a page's blank top lines (V0 codes, 1 bits
+// too) look the same. A stream is taken to be flagged only when it shows
+// it: it starts with a run of at least flagNum - 1 such bytes that a line
+// follows at the next byte (a 0 bit first), and every EOFB in it is
+// followed, after its fill, by a run of the same length, of which there is
+// at least one. The run's length in bytes then, else 0.
+int32_t FlagRunBetweenPages(const uint8_t* data, int32_t size, uint8_t bitOrder, uint8_t flagNum);
 
 }  // namespace quillon

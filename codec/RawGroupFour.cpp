@@ -95,8 +95,8 @@ private:
 
 class GroupFourWalk {
 public:
-    GroupFourWalk(FaxDecoder& d, RawOutput& out, bool noFlags)
-        : d_(d), out_(out), noFlags_(noFlags), waiting_(out.RowBytes()), held_(out.RowBytes()) {}
+    GroupFourWalk(FaxDecoder& d, RawOutput& out, bool noFlags, int32_t flagRun)
+        : d_(d), out_(out), noFlags_(noFlags), flagRun_(flagRun), waiting_(out.RowBytes()), held_(out.RowBytes()) {}
 
     int Run() {
         if (!seams_.Allocate(d_.width)) return -1;
@@ -117,9 +117,16 @@ public:
                 out_.reference.CopyFrom(out_.current);
                 againstWhite_ = false;
                 if (line.outcome == Outcome::kLastGood) break;
+                // A white line at a page's foot, its fill, and the next
+                // page: caught here, before the fill reads as a line.
+                if (!line.ink && seams_.PageBeginsAfterFill(d_, line.end)) StartPageAtSeam((line.end + 7) / 8 * 8, line.end);
+                if (proving_ && BlankLinesAhead()) {
+                    out_.reference.SetAllWhite(d_.width);
+                    againstWhite_ = true;
+                }
                 continue;
             }
-            if (NewPageAfter(line.start)) continue;
+            if (NewPageAfter(line)) continue;
             if (!Damaged()) {
                 result = kLineInvalidCode;
                 break;
@@ -177,6 +184,10 @@ private:
         proving_ = false;
     }
 
+    // A seam found by decoding (GroupFourSeams.h): the latest of those it
+    // may have been read across.
+    void StartPageAtSeam(int64_t found, int64_t failedAt) { StartPageAt(seams_.LatestSeamFrom(d_, found, failedAt)); }
+
     void StartPageAt(int64_t at) {
         SettleHeld();
         WriteWaiting(waiting_.size());
@@ -187,7 +198,8 @@ private:
     }
 
     // EOFB, or an EOL alone: the page ends. A second EOL and the fill to
-    // the next byte are passed over.
+    // the next byte are passed over, and in a flagged stream the flag run
+    // before the next page.
     void EndPageAtEol() {
         FaxDecoder look = d_;
         for (int i = 0; i < 11; ++i) {
@@ -195,27 +207,50 @@ private:
             if (i == 10 && look.ReadBits(1) == 1) d_ = look;
         }
         d_.AlignToByte(false);
-        StartPageAt(d_.BitAddress());
+        int32_t at = d_.position;
+        for (int32_t n = 0; n < flagRun_ && at < d_.size && d_.data[at] == 0xFF; ++n) ++at;
+        StartPageAt(int64_t{at} * 8);
     }
 
-    // A seam (GroupFourSeams.h) where one of the lines waiting began, or
-    // where this line failed: the earliest. Lines read across a seam can
-    // decode well enough to be taken for the page's; they go.
-    bool NewPageAfter(int64_t start) {
-        int64_t at = -1;
-        for (size_t i = 0; at < 0 && i < waiting_.size(); ++i) {
-            at = seams_.PaddedPageStart(d_, waiting_.line(i).start);
+    // A seam (GroupFourSeams.h) after this line's start or a waiting
+    // line's, taken from the latest back: lines read across a seam can
+    // decode well enough to pass for the page's, and go; but most lines
+    // before the failure are good, and an earlier seam that decodes (blank
+    // lines decode from almost anywhere) would throw them away. Fill bits
+    // before a seam are zeros, which no blank line is. Last, the failing
+    // line read again where it began.
+    bool NewPageAfter(const Line& failed) {
+        if (proving_) {
+            const int64_t at = seams_.PaddedPageStart(d_, failed.start, failed.end);
+            if (at < 0) return false;
+            StartPageAtSeam(at, failed.end);
+            return true;
+        }
+        int64_t at = seams_.PaddedPageStart(d_, failed.start, failed.end);
+        for (size_t i = waiting_.size(); at < 0 && i-- > 0;) {
+            at = seams_.PaddedPageStart(d_, waiting_.line(i).start, failed.end);
             if (at >= 0) waiting_.Truncate(i);
         }
-        if (at < 0) at = seams_.PageStartAfter(d_, start);
+        if (at < 0) at = seams_.PageStartAfter(d_, failed.start, failed.end);
         if (at < 0) return false;
-        StartPageAt(at);
+        StartPageAtSeam(at, failed.end);
+        return true;
+    }
+
+    // After damage the reference may be a wrong line; V0 codes copy it,
+    // so the blank lines of a page (each a V0 code) would repeat it. Sixteen
+    // one bits ahead are blank lines, under a white line.
+    bool BlankLinesAhead() const {
+        FaxDecoder look = d_;
+        for (int i = 0; i < 16; ++i) {
+            if (look.ReadBits(1) != 1) return false;
+        }
         return true;
     }
 
     // A line that is neither good nor a seam. With flag runs decoding
-    // resumes after the next one; without, right after the damage, and
-    // the rows that follow prove themselves first. false when no flag run
+    // resumes after the next one; without, right after the damage, and the
+    // rows that follow prove themselves first. false when no flag run
     // follows.
     bool Damaged() {
         held_.Clear();
@@ -232,6 +267,7 @@ private:
     FaxDecoder& d_;
     RawOutput& out_;
     bool noFlags_;
+    int32_t flagRun_;
     bool againstWhite_ = true;
     bool proving_ = false;
     LineQueue waiting_;
@@ -242,8 +278,8 @@ private:
 
 }  // namespace
 
-int DecodeG4ToFiles(FaxDecoder& d, RawOutput& out, bool noFlags, bool lowConfidence) {
-    GroupFourWalk walk(d, out, noFlags);
+int DecodeG4ToFiles(FaxDecoder& d, RawOutput& out, bool noFlags, int32_t flagRun, bool lowConfidence) {
+    GroupFourWalk walk(d, out, noFlags, flagRun);
     return out.Finish(walk.Run(), lowConfidence);
 }
 

@@ -85,6 +85,7 @@ private:
 
 // The lines of a raw Group 4 stream into `out` (RawGroupFour.cpp), from
 // where the decoder stands; the decoding step's result, after Finish.
-int DecodeG4ToFiles(FaxDecoder& decoder, RawOutput& out, bool noFlags, bool lowConfidence);
+// `flagRun`: the bytes of the flag run between a flagged stream's pages.
+int DecodeG4ToFiles(FaxDecoder& decoder, RawOutput& out, bool noFlags, int32_t flagRun, bool lowConfidence);
 
 }  // namespace quillon

@@ -261,7 +261,7 @@ int DecodeWithGuess(FaxDecoder& d, const std::string& pagePath, const std::strin
     switch (guess.coding) {
         case kCodingG3OneD: return DecodeOneDToFiles(d, out, guess.lowConfidence);
         case kCodingG3TwoD: return DecodeTwoDToFiles(d, out, guess.lowConfidence);
-        default: return DecodeG4ToFiles(d, out, settings.noFlags != 0, guess.lowConfidence);
+        default: return DecodeG4ToFiles(d, out, settings.noFlags != 0, guess.start, guess.lowConfidence);
     }
 }
 
@@ -346,18 +346,21 @@ int SetResolutionFromSegments(const std::string& indexPath, uint16_t& yResolutio
     if (!file.ReadAt(0, bytes.data(), bytes.size())) return -1;
     SegmentIndexHeader header = SegmentIndexHeader::FromBytes(bytes.data());
     if (header.recordCount == 0) return -2;
-    // The longest page is about a page of the paper: its length says how
-    // many lines per inch the stream has.
-    uint64_t longest = 0;
-    uint64_t page = 0;
+    // A page is about a page of the paper: its length says how many lines
+    // per inch the stream has. Of several, the middle one (the lower of two)
+    // speaks for them: a seam the stream does not show joins two pages
+    // into one twice as long.
+    std::vector<uint64_t> pages;
     std::array<uint8_t, kSegmentRecordSize> record{};
     for (uint32_t i = 0; i < header.recordCount && file.ReadExact(record.data(), record.size()); ++i) {
         const SegmentRecord r = SegmentRecord::FromBytes(record.data());
-        if ((r.flags & kSegmentStartsPage) != 0) page = 0;
-        page += r.lines;
-        longest = std::max(longest, page);
+        if ((r.flags & kSegmentStartsPage) != 0 || pages.empty()) pages.push_back(0);
+        pages.back() += r.lines;
     }
-    header.longestSegment = static_cast<uint32_t>(std::min<uint64_t>(longest, UINT32_MAX));
+    if (pages.empty()) return -2;
+    std::nth_element(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>((pages.size() - 1) / 2), pages.end());
+    const uint64_t typical = pages[(pages.size() - 1) / 2];
+    header.longestSegment = static_cast<uint32_t>(std::min<uint64_t>(typical, UINT32_MAX));
     yResolution = ResolutionForPageLength(header.paperSize, header.longestSegment, yResolution);
     header.yResolution = yResolution;
     const auto out = header.Bytes();

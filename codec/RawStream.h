@@ -33,8 +33,8 @@ struct SegmentIndexHeader {
     uint8_t coding = 0;
     uint8_t paperSize = 0;
     uint8_t flags = 0;
-    // The most lines between two page starts (the stream's start, and
-    // the segments that begin a page).
+    // The lines between two page starts (the stream's start, and the
+    // segments that begin a page); of several pages, the middle length.
     uint32_t longestSegment = 0;
     uint16_t yResolution = 0;
     // Segments in each conversion page (written by the raw fax reader).
@@ -89,9 +89,9 @@ int DecodeRawG3(FaxDecoder& decoder, const std::string& pageFilePath, const std:
 int DecodeRawG4(FaxDecoder& decoder, const std::string& pageFilePath, const std::string& indexFilePath,
                 uint16_t threshold, uint8_t flagCount, uint8_t bitOrder, uint8_t nonStandard, int16_t minWidth);
 
-// Guesses the vertical resolution from the longest page (the most lines
-// between two page starts) and stores it and that length in the index
-// header. A page up to 3 % over a paper's length at a resolution keeps
+// Guesses the vertical resolution from the pages' length (the lines
+// between two page starts; of several pages the middle length) and stores
+// it and that length in the index header. A page up to 3 % over a paper's length at a resolution keeps
 // that resolution: producers write A4 as 1146 or 2292 lines, not 1144 or
 // 2288. 0; -1 when the file cannot be opened; -2 when it lists no segment
 // (the resolution stays).

@@ -86,6 +86,7 @@ void AddPages(const Stretch& stretch, const std::vector<uint32_t>& ends, const s
         const uint32_t segmentStart = ends[segment] - records[segment].lines;
         const bool startsWhole = segmentStart == row;
         page.standsAlone = startsWhole && (records[segment].flags & kSegmentStandsAlone) != 0;
+        page.startsOnAByte = startsWhole && records[segment].startBit == 0;
         uint32_t last = segment;
         while (ends[last] < row + length) ++last;
         page.segments = last - segment + 1;
@@ -203,7 +204,7 @@ void RawFaxReader::BuildPages() {
         uint32_t row = 0;
         for (uint32_t length : SplitStretch(totalRows, linesPerPage)) {
             if (pages_.size() >= kMostViewerPages) break;
-            pages_.push_back({row, length, 0, 0, false, false, false});
+            pages_.push_back({row, length, 0, 0, false, false, false, false});
             row += length;
         }
         return;
@@ -328,10 +329,12 @@ RawPageBits RawFaxReader::ReadPageBits(int page, std::vector<uint8_t>& output) {
 // and segments of a 2D page join up, as only empty lines or damage lie
 // between them and after damage a segment starts at a 1D line. A Group 4
 // segment after damage was read against a white line, which a copy joined
-// to the segment before would not be: Group 4 copies one segment only.
+// to the segment before would not be: Group 4 copies one segment only, and
+// one that starts on a byte, as the bits cut away before it become zeros,
+// which Group 4 reads as codes (Group 3 as fill before an EOL).
 bool RawFaxReader::CopyIsSound(const RawPage& p, uint8_t coding) const {
     if (!p.wholeSegments || !p.standsAlone || p.damaged || p.segments == 0) return false;
-    return coding != kCodingG4 || p.segments == 1;
+    return coding != kCodingG4 || (p.segments == 1 && p.startsOnAByte);
 }
 
 bool RawFaxReader::AppendCopiedPage(TiffWriter& writer, int index, const BilevelPage& page) {

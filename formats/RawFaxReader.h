@@ -33,6 +33,7 @@ struct RawPage {
     bool wholeSegments = false;  // it begins and ends where segments do
     bool standsAlone = false;    // its first line decodes without the line before it
     bool damaged = false;        // one of its segments holds a row its coded bits do not give
+    bool startsOnAByte = false;  // its first segment starts at bit 0 of a byte
 };
 
 class RawFaxReader : public FaxFormatReader {

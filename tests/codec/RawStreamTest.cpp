@@ -207,13 +207,14 @@ TEST(RawStream, NothingDetectedLeavesAnEmptyPageFile) {
     EXPECT_TRUE(testing::ReadFileBytes(f.pages).empty());
 }
 
-// The longest page decides, and a page up to 3 % over a length at a
+// The pages' length decides (of several, the middle one: an unseen seam
+// makes a page twice as long), and a page up to 3 % over a length at a
 // resolution keeps it (Ghostscript writes A4 at 98 lines per inch as 1146
 // lines).
-TEST(SetResolutionFromSegments, ByPaperSizeAndLongestPage) {
+TEST(SetResolutionFromSegments, ByPaperSizeAndTheMiddlePage) {
     struct Case {
         uint8_t paper;
-        uint32_t longest;
+        uint32_t lines;
         uint16_t expected;
     };
     const Case cases[] = {
@@ -226,28 +227,31 @@ TEST(SetResolutionFromSegments, ByPaperSizeAndLongestPage) {
     for (const Case& c : cases) {
         testing::TempDir dir;
         SegmentIndexHeader header;
-        header.recordCount = 3;
+        header.recordCount = 4;
         header.paperSize = c.paper;
-        // A short page, then a page of two segments.
-        SegmentRecord shorter;
-        shorter.lines = 10;
+        // A page of two segments, one twice as long, and a short one.
         SegmentRecord first;
-        first.lines = c.longest - 100;
-        first.flags = kSegmentStartsPage;
+        first.lines = c.lines - 100;
         SegmentRecord second;
         second.lines = 100;
+        SegmentRecord doubled;
+        doubled.lines = 2 * c.lines;
+        doubled.flags = kSegmentStartsPage;
+        SegmentRecord shorter;
+        shorter.lines = 10;
+        shorter.flags = kSegmentStartsPage;
         const auto headerBytes = header.Bytes();
         std::vector<uint8_t> bytes(headerBytes.begin(), headerBytes.end());
-        for (const SegmentRecord& r : {shorter, first, second}) {
+        for (const SegmentRecord& r : {first, second, doubled, shorter}) {
             const auto b = r.Bytes();
             bytes.insert(bytes.end(), b.begin(), b.end());
         }
         testing::WriteFileBytes(dir.File("i"), bytes);
         uint16_t y = 77;
         EXPECT_EQ(SetResolutionFromSegments(dir.File("i"), y), 0);
-        EXPECT_EQ(y, c.expected) << int{c.paper} << " " << c.longest;
+        EXPECT_EQ(y, c.expected) << int{c.paper} << " " << c.lines;
         const auto back = SegmentIndexHeader::FromBytes(testing::ReadFileBytes(dir.File("i")).data());
-        EXPECT_EQ(back.longestSegment, c.longest);
+        EXPECT_EQ(back.longestSegment, c.lines);
         EXPECT_EQ(back.yResolution, c.expected);
     }
     testing::TempDir dir;

@@ -439,7 +439,17 @@ struct PagesCase {
     int pages = 1;
     Change change = Change::kAsMade;
     uint8_t rawFaxFile = 0;  // the setting: Group 4 data with no flag runs
+    // The setting a user gives for a width no standard covers: for Group 3
+    // lines must be wider than it, for Group 4 it is the width to try
+    // (Group 4 lines carry no width of their own).
+    int16_t minWidth = 1728;
 };
+
+int16_t MinWidthFor(Producer producer, int width) {
+    if (IsStandardWidth(width)) return 1728;
+    if (producer == Producer::kGsFaxG4) return static_cast<int16_t>(width);
+    return static_cast<int16_t>(std::min(width - 1, 1728));
+}
 
 void PrintTo(const PagesCase& c, std::ostream* os) { *os << c.name; }
 
@@ -592,10 +602,11 @@ struct ViewerPage {
 // A raw file open in a document of its own.
 class RawDocument {
 public:
-    explicit RawDocument(const std::string& path, uint8_t rawFaxFile = 0) {
+    explicit RawDocument(const std::string& path, uint8_t rawFaxFile = 0, int16_t minWidth = 1728) {
         doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
         DetectionSettings settings;
         settings.RawFaxFile = rawFaxFile;
+        settings.MinWidth = minWidth;
         doc.SetDetectionSettings(settings);
         opened = doc.Open(path, kKindRaw);
         coding = doc.page.coding;
@@ -853,7 +864,7 @@ TEST_P(RawPagesJudge, ShowsAndConvertsTheProducersPages) {
     const std::string path = dir.File("fax.raw");
     ASSERT_TRUE(WriteFileBytes(path, made.stream));
 
-    RawDocument raw(path, c.rawFaxFile);
+    RawDocument raw(path, c.rawFaxFile, c.minWidth);
     ExpectDetected(raw, CodingOf(c.producer), c.geometry.width, BitOrderOf(c));
     if (HasFatalFailure()) return;
     const std::vector<ViewerPage> shown = raw.Pages();
@@ -887,7 +898,7 @@ PagesCase SinglePage(Producer producer, Drawing drawing, int width, bool fine, C
                        (fine ? "_fine" : "_normal");
     if (change == Change::kReversed) name += "_reversed";
     if (rawFaxFile != 0) name += "_raw_fax_file";
-    return PagesCase{name, producer, drawing, Geometry{width, fine}, 1, change, rawFaxFile};
+    return PagesCase{name, producer, drawing, Geometry{width, fine}, 1, change, rawFaxFile, MinWidthFor(producer, width)};
 }
 
 constexpr Producer kGsDevices[] = {Producer::kGsFaxG3, Producer::kGsFaxG32d, Producer::kGsFaxG4};
@@ -925,9 +936,18 @@ std::vector<PagesCase> SinglePageCases() {
     for (Drawing drawing : {Drawing::kHatching, Drawing::kDiagonals, Drawing::kNearlyBlank, Drawing::kBands}) {
         AddOnEveryDevice(cases, drawing, 1728, kNormal);
         AddOnEveryDevice(cases, drawing, 1728, kFine);
-        AddOnEveryDevice(cases, drawing, 4864, kFine);
         AddOnEveryDevice(cases, drawing, 1729, kNormal);
         AddOnEveryDevice(cases, drawing, 1000, kFine);
+        // A Group 4 line carries no width: a page whose ink stays within
+        // the narrowest width codes to the same bits at every wider one,
+        // and is shown at the narrowest. The nearly blank page's one line
+        // of text is such a page at 4864; Group 3 lines say their width.
+        if (drawing == Drawing::kNearlyBlank) {
+            cases.push_back(SinglePage(Producer::kGsFaxG3, drawing, 4864, kFine));
+            cases.push_back(SinglePage(Producer::kGsFaxG32d, drawing, 4864, kFine));
+        } else {
+            AddOnEveryDevice(cases, drawing, 4864, kFine);
+        }
     }
     return cases;
 }
@@ -1069,18 +1089,36 @@ size_t RowCount(const std::vector<ViewerPage>& pages) {
     return rows;
 }
 
+// How many of the reference's rows appear among `shown`'s in order: the
+// longest common run of rows, row for row (the rows it drops leave no gap).
+size_t RowsInOrder(const Bitmap& reference, const Bitmap& shown) {
+    const auto& a = reference.rows;
+    const auto& b = shown.rows;
+    std::vector<size_t> previous(b.size() + 1, 0), current(b.size() + 1, 0);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            current[j] = a[i - 1] == b[j - 1] ? previous[j - 1] + 1 : std::max(previous[j], current[j - 1]);
+        }
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
 class RawHeavyDamageJudge : public ::testing::TestWithParam<HeavyDamageCase> {};
 
 // A hundred flipped bits in a Group 3 1D page: detection still finds the
-// page, the viewer keeps at least the rows fax2tiff gets out of the same
-// bytes (up to the page's own), and the command line says the coding was
-// a guess it is not sure of.
+// page, the viewer shows at least as many of the page's rows, in order, as
+// fax2tiff gets out of the same bytes (it also keeps damaged lines, which
+// do not count), and the command line calls the coding a guess exactly
+// when detection had to lower its threshold.
 TEST_P(RawHeavyDamageJudge, StillDetectedAndKeepsWhatFax2tiffRecovers) {
     QUILLON_REQUIRE_TOOL("gs");
     QUILLON_REQUIRE_TOOL("fax2tiff");
     const HeavyDamageCase& c = GetParam();
     TempDir dir;
     const std::string path = dir.File("damaged.raw");
+    std::vector<Bitmap> reference;
+    ASSERT_TRUE(GsPages(Drawing::kJudgePage, c.geometry, 1, dir, reference));
     ASSERT_TRUE(Gs("faxg3", Drawing::kJudgePage, c.geometry, 1, path));
     ASSERT_TRUE(WriteFileBytes(path, WithFlippedBits(ReadWhole(path), 100, c.seed)));
 
@@ -1092,26 +1130,26 @@ TEST_P(RawHeavyDamageJudge, StillDetectedAndKeepsWhatFax2tiffRecovers) {
         LibtiffMessages quiet;
         const auto pages = ReadTiffPages(recovered);
         if (pages.size() != 1) FAIL() << "fax2tiff wrote no page";
-        fax2tiffRows = std::min(pages.front().bitmap.rows.size(), static_cast<size_t>(c.geometry.rows()));
+        fax2tiffRows = RowsInOrder(reference.front(), pages.front().bitmap);
     }
 
     RawDocument raw(path);
     ExpectDetected(raw, kCodingG3OneD, c.geometry.width, kMsbFirst);
     if (HasFatalFailure()) return;
     const std::vector<ViewerPage> shown = raw.Pages();
-    if (RowCount(shown) < fax2tiffRows) {
-        ADD_FAILURE() << RowCount(shown) << " rows shown (" << ViewerLayout(shown) << "), fax2tiff recovers "
+    const size_t ours = RowsInOrder(reference.front(), Joined(shown));
+    if (ours < fax2tiffRows) {
+        ADD_FAILURE() << ours << " of the page's rows shown in order (" << ViewerLayout(shown) << "), fax2tiff "
                       << fax2tiffRows;
     }
 
-    // The wording is still being settled: what is asked here is only
-    // that `info` calls the detected coding a guess.
     const std::string said = dir.File("info.txt");
     RunCapped(std::string(QUILLON_CLI_PATH) + " info " + path + " 2>&1 | head -c 4000 > " + said);
     const std::vector<uint8_t> text = ReadWhole(said);
-    if (std::string(text.begin(), text.end()).find("guess") == std::string::npos) {
-        ADD_FAILURE() << "quillon-cli info does not call the coding a guess (provisional wording)";
-    }
+    const bool callsItAGuess = std::string(text.begin(), text.end()).find("guess") != std::string::npos;
+    const CodingGuess* guess = raw.doc.RawCodingGuess();
+    ASSERT_NE(guess, nullptr);
+    EXPECT_EQ(callsItAGuess, guess->lowConfidence) << std::string(text.begin(), text.end());
 
     ExpectConversionReadsLikeTheViewer(raw, shown, dir);
 }
