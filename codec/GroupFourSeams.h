@@ -39,9 +39,10 @@ public:
     // After a white line that ends with zero bits to the next byte, that
     // byte may begin a page the decoder would read on into: its own first
     // line is then one more line coded against white, made of the fill.
-    bool PageBeginsAfterFill(const FaxDecoder& d, int64_t lineEnd) {
-        return PaddedPageStart(d, lineEnd, lineEnd) >= 0;
-    }
+    // Reading on is the rule; the page is taken only where reading on
+    // fails, or where it makes ink of what the page's own first line, read
+    // from the next byte, leaves white.
+    bool PageBeginsAfterFill(const FaxDecoder& d, int64_t lineEnd);
     // A page found at `at` may be one read from too early, across the real
     // seam: its first lines then pass over fill that ends on a byte and
     // the next page's start. The last such place its first lines pass
@@ -55,7 +56,8 @@ private:
     static constexpr int kMostLines = 2048;
 
     bool ZerosBetween(const FaxDecoder& d, int64_t from, int64_t to) const;
-    bool LinesDecodeFrom(const FaxDecoder& d, int64_t at, int64_t past);
+    // `firstInk`, when given, is whether the first line has ink.
+    bool LinesDecodeFrom(const FaxDecoder& d, int64_t at, int64_t past, bool* firstInk = nullptr);
 
     uint8_t row_[1] = {};
     RowWriter writer_;
@@ -72,7 +74,7 @@ inline bool SeamProbe::ZerosBetween(const FaxDecoder& d, int64_t from, int64_t t
     return true;
 }
 
-inline bool SeamProbe::LinesDecodeFrom(const FaxDecoder& d, int64_t at, int64_t past) {
+inline bool SeamProbe::LinesDecodeFrom(const FaxDecoder& d, int64_t at, int64_t past, bool* firstInk) {
     FaxDecoder look = d;
     look.SeekToBit(at);
     reference_.SetAllWhite(d.width);
@@ -90,6 +92,7 @@ inline bool SeamProbe::LinesDecodeFrom(const FaxDecoder& d, int64_t at, int64_t 
         if (result == kLineOutOfData || result == kLineUnexpectedEol) return n > 0 && look.BitAddress() > past;
         if (!exact) return false;
         const bool ink = !(current_.size == 1 && current_.items[0] == static_cast<uint32_t>(d.width));
+        if (n == 0 && firstInk != nullptr) *firstInk = ink;
         const bool copy = current_.size == reference_.size &&
                           std::equal(current_.items.begin(), current_.items.begin() + current_.size,
                                      reference_.items.begin());
@@ -133,6 +136,16 @@ inline int64_t SeamProbe::LatestSeamFrom(const FaxDecoder& d, int64_t at, int64_
         if (LinesDecodeFrom(d, byte, std::max(failedAt, byte))) latest = byte;
     }
     return latest;
+}
+
+inline bool SeamProbe::PageBeginsAfterFill(const FaxDecoder& d, int64_t lineEnd) {
+    const int64_t nextByte = (lineEnd + 7) / 8 * 8;
+    if (nextByte == lineEnd || !ZerosBetween(d, lineEnd, nextByte)) return false;
+    bool pageInk = false;
+    if (!LinesDecodeFrom(d, nextByte, nextByte, &pageInk)) return false;
+    bool onInk = false;
+    const bool readingOn = LinesDecodeFrom(d, lineEnd, nextByte, &onInk);
+    return !readingOn || (onInk && !pageInk);
 }
 
 inline int64_t SeamProbe::PageStartAfter(const FaxDecoder& d, int64_t start, int64_t failedAt) {
