@@ -37,6 +37,9 @@ struct Candidate {
     int32_t start = 0;
 };
 
+// A stretch of good lines this long, in bits, is fax data.
+constexpr int64_t kProvingCleanBits = 16384;
+
 struct Evidence {
     int64_t goodBits = 0;
     int64_t badBits = 0;
@@ -47,14 +50,33 @@ struct Evidence {
     // any page with ink that changes, is another matter.
     int32_t changingInkLines = 0;
     bool inkSeen = false;
-    // More bits in good lines than in bad ones, and ink that changes.
-    // Below the threshold asked for, where random data can pass a trial
-    // (runs of V0 codes are good lines), twice as many.
+    // The bits of the longest stretch of good lines with no bad line in
+    // it, which ranks the readings: a wrong width or bit order breaks off
+    // at every line that shows it, while damage breaks every reading at
+    // the same place (and what decodes after it, each differently, says
+    // nothing).
+    int64_t cleanRun = 0;
+    int64_t longestClean = 0;
+    void Bad(int64_t bits) {
+        badBits += bits;
+        cleanRun = 0;
+    }
+    // The longest stretch runs on to the end of the data judged.
+    bool EndsClean() const { return cleanRun > 0 && cleanRun == longestClean; }
+    // More bits in good lines than in bad ones (below the threshold asked
+    // for, where random data can pass a trial, twice as many), or one
+    // stretch of good lines far longer than random data decodes (a few
+    // hundred bits): damage early in the data leaves nonsense after it,
+    // most of it bad. And ink that changes.
     bool Proves(bool lowered) const {
         const int64_t needed = lowered ? 2 * badBits : badBits;
-        return goodLines > 0 && goodBits > needed && (!inkSeen || changingInkLines >= 2);
+        return goodLines > 0 && (goodBits > needed || longestClean >= kProvingCleanBits) &&
+               (!inkSeen || changingInkLines >= 2);
     }
-    int64_t Score() const { return goodBits - 2 * badBits; }
+    // Whether, with `left` bits still to judge, it may yet prove itself.
+    bool MayProve(int64_t left) const {
+        return goodBits + left > badBits || std::max(longestClean, cleanRun + left) >= kProvingCleanBits;
+    }
 };
 
 // Where a line's pixels change colour, whatever empty runs its codes
@@ -78,6 +100,8 @@ void CountGoodLine(Evidence& e, int64_t bits, const RunList& line, std::vector<u
                    std::vector<uint32_t>& scratch) {
     e.goodBits += bits;
     ++e.goodLines;
+    e.cleanRun += bits;
+    e.longestClean = std::max(e.longestClean, e.cleanRun);
     ChangesOf(line, scratch);
     if (!scratch.empty()) {
         e.inkSeen = true;
@@ -90,11 +114,11 @@ void CountGoodLine(Evidence& e, int64_t bits, const RunList& line, std::vector<u
 // or prove itself, even if every bit left decoded well: later readings win
 // only by more.
 struct Bound {
-    int64_t toBeat;  // a score, or with nothing to beat the lowest
+    int64_t toBeat;  // the best one's longest clean stretch, or -1
     int64_t endBit;
     bool Hopeless(const Evidence& e, const FaxDecoder& d) const {
         const int64_t left = endBit - d.BitAddress();
-        return e.Score() + left <= toBeat || e.goodBits + left <= e.badBits;
+        return std::max(e.longestClean, e.cleanRun + left) <= toBeat || !e.MayProve(left);
     }
 };
 
@@ -150,11 +174,11 @@ Evidence JudgeOneD(FaxDecoder& d, int32_t width, const Bound& bound) {
             continue;
         }
         if (result == 0) continue;  // an EOL alone, as in RTC
-        e.badBits += taken;
+        e.Bad(taken);
         if (result == kLineInvalidCode) {
             const int64_t lost = d.BitAddress();
             if (d.FindEol() < 0) break;
-            e.badBits += d.BitAddress() - lost;
+            e.Bad(d.BitAddress() - lost);
         }
     }
     return e;
@@ -187,10 +211,10 @@ Evidence JudgeTwoD(FaxDecoder& d, int32_t width, const Bound& bound) {
             if (tag < 0) break;
             continue;
         }
-        e.badBits += taken;
+        e.Bad(taken);
         const int64_t lost = d.BitAddress();
         if (!d.SkipToOneDLine()) break;
-        e.badBits += d.BitAddress() - lost;
+        e.Bad(d.BitAddress() - lost);
         tag = 1;
     }
     return e;
@@ -223,7 +247,7 @@ Evidence JudgeGroupFour(FaxDecoder& d, int32_t width, const Bound& bound) {
             continue;
         }
         if (result == kLineEndOfData) {
-            e.badBits += taken;
+            e.Bad(taken);
             break;
         }
         if (const int64_t page = seams.PageStartAfter(d, from, d.BitAddress()); page >= 0) {
@@ -231,10 +255,10 @@ Evidence JudgeGroupFour(FaxDecoder& d, int32_t width, const Bound& bound) {
             s.reference.SetAllWhite(width);
             continue;
         }
-        e.badBits += taken;
+        e.Bad(taken);
         const int64_t lost = d.BitAddress();
         if (d.FindFlag(2) < 0) break;
-        e.badBits += std::max<int64_t>(d.BitAddress() - lost, 0);
+        e.Bad(std::max<int64_t>(d.BitAddress() - lost, 0));
         s.reference.SetAllWhite(width);
     }
     return e;
@@ -350,20 +374,31 @@ private:
         return c.coding == kCodingG3OneD ? JudgeOneD(d, c.width, bound) : JudgeTwoD(d, c.width, bound);
     }
 
+    // A wider reading reads a narrower one's lines alike, but for those
+    // with ink past the narrower width; and it may read on through damage
+    // where the narrower breaks off, for a while, since a line that overruns
+    // the narrower width can end at the wider. So it wins only where it
+    // reads clean to the end of the stretch judged, or by a quarter more.
+    static bool Beats(const Candidate& c, const Evidence& e, const CodingGuess& best) {
+        if (e.longestClean <= best.evidence) return false;
+        if (c.coding != best.coding || c.width <= best.width) return true;
+        return e.EndsClean() || e.longestClean - best.evidence >= best.evidence / 4;
+    }
+
     // Candidates come in the order of preference, so the first of the
     // best scores wins a tie.
     CodingGuess Best(const std::vector<Candidate>& passed, bool lowered) const {
         CodingGuess best;
         for (const Candidate& c : passed) {
-            const Evidence e = Judge(c, best.found ? best.evidence : std::numeric_limits<int64_t>::min() / 2);
+            const Evidence e = Judge(c, best.found ? best.evidence : -1);
             if (!e.Proves(lowered)) continue;
-            if (best.found && e.Score() <= best.evidence) continue;
+            if (best.found && !Beats(c, e, best)) continue;
             best.found = true;
             best.coding = c.coding;
             best.width = c.width;
             best.bitOrder = c.bitOrder;
             best.start = c.start;
-            best.evidence = e.Score();
+            best.evidence = e.longestClean;
         }
         return best;
     }

@@ -5,9 +5,11 @@
 // readings pass that: a Group 4 line whose ink stays left of the edge ends
 // exactly at any wider width, blank lines read the same in both bit
 // orders, and a page's white margin passes for every width. So every
-// reading that passes is then judged on the same stretch of the data: how
-// many of its bits decode into lines that end exactly at the width, less
-// twice the bits that decode into nothing. The best reading wins; a tie
+// reading that passes is then judged on the same stretch of the data: the
+// longest run of bits it decodes into lines that end exactly at the width
+// with no bad line between them (a wrong reading breaks off where the
+// data shows it wrong; damage breaks every reading alike). The best
+// reading wins, provided more of its bits decode well than not; a tie
 // goes to the standard width, then to the narrowest width, then to most
 // significant bit first.
 //
@@ -48,7 +50,7 @@ struct CodingGuess {
     int32_t start = 0;
     uint16_t threshold = 0;      // what the accepted trial passed
     bool lowConfidence = false;  // it passed only below the threshold asked for
-    int64_t evidence = 0;        // the winning reading's score
+    int64_t evidence = 0;        // the winning reading's longest clean stretch, in bits
 };
 
 CodingGuess GuessCoding(const uint8_t* data, int32_t size, const GuessSettings& settings);

@@ -41,8 +41,9 @@ public:
     // line is then one more line coded against white, made of the fill.
     // Reading on is the rule; the page is taken only where reading on
     // fails, or where it makes ink of what the page's own first line, read
-    // from the next byte, leaves white.
-    bool PageBeginsAfterFill(const FaxDecoder& d, int64_t lineEnd);
+    // from the next byte, leaves white; or, after damage (`doubtful`), where
+    // the lines read so far are not to be trusted, wherever the page reads.
+    bool PageBeginsAfterFill(const FaxDecoder& d, int64_t lineEnd, bool doubtful);
     // A page found at `at` may be one read from too early, across the real
     // seam: its first lines then pass over fill that ends on a byte and
     // the next page's start. The last such place its first lines pass
@@ -138,11 +139,12 @@ inline int64_t SeamProbe::LatestSeamFrom(const FaxDecoder& d, int64_t at, int64_
     return latest;
 }
 
-inline bool SeamProbe::PageBeginsAfterFill(const FaxDecoder& d, int64_t lineEnd) {
+inline bool SeamProbe::PageBeginsAfterFill(const FaxDecoder& d, int64_t lineEnd, bool doubtful) {
     const int64_t nextByte = (lineEnd + 7) / 8 * 8;
     if (nextByte == lineEnd || !ZerosBetween(d, lineEnd, nextByte)) return false;
     bool pageInk = false;
     if (!LinesDecodeFrom(d, nextByte, nextByte, &pageInk)) return false;
+    if (doubtful) return true;
     bool onInk = false;
     const bool readingOn = LinesDecodeFrom(d, lineEnd, nextByte, &onInk);
     return !readingOn || (onInk && !pageInk);

@@ -9,10 +9,11 @@
 // Damage without flag runs leaves the decoder inside a line, reading the
 // rest of the stream against a wrong reference: nonsense, of which some
 // lines end exactly at the width by chance. After damage the rows are
-// therefore held back until the decoding proves itself: it must start
-// over from a white line with a white line (the blank lines of a page are
-// where it finds its way back), and go on for several good lines with
-// ink in them. Rows that never prove themselves are dropped.
+// therefore dropped until blank lines come (sixteen one bits: V0 codes,
+// which set the decoding right under a white line), and held back from
+// there until the decoding proves itself with several good lines, ink in
+// them that is not a copy of the line above. Rows that never prove
+// themselves are dropped.
 #include <algorithm>
 #include <vector>
 
@@ -26,9 +27,10 @@ namespace {
 // Good rows wait this many lines before they are written.
 constexpr size_t kLookBackLines = 64;
 // Held rows prove themselves with this many good lines, and this many of
-// them with ink.
-constexpr size_t kProvingLines = 8;
-constexpr int kProvingInkLines = 2;
+// them with ink unlike the line above (V0 codes copy a line, so copies of
+// one wrong line prove nothing).
+constexpr size_t kProvingLines = 32;
+constexpr int kProvingInkLines = 8;
 // Held rows past this many are white lines of a long blank stretch; they
 // are let through.
 constexpr size_t kMostHeldRows = 4096;
@@ -40,6 +42,7 @@ struct Line {
     int64_t start = 0;
     int64_t end = 0;
     bool ink = false;
+    bool newInk = false;       // ink, and not a copy of the line above
     bool standsAlone = false;  // read against a white line
 };
 
@@ -51,6 +54,9 @@ Line DecodeLine(FaxDecoder& d, RunList& current, RunList& reference, RowWriter& 
     const int result = d.DecodeG4Line(writer, current, reference, total);
     line.end = d.BitAddress();
     line.ink = !(current.size == 1 && current.items[0] == static_cast<uint32_t>(d.width));
+    line.newInk = line.ink && !(current.size == reference.size &&
+                                std::equal(current.items.begin(), current.items.begin() + current.size,
+                                           reference.items.begin()));
     const bool exact = result != kLineInvalidCode && result != kLineUnexpectedEol && total == d.width;
     if (result == kLineOutOfData) {
         line.outcome = Outcome::kEnd;
@@ -104,6 +110,11 @@ public:
         againstWhite_ = true;
         int result = 0;
         for (;;) {
+            if (proving_ && !anchored_ && BlankLinesAhead()) {
+                out_.reference.SetAllWhite(d_.width);
+                againstWhite_ = true;
+                anchored_ = true;
+            }
             out_.StartLine();
             Line line = DecodeLine(d_, out_.current, out_.reference, out_.writer);
             line.standsAlone = againstWhite_;
@@ -119,10 +130,8 @@ public:
                 if (line.outcome == Outcome::kLastGood) break;
                 // A white line at a page's foot, its fill, and the next
                 // page: caught here, before the fill reads as a line.
-                if (!line.ink && seams_.PageBeginsAfterFill(d_, line.end)) StartPageAtSeam((line.end + 7) / 8 * 8, line.end);
-                if (proving_ && BlankLinesAhead()) {
-                    out_.reference.SetAllWhite(d_.width);
-                    againstWhite_ = true;
+                if (Anchored() && !line.ink && seams_.PageBeginsAfterFill(d_, line.end, false)) {
+                    StartPageAtSeam((line.end + 7) / 8 * 8, line.end);
                 }
                 continue;
             }
@@ -144,10 +153,11 @@ private:
             Wait(out_.Row(), line);
             return;
         }
-        // Only a white line read against a white line can start proving.
-        if (held_.empty() && (line.ink || !line.standsAlone)) return;
+        // Rows are held from where blank lines under a white line (or a
+        // page's start) set the decoding right again; before that they go.
+        if (!anchored_) return;
         held_.Push(out_.Row(), line);
-        if (line.ink) ++heldInk_;
+        if (line.newInk) ++heldInk_;
         if ((held_.size() >= kProvingLines && heldInk_ >= kProvingInkLines) || held_.size() >= kMostHeldRows) {
             ReleaseHeld();
             proving_ = false;
@@ -181,20 +191,23 @@ private:
         if (held_.size() >= kProvingLines) ReleaseHeld();
         held_.Clear();
         heldInk_ = 0;
-        proving_ = false;
     }
 
     // A seam found by decoding (GroupFourSeams.h): the latest of those it
     // may have been read across.
     void StartPageAtSeam(int64_t found, int64_t failedAt) { StartPageAt(seams_.LatestSeamFrom(d_, found, failedAt)); }
 
-    void StartPageAt(int64_t at) {
+    // After damage a page found by decoding is not a sure one either: its
+    // rows prove themselves, from its start. An EOFB is sure (`sure`).
+    void StartPageAt(int64_t at, bool sure = false) {
         SettleHeld();
         WriteWaiting(waiting_.size());
         out_.StartPage();
         d_.SeekToBit(at);
         out_.reference.SetAllWhite(d_.width);
         againstWhite_ = true;
+        if (sure) proving_ = false;
+        anchored_ = true;
     }
 
     // EOFB, or an EOL alone: the page ends. A second EOL and the fill to
@@ -209,7 +222,7 @@ private:
         d_.AlignToByte(false);
         int32_t at = d_.position;
         for (int32_t n = 0; n < flagRun_ && at < d_.size && d_.data[at] == 0xFF; ++n) ++at;
-        StartPageAt(int64_t{at} * 8);
+        StartPageAt(int64_t{at} * 8, true);
     }
 
     // A seam (GroupFourSeams.h) after this line's start or a waiting
@@ -219,23 +232,24 @@ private:
     // lines decode from almost anywhere) would throw them away. Fill bits
     // before a seam are zeros, which no blank line is. Last, the failing
     // line read again where it began.
+    // After damage, until blank lines set the decoding right again, no
+    // seam is looked for: nonsense may decode from almost any byte of a
+    // dense stretch (halftone).
     bool NewPageAfter(const Line& failed) {
-        if (proving_) {
-            const int64_t at = seams_.PaddedPageStart(d_, failed.start, failed.end);
-            if (at < 0) return false;
-            StartPageAtSeam(at, failed.end);
-            return true;
-        }
+        if (!Anchored()) return false;
         int64_t at = seams_.PaddedPageStart(d_, failed.start, failed.end);
-        for (size_t i = waiting_.size(); at < 0 && i-- > 0;) {
-            at = seams_.PaddedPageStart(d_, waiting_.line(i).start, failed.end);
-            if (at >= 0) waiting_.Truncate(i);
+        LineQueue& before = proving_ ? held_ : waiting_;
+        for (size_t i = before.size(); at < 0 && i-- > 0;) {
+            at = seams_.PaddedPageStart(d_, before.line(i).start, failed.end);
+            if (at >= 0) before.Truncate(i);
         }
         if (at < 0) at = seams_.PageStartAfter(d_, failed.start, failed.end);
         if (at < 0) return false;
         StartPageAtSeam(at, failed.end);
         return true;
     }
+
+    bool Anchored() const { return !proving_ || anchored_; }
 
     // After damage the reference may be a wrong line; V0 codes copy it,
     // so the blank lines of a page (each a V0 code) would repeat it. Sixteen
@@ -261,6 +275,7 @@ private:
         againstWhite_ = true;
         if (!noFlags_) return d_.FindFlag(2) >= 0;
         proving_ = true;
+        anchored_ = false;
         return true;
     }
 
@@ -270,6 +285,7 @@ private:
     int32_t flagRun_;
     bool againstWhite_ = true;
     bool proving_ = false;
+    bool anchored_ = false;
     LineQueue waiting_;
     LineQueue held_;
     int heldInk_ = 0;

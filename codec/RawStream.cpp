@@ -322,19 +322,33 @@ int DecodeRawG4(FaxDecoder& d, const std::string& pagePath, const std::string& i
 }
 
 uint16_t ResolutionForPageLength(uint8_t paperSize, uint32_t lines, uint16_t otherwise) {
-    // Lines of the paper's length at 100, 200 and 300 lines per inch (297
+    // Lines of the paper's length at 100, 200, 300 and 400 lines per inch (297
     // mm at 3.85 lines per mm for A4, and so on). A page up to 3 % longer
     // keeps the resolution: producers write A4 as 1146 or 2292 lines.
     struct Lengths {
         uint8_t paper;
-        uint32_t at100, at200, at300;
+        uint32_t at100, at200, at300, at400;
     };
-    static constexpr Lengths kLengths[] = {
-        {kPaperA4, 1144, 2288, 3432}, {kPaperB4, 1363, 2726, 4089}, {kPaperA3, 1617, 3234, 4851}};
+    static constexpr Lengths kLengths[] = {{kPaperA4, 1144, 2288, 3432, 4576},
+                                           {kPaperB4, 1363, 2726, 4089, 5452},
+                                           {kPaperA3, 1617, 3234, 4851, 6468}};
     auto within = [lines](uint32_t nominal) { return uint64_t{lines} * 100 <= uint64_t{nominal} * 103; };
+    // Too long for a page even at 400 lines per inch: pages whose seams
+    // the stream does not show, so a whole number of pages at 200 lines
+    // per inch or else at 100, if it is one (Ghostscript's raw streams of
+    // several pages mark no seam at all; a number of pages at 300 is one
+    // at 100 too).
+    auto pagesOf = [lines](uint32_t nominal) {
+        const uint64_t k = lines / nominal;
+        return k >= 2 && uint64_t{lines} * 100 <= k * nominal * 103;
+    };
     for (const Lengths& l : kLengths) {
         if (l.paper != paperSize) continue;
-        return within(l.at100) ? 100 : within(l.at200) ? 200 : within(l.at300) ? 300 : 400;
+        if (within(l.at100)) return 100;
+        if (within(l.at200)) return 200;
+        if (within(l.at300)) return 300;
+        if (within(l.at400)) return 400;
+        return pagesOf(l.at200) ? 200 : pagesOf(l.at100) ? 100 : 400;
     }
     return otherwise;
 }

@@ -210,7 +210,8 @@ TEST(RawStream, NothingDetectedLeavesAnEmptyPageFile) {
 // The pages' length decides (of several, the middle one: an unseen seam
 // makes a page twice as long), and a page up to 3 % over a length at a
 // resolution keeps it (Ghostscript writes A4 at 98 lines per inch as 1146
-// lines).
+// lines). Longer than a page at any resolution, it is pages whose seams
+// the stream does not show.
 TEST(SetResolutionFromSegments, ByPaperSizeAndTheMiddlePage) {
     struct Case {
         uint8_t paper;
@@ -222,7 +223,10 @@ TEST(SetResolutionFromSegments, ByPaperSizeAndTheMiddlePage) {
         {kPaperA4, 2292, 200}, {kPaperA4, 2356, 200}, {kPaperA4, 2357, 300}, {kPaperA4, 3534, 300},
         {kPaperA4, 3535, 400}, {kPaperB4, 1403, 100}, {kPaperB4, 2807, 200}, {kPaperB4, 4212, 400},
         {kPaperA3, 1665, 100}, {kPaperA3, 3331, 200}, {kPaperA3, 4996, 300}, {kPaperA3, 4997, 400},
-        {7, 5000, 77},
+        // Longer than any page: so many pages at 200 lines per inch, or
+        // else at 100, else 400.
+        {kPaperA4, 4713, 400}, {kPaperA4, 6876, 200}, {kPaperA4, 5730, 100}, {kPaperA4, 10300, 100},
+        {kPaperA4, 5000, 400}, {kPaperA3, 9710, 200}, {kPaperA3, 6900, 400}, {7, 5000, 77},
     };
     for (const Case& c : cases) {
         testing::TempDir dir;

@@ -1163,18 +1163,22 @@ struct SeamDamageCase {
     const char* name;
     Geometry geometry;
     uint8_t rawFaxFile;
+    int damagedPage;  // 1-based
+    int damagedFifth = 2;  // the flipped bit lies this many fifths into the page
 };
 
 void PrintTo(const SeamDamageCase& c, std::ostream* os) { *os << c.name; }
 
 class RawSeamDamageJudge : public ::testing::TestWithParam<SeamDamageCase> {};
 
-// One flipped bit inside page 2 of four flagless Ghostscript Group 4
-// pages. Group 4 lines code against the line before, so the rest of page
-// 2 is lost or wrong; but the damage ends where page 3 begins (against a
-// white line again): the viewer may show no more rows than the clean
-// stream's and the damaged stretch's, page 1 stays whole, and pages 3
-// and 4 are the last rows shown.
+// One flipped bit inside one page of four flagless Ghostscript Group 4
+// pages. Group 4 lines code against the line before, so the rest of that
+// page is lost or wrong; but the damage ends where the next page begins
+// (against a white line again): the viewer may show no more rows than the
+// clean stream's and the damaged stretch's, the pages before stay whole,
+// and the pages after are the last rows shown. Damage in page 1 lies in
+// the stretch detection judges: a wider width, which reads on through the
+// damage a little, must not win by that.
 TEST_P(RawSeamDamageJudge, DamageEndsWhereTheNextPageBegins) {
     QUILLON_REQUIRE_TOOL("gs");
     const SeamDamageCase& c = GetParam();
@@ -1185,26 +1189,30 @@ TEST_P(RawSeamDamageJudge, DamageEndsWhereTheNextPageBegins) {
     ASSERT_TRUE(GsPages(Drawing::kNumbered, c.geometry, 4, dir, pages));
     std::vector<uint8_t> stream = ReadWhole(path);
 
-    // Where page 2 lies in the stream: Ghostscript writes the pages back
-    // to back, so pages 1 and 2 drawn alone are its first bytes.
+    // Where the damaged page lies in the stream: Ghostscript writes the
+    // pages back to back, so the pages drawn alone are its bytes in turn.
     const std::string alone = dir.File("alone.raw");
-    ASSERT_TRUE(Gs("faxg4", Drawing::kNumbered, c.geometry, 1, alone, 1));
-    const std::vector<uint8_t> page1 = ReadWhole(alone);
-    ASSERT_TRUE(Gs("faxg4", Drawing::kNumbered, c.geometry, 1, alone, 2));
-    std::vector<uint8_t> page2 = ReadWhole(alone);
-    ASSERT_TRUE(stream.size() > page1.size() + page2.size() && std::equal(page1.begin(), page1.end(), stream.begin()) &&
-                std::equal(page2.begin(), page2.end(), stream.begin() + static_cast<std::ptrdiff_t>(page1.size())))
-        << "Ghostscript's pages are not back to back";
+    size_t offset = 0;
+    std::vector<uint8_t> page;
+    for (int p = 1; p <= c.damagedPage; ++p) {
+        offset += page.size();
+        ASSERT_TRUE(Gs("faxg4", Drawing::kNumbered, c.geometry, 1, alone, p));
+        page = ReadWhole(alone);
+        ASSERT_TRUE(stream.size() > offset + page.size() &&
+                    std::equal(page.begin(), page.end(), stream.begin() + static_cast<std::ptrdiff_t>(offset)))
+            << "Ghostscript's pages are not back to back";
+    }
 
-    const size_t damagedBit = page1.size() * 8 + page2.size() * 8 * 2 / 5 + 3;
+    const size_t damagedBit = offset * 8 + page.size() * 8 * static_cast<size_t>(c.damagedFifth) / 5 + 3;
     stream[damagedBit / 8] ^= static_cast<uint8_t>(0x80 >> (damagedBit % 8));
-    page2[damagedBit / 8 - page1.size()] ^= static_cast<uint8_t>(0x80 >> (damagedBit % 8));
+    page[damagedBit / 8 - offset] ^= static_cast<uint8_t>(0x80 >> (damagedBit % 8));
     ASSERT_TRUE(WriteFileBytes(path, stream));
     // The damaged row: the first where libtiff's reading of the damaged
-    // page 2 leaves the drawing.
+    // page leaves the drawing.
     const int rows = c.geometry.rows();
-    const Bitmap damaged = LibtiffDecodeRaw(page2, kCodingG4, c.geometry.width, rows, dir.File("page2.tif"));
-    const auto& drawn = pages[1].rows;
+    const size_t index = static_cast<size_t>(c.damagedPage - 1);
+    const Bitmap damaged = LibtiffDecodeRaw(page, kCodingG4, c.geometry.width, rows, dir.File("page.tif"));
+    const auto& drawn = pages[index].rows;
     size_t damagedRow = 0;
     while (damagedRow < damaged.rows.size() && damagedRow < drawn.size() &&
            damaged.rows[damagedRow] == drawn[damagedRow]) {
@@ -1220,25 +1228,35 @@ TEST_P(RawSeamDamageJudge, DamageEndsWhereTheNextPageBegins) {
     const size_t bound = 4 * static_cast<size_t>(rows) + (drawn.size() - damagedRow);
     if (all.rows.size() > bound) {
         ADD_FAILURE() << all.rows.size() << " rows shown (" << ViewerLayout(shown) << "), at most " << bound
-                      << ": 4 pages of " << rows << " and the damaged rows of page 2 from row " << damagedRow;
+                      << ": 4 pages of " << rows << " and the damaged rows of page " << c.damagedPage << " from row "
+                      << damagedRow;
     }
+    const std::vector<Bitmap> before(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(index));
+    const Bitmap whole = before.empty() ? pages[0] : Joined(before);
     Bitmap head = all;
-    head.rows.resize(std::min(all.rows.size(), pages[0].rows.size()));
-    const std::string headDifference = RowDifference(pages[0], head);
-    if (!headDifference.empty()) ADD_FAILURE() << "page 1 is not shown whole at the start: " << headDifference;
-    const Bitmap tail = Joined(std::vector<Bitmap>{pages[2], pages[3]});
+    head.rows.resize(std::min(all.rows.size(), before.empty() ? damagedRow : whole.rows.size()));
+    Bitmap expectedHead = whole;
+    expectedHead.rows.resize(head.rows.size());
+    const std::string headDifference = RowDifference(expectedHead, head);
+    if (!headDifference.empty()) ADD_FAILURE() << "the rows before the damage are not shown whole: " << headDifference;
+    const std::vector<Bitmap> after(pages.begin() + static_cast<std::ptrdiff_t>(index) + 1, pages.end());
+    const Bitmap tail = Joined(after);
     Bitmap last = all;
     const size_t from = all.rows.size() > tail.rows.size() ? all.rows.size() - tail.rows.size() : 0;
     last.rows.erase(last.rows.begin(), last.rows.begin() + static_cast<std::ptrdiff_t>(from));
     const std::string tailDifference = RowDifference(tail, last);
-    if (!tailDifference.empty()) ADD_FAILURE() << "pages 3 and 4 are not the last rows shown: " << tailDifference;
+    if (!tailDifference.empty()) ADD_FAILURE() << "the pages after are not the last rows shown: " << tailDifference;
     ExpectConversionReadsLikeTheViewer(raw, shown, dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(SeamDamage, RawSeamDamageJudge,
-                         ::testing::Values(SeamDamageCase{"faxg4_4pages_normal", kA4Normal, 0},
-                                           SeamDamageCase{"faxg4_4pages_normal_raw_fax_file", kA4Normal, 1},
-                                           SeamDamageCase{"faxg4_4pages_fine", kA4Fine, 0}),
+                         ::testing::Values(SeamDamageCase{"faxg4_4pages_normal", kA4Normal, 0, 2},
+                                           SeamDamageCase{"faxg4_4pages_normal_raw_fax_file", kA4Normal, 1, 2},
+                                           SeamDamageCase{"faxg4_4pages_fine", kA4Fine, 0, 2},
+                                           SeamDamageCase{"faxg4_4pages_fine_page_1", kA4Fine, 1, 1, 1},
+                                           SeamDamageCase{"faxg4_4pages_fine_page_1_later", kA4Fine, 1, 1, 3},
+                                           SeamDamageCase{"faxg4_4pages_normal_page_1", kA4Normal, 1, 1, 1},
+                                           SeamDamageCase{"faxg4_4pages_normal_page_1_later", kA4Normal, 1, 1, 3}),
                          [](const ::testing::TestParamInfo<SeamDamageCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
