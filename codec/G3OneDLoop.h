@@ -5,7 +5,7 @@
 // Sink interface:
 //   void OnEol(bool wholeLine)          an EOL ended a line (wholeLine: exactly `width` pixels)
 //   void OnInvalidCode(bool wholeLine)  a bit string that is no code; an EOL search follows
-//   void OnOverlong()                   the line passed `width`; an EOL search follows
+//   void OnOverlong()                   the line passed `width` (uncompressed pixels too); an EOL search follows
 //   void OnResynchronised()             the EOL search succeeded; a new line starts after it
 //   void OnLineComplete()               (lineComplete only) the line reached `width`
 //   void OnEnd(bool wholeLine)          the data ended
@@ -76,6 +76,18 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
         colour = kWhite;
         lineStart = kWholeLines && line.capacity != 0;
     };
+    // An uncompressed stretch (LineDecoders.h), its runs drawn as they
+    // close: 0 when the line goes on after it.
+    auto stretch = [&]() -> int {
+        using Place = lines::Stretch<typename Codes::State, lines::DrawnRuns>;
+        const Place s = lines::ReadStretch<Codes>(d, width, Place{bits, {row, sense}, sum + pending, pending, colour, 0});
+        bits = s.bits;
+        row = s.runs.row;
+        sum = s.a0 - s.pending;
+        pending = s.pending;
+        colour = s.colour;
+        return s.result;
+    };
     auto resynchronise = [&]() -> bool {
         Codes::Store(d, bits);
         const bool found = d.FindEol() >= 0;
@@ -108,27 +120,46 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
             lineStart = false;
         }
         const int code = Codes::Run(d, bits, colour);
-        if (code == kLineOutOfData) break;
-        if (code == kLineInvalidCode) {
-            ++invalidCodes;
-            tell([&] { sink.OnInvalidCode(sum == width); });
-            if (!resynchronise()) return invalidCodes;
-            continue;
-        }
-        if (code == kLineUnexpectedEol) {
-            tell([&] { sink.OnEol(sum == width); });
-            restartLine();
-            continue;
-        }
-        if (code > 63) {
+        if (code < 0) {
+            if (code == kLineOutOfData) break;
+            if (code == kLineInvalidCode) {
+                ++invalidCodes;
+                tell([&] { sink.OnInvalidCode(sum == width); });
+                if (!resynchronise()) return invalidCodes;
+                continue;
+            }
+            if (code == kLineUnexpectedEol) {
+                tell([&] { sink.OnEol(sum == width); });
+                restartLine();
+                continue;
+            }
+            // kCodeUncompressed. A line that ends inside the stretch is
+            // not whole, whatever its runs add up to.
+            const int stop = stretch();
+            if (stop == kLineUnexpectedEol) {
+                tell([&] { sink.OnEol(false); });
+                restartLine();
+                continue;
+            }
+            if (stop == kLineOutOfData) {
+                tell([&] { sink.OnEnd(false); });
+                return invalidCodes;
+            }
+            if (stop != 0) {
+                tell([&] { sink.OnOverlong(); });
+                if (!resynchronise()) return invalidCodes;
+                continue;
+            }
+        } else if (code > 63) {
             pending += code;
             continue;
+        } else {
+            const int64_t run = pending + code;
+            row.PutRun(static_cast<uint32_t>(run < width ? run : width), colour ^ sense);
+            sum += run;
+            pending = 0;
+            colour ^= 1;
         }
-        const int64_t run = pending + code;
-        row.PutRun(static_cast<uint32_t>(run < width ? run : width), colour ^ sense);
-        sum += run;
-        pending = 0;
-        colour ^= 1;
         if (lineComplete && sum == width) {
             tell([&] { sink.OnLineComplete(); });
             if (skipWords) {

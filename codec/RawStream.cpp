@@ -330,6 +330,11 @@ int DecodeRawG3(FaxDecoder& d, const std::string& pagePath, const std::string& i
 int DecodeRawG4(FaxDecoder& d, const std::string& pagePath, const std::string& indexPath, uint16_t threshold,
                 uint8_t flagCount, uint8_t bitOrder, uint8_t nonStandard, int16_t minWidth) {
     if (!CreateEmpty(pagePath)) return -1;
+    // Pages run together here, and Group 4 has no EOL to resynchronise at:
+    // where a page ends padded to a byte, six padding zeros and the next
+    // page's V0 codes make the 2D extension code, which must stay damage
+    // for the next flag run to be found.
+    d.uncompressedMode = 0;
     bool found = nonStandard && DetectG4AtWidth(d, bitOrder, minWidth, threshold, flagCount) == kDetectAccepted;
     for (size_t i = 0; !found && i < StandardWidths.size(); ++i) {
         found = DetectG4AtWidth(d, bitOrder, StandardWidths[i], threshold, flagCount) == kDetectAccepted;
