@@ -4,9 +4,10 @@
 // It decodes only the lines that end well: every run not negative, no
 // change past the width, no more runs than a run list holds, and the line
 // ending as it should (G4: a0 reaching the width; MR: its EOL, with the
-// runs adding up to the width). For anything else it gives up, and the
-// caller decodes the line again from its start with the run-list decoder,
-// which knows what every other case comes to. On the lines it decodes it
+// runs adding up to the width). For anything else it gives up (an
+// extension code into uncompressed mode too: the tables hold none), and
+// the caller decodes the line again from its start with the run-list
+// decoder, which knows what every other case comes to. On the lines it decodes it
 // reads the same codes, and leaves the same changes, as the run-list
 // decoder with PairCursor leaves runs. Internal to the codec.
 #pragma once

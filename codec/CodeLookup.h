@@ -1,12 +1,14 @@
-// Whole-code lookup tables for the T.4 run-length and mode codes,
-// generated at compile time from the same code lists as the trees.
+// Whole-code lookup tables for the T.4 run-length and mode codes and the
+// code words of uncompressed mode, generated at compile time from the
+// same code lists as the trees.
 //
 // A table is indexed by the next `bits` bits of the data and gives, for
-// every ordinary code, its value (a run length, make-up codes included, or
-// a mode) and its length: entry = length << 12 | value. Entry 0 means "not
-// an ordinary code here":
-// an EOL, fill, an extension code or an invalid string. The table decoder
-// hands those to the tree, which knows how far each of them reads.
+// every ordinary code, its value (a run length, make-up codes included, a
+// mode, or an uncompressed-mode code's UncompressedValue, its tag bit
+// included) and its length: entry = length << 12 | value. Entry 0 means
+// "not an ordinary code here": an EOL, fill, an extension code or an
+// invalid string. The table decoder hands those to the tree, which knows
+// how far each of them reads.
 //
 // Tables come in two index orders. In the first-bit-first order the next
 // bit of the data is the index's most significant bit; in the
@@ -26,6 +28,7 @@ namespace quillon {
 inline constexpr int kWhiteLookupBits = 12;  // the longest white code
 inline constexpr int kBlackLookupBits = 13;  // the longest black code
 inline constexpr int kModeLookupBits = 7;    // the longest mode code but the extension
+inline constexpr int kUncompressedLookupBits = 12;  // the longest exit code and its tag
 
 template <int kBits>
 using CodeLookup = std::array<uint16_t, size_t{1} << kBits>;
@@ -44,18 +47,21 @@ constexpr uint32_t Reverse(uint32_t bits, int length) {
     return out;
 }
 
-// Fills every index whose leading `text.size()` bits (in the table's
-// order) are the code.
+// Fills every index whose leading `length` bits (in the table's order)
+// are the code `code` (first bit the most significant).
 template <int kBits>
-constexpr void Fill(CodeLookup<kBits>& table, std::string_view text, int value, bool lsbFirst) {
-    const int length = static_cast<int>(text.size());
-    const uint32_t code = CodeBits(text);
+constexpr void Fill(CodeLookup<kBits>& table, uint32_t code, int length, int value, bool lsbFirst) {
     const uint16_t entry = static_cast<uint16_t>((length << 12) | value);
     const uint32_t spare = 1u << (kBits - length);
     for (uint32_t k = 0; k < spare; ++k) {
         const uint32_t index = lsbFirst ? (Reverse(code, length) | (k << length)) : ((code << (kBits - length)) | k);
         table[index] = entry;
     }
+}
+
+template <int kBits>
+constexpr void Fill(CodeLookup<kBits>& table, std::string_view text, int value, bool lsbFirst) {
+    Fill<kBits>(table, CodeBits(text), static_cast<int>(text.size()), value, lsbFirst);
 }
 
 template <int kBits, size_t N>
@@ -77,6 +83,21 @@ constexpr CodeLookup<kModeLookupBits> BuildModeLookup(bool lsbFirst) {
     for (const t4::ModeCode& code : t4::kModeCodes) {
         if (static_cast<int>(code.bits.size()) > kModeLookupBits) continue;
         Fill<kModeLookupBits>(table, code.bits, code.mode, lsbFirst);
+    }
+    return table;
+}
+
+// An exit code is filled once for each tag bit after it, as the tree
+// reads it.
+constexpr CodeLookup<kUncompressedLookupBits> BuildUncompressedLookup(bool lsbFirst) {
+    CodeLookup<kUncompressedLookupBits> table{};
+    for (const t4::UncompressedCode& code : t4::kUncompressedCodes) {
+        const int length = static_cast<int>(code.bits.size());
+        for (int tag = 0; tag < (code.exit ? 2 : 1); ++tag) {
+            const uint32_t bits = code.exit ? CodeBits(code.bits) << 1 | static_cast<uint32_t>(tag) : CodeBits(code.bits);
+            Fill<kUncompressedLookupBits>(table, bits, code.exit ? length + 1 : length,
+                                          UncompressedValue(code.whites, code.black, code.exit, tag), lsbFirst);
+        }
     }
     return table;
 }
@@ -133,6 +154,7 @@ constexpr EolSteps EolOvershoots(const CodeTree& tree) {
 inline constexpr EolSteps kWhiteEolOvershoots = EolOvershoots(kWhiteTree);
 inline constexpr EolSteps kBlackEolOvershoots = EolOvershoots(kBlackTree);
 inline constexpr EolSteps kModeEolOvershoots = EolOvershoots(kModeTree);
+inline constexpr EolSteps kUncompressedEolOvershoots = EolOvershoots(kUncompressedTree);
 
 template <bool kLsbFirst>
 struct CodeLookups {
@@ -142,6 +164,8 @@ struct CodeLookups {
         lookup_builder::BuildRunLookup<kBlackLookupBits>(false, kLsbFirst);
     static constexpr CodeLookup<kModeLookupBits> mode = lookup_builder::BuildModeLookup(kLsbFirst);
     static constexpr CodeLookup<kModeLookupBits> modeStep = lookup_builder::BuildModeStepLookup(kLsbFirst);
+    static constexpr CodeLookup<kUncompressedLookupBits> uncompressed =
+        lookup_builder::BuildUncompressedLookup(kLsbFirst);
 };
 
 constexpr int LookupLength(uint16_t entry) { return entry >> 12; }

@@ -12,7 +12,8 @@
 // window no longer fits, it leaves to the tree, so both give the same codes
 // and leave the same reader state.
 //
-// Both have the same static interface: Load, Store, Run, Mode, RunLeaf.
+// Both have the same static interface: Load, Store, Run, Mode,
+// Uncompressed, RunLeaf.
 #pragma once
 
 #include <bit>
@@ -32,6 +33,7 @@ struct TreeCodes {
     static void Store(FaxDecoder&, const State&) {}
     static int Run(FaxDecoder& d, State&, int colour) { return d.ReadRunCode(colour); }
     static int Mode(FaxDecoder& d, State&) { return d.ReadModeCode(); }
+    static int Uncompressed(FaxDecoder& d, State&) { return d.ReadUncompressedCode(); }
     static int RunLeaf(FaxDecoder& d, State&, int colour) {
         return d.ReadLeaf(colour == kWhite ? kWhiteTree : kBlackTree);
     }
@@ -121,6 +123,23 @@ struct TableCodes {
         const Slow slow = ModeSlow(d, s);
         s = slow.state;
         return slow.result;
+    }
+
+    // As FaxDecoder::ReadUncompressedCode. Uncompressed mode is rare, and
+    // kept out of the line decoders' loops, so this need not be inlined.
+    static int Uncompressed(FaxDecoder& d, State& s) {
+        if (Ready(s)) {
+            const uint16_t entry = Lookups::uncompressed[Peek<kUncompressedLookupBits>(s)];
+            if (entry != 0) {
+                Consume(s, LookupLength(entry));
+                return LookupValue(entry);
+            }
+            if (TakeEol(s, kUncompressedEolOvershoots)) return kLineUnexpectedEol;
+        }
+        Store(d, s);
+        const int result = d.ReadUncompressedCode();
+        s = Load(d);
+        return result;
     }
 
     // Mode and Run without the tree: what needs the tree (a code the

@@ -1,7 +1,8 @@
-// The code lists of ITU-T T.4 (Tables 2, 3 and 4), written as the standard
-// prints them: bit strings, first transmitted bit on the left. The decoding
-// trees are generated from these lists at compile time (CodeTrees.h), and
-// the test encoder writes the same lists.
+// The code lists of ITU-T T.4 (Tables 2, 3 and 4, and the code words of
+// uncompressed mode), written as the standard prints them: bit strings,
+// first transmitted bit on the left. The decoding trees and lookup tables
+// are generated from these lists at compile time (CodeTrees.h,
+// CodeLookup.h), and the test encoder writes the run and mode codes.
 #pragma once
 
 #include <cstdint>
@@ -85,6 +86,11 @@ inline constexpr RunCode kExtendedMakeUp[13] = {
 // End of line: eleven zeros and a one, after any number of fill zeros.
 inline constexpr std::string_view kEol = "000000000001";
 
+// The one-dimensional extension code 000000001xxx with xxx = 111: in place
+// of a run code, it enters uncompressed mode at the start of a run of the
+// colour due. (The other extensions are not defined and stay invalid.)
+inline constexpr std::string_view kOneDUncompressed = "000000001111";
+
 // Table 4: the two-dimensional mode codes, numbered as the mode tree's
 // leaves are.
 enum Mode : uint8_t {
@@ -97,7 +103,7 @@ enum Mode : uint8_t {
     kModeVL3 = 6,
     kModeHorizontal = 7,
     kModePass = 8,
-    kModeUncompressed = 9,  // the extension code 0000001111
+    kModeUncompressed = 9,  // the 2D extension code 0000001xxx with xxx = 111: uncompressed mode
 };
 
 struct ModeCode {
@@ -110,6 +116,27 @@ inline constexpr ModeCode kModeCodes[10] = {
     {kModeVR3, "0000011"},    {kModeVL1, "010"},      {kModeVL2, "000010"},
     {kModeVL3, "0000010"},    {kModeHorizontal, "001"}, {kModePass, "0001"},
     {kModeUncompressed, "0000001111"},
+};
+
+// The code words of uncompressed mode (T.4, the optional uncompressed
+// mode; T.6 takes the same). Image patterns give pixels and stay in the
+// mode; exit codes give their white pixels and leave it, and the bit T
+// after them is the colour of the run that follows (0 white, 1 black).
+// Each is `whites` white pixels, then one black pixel if `black`; exit
+// codes are printed without T, which the trees and tables read with the
+// code, as one code for each tag.
+struct UncompressedCode {
+    uint8_t whites;
+    bool black;
+    bool exit;
+    std::string_view bits;
+};
+
+inline constexpr UncompressedCode kUncompressedCodes[11] = {
+    {0, true, false, "1"},          {1, true, false, "01"},          {2, true, false, "001"},
+    {3, true, false, "0001"},       {4, true, false, "00001"},       {5, false, false, "000001"},
+    {0, false, true, "0000001"},    {1, false, true, "00000001"},    {2, false, true, "000000001"},
+    {3, false, true, "0000000001"}, {4, false, true, "00000000001"},
 };
 
 }  // namespace quillon::t4

@@ -1,5 +1,6 @@
-// Decision trees for the T.4 run-length and mode codes, one byte per node,
-// generated at compile time from the code lists in CodeTables.h.
+// Decision trees for the T.4 run-length and mode codes and the code words
+// of uncompressed mode, one byte per node, generated at compile time from
+// the code lists in CodeTables.h.
 //
 // A lookup reads `firstBits` bits; their value is the first node index.
 // A node byte f is:
@@ -7,9 +8,11 @@
 //                  code worth value * 64 pixels, else a terminating code.
 //   f & 3 == 2     read 2 more bits c; the next node is at (f - 2) + c.
 //   f & 3 == 0     read 1 more bit c; the next node is at f + c.
-// Reserved leaves: kLeafInvalid, kLeafEol (end of line, read exactly) and
+// Reserved leaves: kLeafInvalid, kLeafEol (end of line, read exactly),
 // kLeafEolPlus0 / kLeafEolPlus1 (end of line with one bit read past it,
-// which the reader must step back over).
+// which the reader must step back over) and, in the run trees,
+// kLeafUncompressed (the 1D extension code that enters uncompressed mode).
+// They all carry the make-up mark, which no run value past 2560 needs.
 //
 // A node reads two bits unless a code other than EOL ends after its first
 // bit. The node reached after eleven or more zeros loops back to itself on
@@ -24,6 +27,7 @@
 
 namespace quillon {
 
+inline constexpr uint8_t kLeafUncompressed = 0xEF;
 inline constexpr uint8_t kLeafInvalid = 0xF3;
 inline constexpr uint8_t kLeafEolPlus0 = 0xF7;
 inline constexpr uint8_t kLeafEolPlus1 = 0xFB;
@@ -32,6 +36,17 @@ inline constexpr uint8_t kLeafEol = 0xFF;
 constexpr bool IsLeaf(int node) { return (node & 1) != 0; }
 constexpr bool IsMakeUpLeaf(int node) { return (node & 2) != 0; }
 constexpr int LeafValue(int node) { return node >> 2; }
+
+// The value of an uncompressed-mode code, in its leaf and in its lookup
+// entries: bits 0-2 its white pixels, bit 3 set when a black pixel follows
+// them, bit 4 set for an exit code and bit 5 its tag T.
+constexpr int UncompressedValue(int whites, bool black, bool exit, int tag) {
+    return whites | (black ? 8 : 0) | (exit ? 16 : 0) | tag << 5;
+}
+constexpr int UncompressedWhites(int value) { return value & 7; }
+constexpr bool UncompressedBlack(int value) { return (value & 8) != 0; }
+constexpr bool UncompressedExit(int value) { return (value & 16) != 0; }
+constexpr int UncompressedTag(int value) { return (value >> 5) & 1; }
 
 struct CodeTree {
     std::array<uint8_t, 256> nodes{};
@@ -69,6 +84,13 @@ struct Builder {
     bool overflow = false;
 
     constexpr void Add(std::string_view bits, uint8_t leaf) { codes[codeCount++] = MakeCode(bits, leaf); }
+    // The code `bits` with one more bit after it.
+    constexpr void AddWithBit(std::string_view bits, uint32_t bit, uint8_t leaf) {
+        Code code = MakeCode(bits, leaf);
+        code.bits = code.bits << 1 | bit;
+        ++code.length;
+        codes[codeCount++] = code;
+    }
 
     // What the bit string (bits, length) is: a whole code, the beginning of
     // one, or neither. Zeros alone always begin an EOL; any run of eleven or
@@ -173,6 +195,7 @@ constexpr CodeTree BuildRunTree(bool white) {
         AddRuns(b, t4::kBlackMakeUp);
     }
     AddRuns(b, t4::kExtendedMakeUp);
+    b.Add(t4::kOneDUncompressed, kLeafUncompressed);
     CodeTree tree = b.Build(white ? 4 : 2);
     if (b.overflow) tree.size = -1;
     return tree;
@@ -186,13 +209,35 @@ constexpr CodeTree BuildModeTree() {
     return tree;
 }
 
+constexpr uint8_t UncompressedLeaf(const t4::UncompressedCode& code, int tag) {
+    return TerminatingLeaf(UncompressedValue(code.whites, code.black, code.exit, tag));
+}
+
+// An exit code is two codes here, one for each tag bit after it.
+constexpr CodeTree BuildUncompressedTree() {
+    Builder b;
+    for (const t4::UncompressedCode& code : t4::kUncompressedCodes) {
+        if (code.exit) {
+            for (int tag = 0; tag < 2; ++tag) {
+                b.AddWithBit(code.bits, static_cast<uint32_t>(tag), UncompressedLeaf(code, tag));
+            }
+        } else {
+            b.Add(code.bits, UncompressedLeaf(code, 0));
+        }
+    }
+    CodeTree tree = b.Build(1);
+    if (b.overflow) tree.size = -1;
+    return tree;
+}
+
 }  // namespace tree_builder
 
 inline constexpr CodeTree kWhiteTree = tree_builder::BuildRunTree(true);
 inline constexpr CodeTree kBlackTree = tree_builder::BuildRunTree(false);
 inline constexpr CodeTree kModeTree = tree_builder::BuildModeTree();
+inline constexpr CodeTree kUncompressedTree = tree_builder::BuildUncompressedTree();
 
-static_assert(kWhiteTree.size > 0 && kBlackTree.size > 0 && kModeTree.size > 0,
+static_assert(kWhiteTree.size > 0 && kBlackTree.size > 0 && kModeTree.size > 0 && kUncompressedTree.size > 0,
               "a code tree does not fit in one-byte node indices");
 
 }  // namespace quillon

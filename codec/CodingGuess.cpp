@@ -348,6 +348,7 @@ private:
         FaxDecoder d;
         d.InitG4(data_, std::min(size_, limit), order, 0, kWhiteIsOne, settings_.flagNum);
         d.SetNoFlags(settings_.noFlags ? 1 : 0);
+        d.uncompressedMode = 0;  // as the raw stream is read (RawStream.cpp)
         d.position = GroupFourStart(order);
         d.ReadByte(false);
         return d;

@@ -3,7 +3,9 @@
 //
 // The decoder is tolerant: a damaged line is dropped and decoding resumes
 // at the next end-of-line code (Group 3) or flag run (Group 4). Only lines
-// of exactly `width` pixels become rows.
+// of exactly `width` pixels become rows. Lines may use the optional
+// uncompressed mode, entered by the 1D or 2D extension code, but for
+// Modified Huffman rows without EOLs and unless `uncompressedMode` is 0.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,9 @@ inline constexpr int kLineOutOfData = -11;     // data ran out inside a line
 inline constexpr int kLineInvalidCode = -12;   // a bit string that is no code
 inline constexpr int kLineUnexpectedEol = -13; // EOL where a G4 line or a run was expected
 inline constexpr int kLineEndOfData = -14;     // data ran out right after a whole line
+// ReadRunCode's answer for the 1D extension code that enters uncompressed
+// mode; the line decoders take it, and it is never a line's result.
+inline constexpr int kCodeUncompressed = -15;
 
 enum RunColour : int { kWhite = 0, kBlack = 1 };
 
@@ -68,11 +73,15 @@ public:
     // --- codes and lines ---
     // The leaf reached in `tree`, or a negative read status.
     int ReadLeaf(const CodeTree& tree);
-    // A run value (0..63, or a make-up multiple of 64 up to 2560), or
+    // A run value (0..63, or a make-up multiple of 64 up to 2560),
+    // kCodeUncompressed (with uncompressedMode, else an invalid code), or
     // kLineOutOfData, kLineInvalidCode, kLineUnexpectedEol.
     int ReadRunCode(int colour);
     // A mode of t4::Mode, or kLineOutOfData, kLineInvalidCode, kLineUnexpectedEol.
     int ReadModeCode();
+    // An uncompressed-mode code word (an exit code with its tag bit) as its
+    // UncompressedValue (CodeTrees.h), or kLineOutOfData, kLineUnexpectedEol.
+    int ReadUncompressedCode();
     // The pixel count of one line, or a negative line result.
     int DecodeMhLine(RowWriter& writer, RunList* current);
     int Decode2dLine(RowWriter& writer, RunList& current, RunList& reference);
@@ -110,8 +119,14 @@ public:
     // Lines are decoded with the code trees alone: the reference the
     // table decoder is held to.
     uint8_t referenceDecoding = 0;
+    // The extension codes enter uncompressed mode; with 0 they are invalid
+    // codes, for data where the seam between two pages may read as one
+    // (raw Group 4 streams).
+    uint8_t uncompressedMode = 1;
 
 private:
+    // The leaf value reached in a tree with no make-up codes, or a line result.
+    int ReadCodeValue(const CodeTree& tree);
     int DecodeMhAligned(BilevelPage& page);
     int DecodeG3OneD(BilevelPage& page);
     int DecodeG3TwoD(BilevelPage& page);

@@ -33,13 +33,20 @@ int FaxDecoder::ReadRunCode(int colour) {
         case kLeafEol: return kLineUnexpectedEol;
         case kLeafEolPlus0:
         case kLeafEolPlus1: UnreadBits(1); return kLineUnexpectedEol;
+        case kLeafUncompressed: return uncompressedMode ? kCodeUncompressed : kLineInvalidCode;
         default: break;
     }
     return IsMakeUpLeaf(leaf) ? LeafValue(leaf) * 64 : LeafValue(leaf);
 }
 
-int FaxDecoder::ReadModeCode() {
-    const int leaf = ReadLeaf(kModeTree);
+int FaxDecoder::ReadModeCode() { return ReadCodeValue(kModeTree); }
+
+// Every bit string is a code word here or the start of an EOL, so no
+// invalid code comes back.
+int FaxDecoder::ReadUncompressedCode() { return ReadCodeValue(kUncompressedTree); }
+
+int FaxDecoder::ReadCodeValue(const CodeTree& tree) {
+    const int leaf = ReadLeaf(tree);
     if (leaf < 0) return kLineOutOfData;
     switch (leaf) {
         case kLeafInvalid: return kLineInvalidCode;

@@ -147,7 +147,9 @@ static bool MhAlignedRow(FaxDecoder& d, typename Codes::State& bits, PageRows& r
             result = 0;
             return false;
         }
-        if (leaf == kLeafInvalid) {
+        // Rows without EOLs have no uncompressed mode: its extension code
+        // is invalid here.
+        if (leaf == kLeafInvalid || leaf == kLeafUncompressed) {
             rows.StartRow();
             result = 1;
             return false;

@@ -8,7 +8,7 @@
 //   void OnInvalidCode(bool wholeLine, bool whiteTail)  a bit string that is no code (whiteTail:
 //                                       in the line's last run, white, an EOL close after it);
 //                                       an EOL search follows
-//   void OnOverlong(bool wasWhole)      the line passed `width` (wasWhole: it had exactly
+//   void OnOverlong(bool wasWhole)      the line passed `width`, uncompressed pixels too (wasWhole: it had exactly
 //                                       `width` pixels before, or only its last run, which an
 //                                       EOL follows, went past); an EOL search follows
 //   void OnResynchronised()             the EOL search succeeded; a new line starts after it
@@ -97,6 +97,18 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
         colour = kWhite;
         lineStart = kWholeLines && line.capacity != 0;
     };
+    // An uncompressed stretch (LineDecoders.h), its runs drawn as they
+    // close: 0 when the line goes on after it.
+    auto stretch = [&]() -> int {
+        using Place = lines::Stretch<typename Codes::State, lines::DrawnRuns>;
+        const Place s = lines::ReadStretch<Codes>(d, width, Place{bits, {row, sense}, sum + pending, pending, colour, 0});
+        bits = s.bits;
+        row = s.runs.row;
+        sum = s.a0 - s.pending;
+        pending = s.pending;
+        colour = s.colour;
+        return s.result;
+    };
     auto resynchronise = [&]() -> bool {
         Codes::Store(d, bits);
         d.SeekToBit(std::max(lineAddress, d.BitAddress() - kEolLookBack));
@@ -133,33 +145,63 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
             lineStart = false;
         }
         const int code = Codes::Run(d, bits, colour);
-        if (code == kLineOutOfData) break;
-        if (code == kLineInvalidCode) {
-            ++invalidCodes;
-            // A bad code in a white run that an EOL closes soon after: only
-            // the line's last white run is lost, and white to the width is
-            // what it was.
-            Codes::Store(d, bits);
-            const bool whiteTail = colour == kWhite && EolCloses(d, lineAddress);
-            tell([&] { sink.OnInvalidCode(sum == width, whiteTail); });
-            if (!resynchronise()) return invalidCodes;
-            continue;
-        }
-        if (code == kLineUnexpectedEol) {
-            tell([&] { sink.OnEol(sum == width, sum == 0 && pending == 0); });
-            lineAddress = d.BitAddress();
-            restartLine();
-            continue;
-        }
-        if (code > 63) {
+        if (code < 0) {
+            if (code == kLineOutOfData) break;
+            if (code == kLineInvalidCode) {
+                ++invalidCodes;
+                // A bad code in a white run that an EOL closes soon after:
+                // only the line's last white run is lost, and white to the
+                // width is what it was.
+                Codes::Store(d, bits);
+                const bool whiteTail = colour == kWhite && EolCloses(d, lineAddress);
+                tell([&] { sink.OnInvalidCode(sum == width, whiteTail); });
+                if (!resynchronise()) return invalidCodes;
+                continue;
+            }
+            if (code == kLineUnexpectedEol) {
+                tell([&] { sink.OnEol(sum == width, sum == 0 && pending == 0); });
+                lineAddress = d.BitAddress();
+                restartLine();
+                continue;
+            }
+            // kCodeUncompressed. A line that ends inside the stretch is
+            // not whole, whatever its runs add up to.
+            const int stop = stretch();
+            if (stop == kLineUnexpectedEol) {
+                tell([&] { sink.OnEol(false, false); });
+                lineAddress = d.BitAddress();
+                restartLine();
+                continue;
+            }
+            if (stop == kLineOutOfData) {
+                tell([&] { sink.OnEnd(false); });
+                return invalidCodes;
+            }
+            if (stop != 0) {
+                tell([&] { sink.OnOverlong(false); });
+                if (!resynchronise()) return invalidCodes;
+                continue;
+            }
+        } else if (code > 63) {
             pending += code;
             continue;
+        } else {
+            const int64_t run = pending + code;
+            row.PutRun(static_cast<uint32_t>(run < width ? run : width), colour ^ sense);
+            sum += run;
+            pending = 0;
+            colour ^= 1;
+            if (sum > width) {
+                // Whole before this run, or overlong only by a last run
+                // that an EOL follows: the line's own pixels up to the
+                // width are known.
+                Codes::Store(d, bits);
+                const bool whole = sum - run == width || EolCloses(d, lineAddress);
+                tell([&] { sink.OnOverlong(whole); });
+                if (!resynchronise()) return invalidCodes;
+                continue;
+            }
         }
-        const int64_t run = pending + code;
-        row.PutRun(static_cast<uint32_t>(run < width ? run : width), colour ^ sense);
-        sum += run;
-        pending = 0;
-        colour ^= 1;
         if (lineComplete && sum == width) {
             tell([&] { sink.OnLineComplete(); });
             if (skipWords) {
@@ -168,13 +210,6 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
             }
             lineAddress = d.BitAddress();
             restartLine();
-        } else if (sum > width) {
-            // Whole before this run, or overlong only by a last run that an
-            // EOL follows: the line's own pixels up to the width are known.
-            Codes::Store(d, bits);
-            const bool whole = sum - run == width || EolCloses(d, lineAddress);
-            tell([&] { sink.OnOverlong(whole); });
-            if (!resynchronise()) return invalidCodes;
         }
     }
     tell([&] { sink.OnEnd(sum == width); });

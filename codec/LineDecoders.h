@@ -108,8 +108,70 @@ private:
     bool overflowed_ = false;
 };
 
+// Stores a finished run: at `next` while a deferred list has room, else
+// through `out`. Where the line's next run goes.
+template <bool kDeferred>
+[[gnu::always_inline]] inline uint32_t* StoreRun(LineRuns<kDeferred>& out, uint32_t* next, uint32_t* end,
+                                                 uint32_t run, int colour) {
+    if (kDeferred && next < end) {
+        *next = run;
+        return next + 1;
+    }
+    return out.Put(next, run, colour);
+}
+
+// Uncompressed mode inside a line.
+//
+// A line decoder stands at a0 inside an open run: its colour, and the
+// `pending` pixels of it that no stored run holds yet, so that the stored
+// runs add up to a0 - pending. A stretch gives that run its pixels while
+// they have its colour; a pixel of the other colour closes it (stored
+// even when empty) and opens the next. So the runs still alternate from
+// white, pixels of one colour in a row make one run, and a run is empty
+// only where the codes give it no pixel: the first white run of a line
+// that starts black, or a run the codes close where it opened, which a
+// coder that follows T.4 does not write (the pixel at a0 has a0's colour).
+//
+// The exit code's tag is the colour of the run after the stretch: another
+// colour closes the open run as a pixel of it would; the same colour keeps
+// it open, and the pixels coded after the stretch join it. A stretch that
+// ends at the width closes the line's last run, tag or not, since no code
+// after it can. Pixels past the width end the line as bad, as do an EOL
+// and the end of the data inside the stretch.
+template <class State, class Runs>
+struct Stretch {
+    State bits;
+    Runs runs;
+    int64_t a0;
+    int64_t pending;
+    int colour;
+    int result;  // 0, or kLineOutOfData, kLineUnexpectedEol, kStretchPastWidth
+};
+
+inline constexpr int kStretchPastWidth = -20;
+
+// Reads a stretch from its first code word after the extension code to
+// its exit code and tag. The state comes and goes by value, so that the
+// line decoders keep theirs in registers; `Runs::Store(run, colour)` takes
+// each run the stretch closes. This and the other functions for what
+// follows an extension code are defined in StretchDecoders.h and built in
+// a translation unit of their own (FaxStretches.cpp): their copies of the
+// line loops would otherwise use up the compiler's inlining budget that
+// the loops every ordinary line runs are built with.
+template <class Codes, class Runs>
+[[gnu::noinline]] Stretch<typename Codes::State, Runs> ReadStretch(FaxDecoder& d, int64_t width,
+                                                                    Stretch<typename Codes::State, Runs> s);
+
+// Runs drawn into a row as they close, for ReadStretch.
+struct DrawnRuns {
+    RowWriter row;
+    int sense;
+    void Store(uint32_t run, int colour) { row.PutRun(run, colour ^ sense); }
+};
+
 // A horizontal-mode run: make-up codes followed by one terminating code of
-// the same colour. Any failure is the run's result.
+// the same colour. Any failure is the run's result; uncompressed mode has
+// no place here.
 template <class Codes>
 [[gnu::always_inline]] inline int ReadHorizontalRun(FaxDecoder& d, typename Codes::State& bits, int colour) {
     int64_t length = 0;
@@ -121,6 +183,59 @@ template <class Codes>
     }
 }
 
+// The line decoders' loops stop at an extension code that enters
+// uncompressed mode, with the code taken; what follows goes on in a
+// function of its own (RunsAfterExtension, ModesAfterExtension), so that
+// the loops, which every ordinary line runs, stay as they were without
+// the mode.
+inline constexpr int kAtExtension = -21;
+
+// The run codes of a 1D (MH) line from where it stands to its end (the
+// line's result) or to the 1D extension code (kAtExtension). The
+// extension code may come in place of any run code; the pixels of make-up
+// codes before it are the open run's. `pending` is the open run's pixels
+// that no stored run holds, and `total` what the stored runs add up to.
+template <class Codes, bool kDeferred>
+[[gnu::always_inline]] inline int OneDimensionalRuns(FaxDecoder& d, typename Codes::State& bits,
+                                                     LineRuns<kDeferred>& out, uint32_t*& next, uint32_t* end,
+                                                     int64_t& total, int64_t& pending, int& colour) {
+    const int32_t width = d.width;
+    for (;;) {
+        const int code = Codes::Run(d, bits, colour);
+        if (code < 0) {
+            if (code == kLineOutOfData) return total == width ? kLineEndOfData : kLineOutOfData;
+            if (code == kLineInvalidCode) return kLineInvalidCode;
+            return code == kCodeUncompressed ? kAtExtension : ClampCount(total);
+        }
+        if (code > 63) {
+            pending += code;
+            continue;
+        }
+        const int64_t run = pending + code;
+        next = StoreRun(out, next, end, ClampRun(run), colour);
+        total += run;
+        pending = 0;
+        colour ^= 1;
+    }
+}
+
+// Where a 1D line decoder stands, for the hand-over to a stretch.
+template <class State>
+struct OneDimensionalPlace {
+    State bits;
+    uint32_t* next;
+    int64_t total;
+    int64_t pending;
+    int colour;
+    int result;
+};
+
+// From a 1D extension code on: the stretch, then the run codes after it,
+// and so on, to the line's result.
+template <class Codes, bool kDeferred>
+[[gnu::noinline]] OneDimensionalPlace<typename Codes::State> RunsAfterExtension(
+    FaxDecoder& d, LineRuns<kDeferred>& out, uint32_t* end, OneDimensionalPlace<typename Codes::State> p);
+
 // One EOL-terminated 1D (MH) line.
 template <class Codes, bool kDeferred>
 [[gnu::always_inline]] inline int MhLine(FaxDecoder& d, typename Codes::State& bits, RowWriter& writer,
@@ -129,56 +244,35 @@ template <class Codes, bool kDeferred>
     uint32_t* const items = out.items();
     uint32_t* next = items + out.first();
     uint32_t* const end = items + out.capacity();
-    const int32_t width = d.width;
     int colour = kWhite;
     int64_t pending = 0;
     int64_t total = 0;
-    int result;
-    for (;;) {
-        const int code = Codes::Run(d, bits, colour);
-        if (code < 0) {
-            if (code == kLineOutOfData) {
-                result = total == width ? kLineEndOfData : kLineOutOfData;
-            } else {
-                result = code == kLineInvalidCode ? kLineInvalidCode : ClampCount(total);
-            }
-            break;
-        }
-        if (code > 63) {
-            pending += code;
-            continue;
-        }
-        const int64_t run = pending + code;
-        if (kDeferred && next < end) {
-            *next++ = ClampRun(run);
-        } else {
-            next = out.Put(next, ClampRun(run), colour);
-        }
-        total += run;
-        pending = 0;
-        colour ^= 1;
+    int result = OneDimensionalRuns<Codes, kDeferred>(d, bits, out, next, end, total, pending, colour);
+    if (result == kAtExtension) {
+        using Place = OneDimensionalPlace<typename Codes::State>;
+        const Place p = RunsAfterExtension<Codes, kDeferred>(d, out, end, Place{bits, next, total, pending, colour, 0});
+        bits = p.bits;
+        next = p.next;
+        total = p.total;
+        result = p.result;
     }
     out.Finish(next, total);
     return result;
 }
 
-// One MR (Group 3 2D) line, or with `kG4` one MMR line. The two differ only
-// in how a line ends: MR lines end at their EOL; MMR lines end as soon as
-// a0 reaches the width, and an EOL inside them is an error. The pixels
-// coded so far (the runs' sum) are always a0 less what pass modes have
-// skipped without a run yet.
+// The mode codes of an MR (Group 3 2D) line, or with `kG4` an MMR line,
+// from where it stands to its end (the line's result) or to the 2D
+// extension code (kAtExtension). The two differ only in how a line ends:
+// MR lines end at their EOL; MMR lines end as soon as a0 reaches the
+// width, and an EOL inside them is an error. The pixels coded so far (the
+// runs' sum) are always a0 less the open run's pixels that no run holds
+// yet (`pending`: what pass modes skipped, and pixels of an uncompressed
+// stretch).
 template <class Codes, class Cursor, bool kDeferred, bool kG4>
-[[gnu::always_inline]] inline int TwoDimensionalLine(FaxDecoder& d, typename Codes::State& bits, RowWriter& writer,
-                                                     RunList& current, RunList& reference, int64_t& totalOut) {
-    LineRuns<kDeferred> out(writer, &current, d.pixelSense);
-    uint32_t* const items = out.items();
-    uint32_t* next = items + out.first();
-    uint32_t* const end = items + out.capacity();
+[[gnu::always_inline]] inline int TwoDimensionalModes(FaxDecoder& d, typename Codes::State& bits,
+                                                      LineRuns<kDeferred>& out, uint32_t*& next, uint32_t* end,
+                                                      Cursor& ref, int64_t& a0, int64_t& pending, int& colour) {
     const int32_t width = d.width;
-    Cursor ref(reference, width);
-    int64_t a0 = 0;
-    int64_t pending = 0;
-    int colour = kWhite;
     int result;
 
     // Ends a run at a0 + distance: false for a change before a0, which
@@ -186,11 +280,7 @@ template <class Codes, class Cursor, bool kDeferred, bool kG4>
     auto emit = [&](int64_t distance) __attribute__((always_inline)) -> bool {
         const int64_t run = pending + distance;
         if (run < 0) return false;
-        if (kDeferred && next < end) {
-            *next++ = ClampRun(run);
-        } else {
-            next = out.Put(next, ClampRun(run), colour);
-        }
+        next = StoreRun(out, next, end, ClampRun(run), colour);
         a0 += distance;
         pending = 0;
         colour ^= 1;
@@ -205,7 +295,7 @@ template <class Codes, class Cursor, bool kDeferred, bool kG4>
             } else if (mode == kLineUnexpectedEol) {
                 result = kG4 ? kLineUnexpectedEol : ClampCount(a0 - pending);
             } else {
-                result = kLineInvalidCode;
+                result = mode == t4::kModeUncompressed && d.uncompressedMode ? kAtExtension : kLineInvalidCode;
             }
             break;
         }
@@ -246,6 +336,55 @@ template <class Codes, class Cursor, bool kDeferred, bool kG4>
             result = ClampCount(a0 - pending);
             break;
         }
+    }
+    // The 1D extension in a horizontal mode's runs has no place there.
+    return result == kCodeUncompressed ? kLineInvalidCode : result;
+}
+
+// Where a 2D line decoder stands, for the hand-over to a stretch. The
+// cursor goes as its position, so that the line decoder's own never has
+// its fields copied whole and can keep them in registers.
+template <class State>
+struct TwoDimensionalPlace {
+    State bits;
+    CursorPosition at;
+    uint32_t* next;
+    int64_t a0;
+    int64_t pending;
+    int colour;
+    int result;
+};
+
+// From a 2D extension code on: the stretch, then the mode codes after it,
+// and so on, to the line's result.
+template <class Codes, class Cursor, bool kDeferred, bool kG4>
+[[gnu::noinline]] TwoDimensionalPlace<typename Codes::State> ModesAfterExtension(
+    FaxDecoder& d, LineRuns<kDeferred>& out, uint32_t* end, const RunList& reference,
+    TwoDimensionalPlace<typename Codes::State> p);
+
+// One MR line, or with `kG4` one MMR line.
+template <class Codes, class Cursor, bool kDeferred, bool kG4>
+[[gnu::always_inline]] inline int TwoDimensionalLine(FaxDecoder& d, typename Codes::State& bits, RowWriter& writer,
+                                                     RunList& current, RunList& reference, int64_t& totalOut) {
+    LineRuns<kDeferred> out(writer, &current, d.pixelSense);
+    uint32_t* const items = out.items();
+    uint32_t* next = items + out.first();
+    uint32_t* const end = items + out.capacity();
+    Cursor ref(reference, d.width);
+    int64_t a0 = 0;
+    int64_t pending = 0;
+    int colour = kWhite;
+    int result = TwoDimensionalModes<Codes, Cursor, kDeferred, kG4>(d, bits, out, next, end, ref, a0, pending, colour);
+    if (result == kAtExtension) {
+        using Place = TwoDimensionalPlace<typename Codes::State>;
+        const Place p = ModesAfterExtension<Codes, Cursor, kDeferred, kG4>(
+            d, out, end, reference, Place{bits, ref.Position(), next, a0, pending, colour, 0});
+        bits = p.bits;
+        ref.MoveTo(p.at);
+        next = p.next;
+        a0 = p.a0;
+        pending = p.pending;
+        result = p.result;
     }
     ref.Finish(reference);
     out.Finish(next, a0 - pending);

@@ -249,6 +249,10 @@ int DecodeWithGuess(FaxDecoder& d, const std::string& pagePath, const std::strin
     if (guess.coding == kCodingG4) {
         d.InitG4(d.data, d.size, guess.bitOrder, 0, settings.pixelSense, settings.flagNum);
         d.SetNoFlags(settings.noFlags);
+        // Pages run together here: where a page ends padded to a byte, the
+        // padding zeros and the next page's V0 codes make the 2D extension
+        // code, which must stay damage for the seam to be found.
+        d.uncompressedMode = 0;
         d.position = guess.start;
         d.ReadByte(false);
     } else {

@@ -5,11 +5,12 @@
 // change at an index of the parity other than the colour's.
 //
 // StepCursor moves one change at a time, backwards after a left vertical
-// mode and forwards after every mode; it works on any reference line and
-// is the reference. PairCursor moves straight to the change a mode needs,
-// two changes (one of each colour) at a time; it holds only for regular
-// reference lines (IsRegularReference), for which it gives the same b1 and
-// cursor after every mode.
+// mode (and by one change after an uncompressed stretch that changed a0's
+// colour) and forwards after every mode; it works on any reference line
+// and is the reference. PairCursor moves straight to the change a mode
+// needs, two changes (one of each colour) at a time; it holds only for
+// regular reference lines (IsRegularReference), for which it gives the
+// same b1 and cursor after every mode and every stretch.
 //
 // Both work on their own copy of the list's extent, so that they stay in
 // registers while a line is decoded; Finish hands the position back.
@@ -20,6 +21,11 @@
 #include "codec/RunList.h"
 
 namespace quillon {
+
+struct CursorPosition {
+    uint32_t cursor;
+    int64_t b1;
+};
 
 class StepCursor {
 public:
@@ -36,6 +42,12 @@ public:
         }
     }
     void Finish(RunList& reference) const { reference.cursor = cursor_; }
+    // Where the cursor stands, to hand to another cursor on the same line.
+    CursorPosition Position() const { return {cursor_, b1_}; }
+    void MoveTo(CursorPosition p) {
+        cursor_ = p.cursor;
+        b1_ = p.b1;
+    }
     int64_t b1() const { return b1_; }
 
     // After a vertical mode to a1 (`colour` is the colour after it).
@@ -54,6 +66,17 @@ public:
         Advance(b2, colour);
     }
     void AfterHorizontal(int64_t a0, int colour) { Advance(a0, colour); }
+    // After an uncompressed stretch that left a0 with `colour`. The stretch
+    // moved a0 on from where b1 was found, and may have changed its colour:
+    // then the change before b1 has the colour b1 needs, and it is b1 when
+    // it lies past a0 (the one before that lay at or before the old a0).
+    void AfterUncompressed(int64_t a0, int colour) {
+        if (cursor_ > 0 && static_cast<int>(cursor_ % 2) == colour && b1_ - items_[cursor_ - 1] > a0) {
+            b1_ -= items_[--cursor_];
+            return;
+        }
+        Advance(a0, colour);
+    }
 
 private:
     // Makes b1 the first change after a0 whose colour differs from `colour`.
@@ -105,6 +128,12 @@ public:
     PairCursor(const RunList& reference, int32_t width)
         : items_(reference.items.data()), size_(reference.size), width_(width), b1_(items_[0]) {}
     void Finish(RunList& reference) const { reference.cursor = cursor_; }
+    // Where the cursor stands, to hand to another cursor on the same line.
+    CursorPosition Position() const { return {cursor_, b1_}; }
+    void MoveTo(CursorPosition p) {
+        cursor_ = p.cursor;
+        b1_ = p.b1;
+    }
     [[gnu::always_inline]] int64_t b1() const { return b1_; }
 
     // `colour` is the colour after the mode. Inside the line the cursor is
@@ -174,6 +203,20 @@ public:
         if (cursor_ < size_) Forward(cursor_ + 1, b2 + items_[cursor_], b2);
     }
     [[gnu::always_inline]] void AfterHorizontal(int64_t a0, int) { Forward(cursor_, b1_, a0); }
+    // As StepCursor::AfterUncompressed: when the colour changed, the change
+    // before b1, or else the first of that parity past a0 from the change
+    // after b1.
+    void AfterUncompressed(int64_t a0, int colour) {
+        if (static_cast<int>(cursor_ % 2) != colour) {
+            Forward(cursor_, b1_, a0);
+            return;
+        }
+        if (cursor_ > 0 && b1_ - items_[cursor_ - 1] > a0) {
+            b1_ -= items_[--cursor_];
+            return;
+        }
+        if (cursor_ < size_) Forward(cursor_ + 1, b1_ + items_[cursor_], a0);
+    }
 
 private:
     // From index j of the wanted parity with S(j) = s, every earlier index

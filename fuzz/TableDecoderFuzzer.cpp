@@ -24,6 +24,7 @@ struct Setup {
     uint8_t sense;
     uint8_t flagNum;
     bool noFlags;
+    uint8_t uncompressed;
     int32_t heightLimit;
 };
 
@@ -37,6 +38,7 @@ int Decode(const Setup& s, int call, bool reference, BilevelPage& page, FaxDecod
         d.Init(s.data, s.size, s.bitOrder, coding, s.sense);
     }
     d.referenceDecoding = reference ? 1 : 0;
+    d.uncompressedMode = s.uncompressed;
     d.SetDimensions(s.width, s.heightLimit);
     if (call == 6) return d.DecodeG4Page(page);
     if (call >= 4) return d.DecodeG3LinePrefixed(page, call == 5);
@@ -80,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s.sense = (data[1] >> 1) & 1;
     s.noFlags = (data[1] >> 2) & 1;
     s.flagNum = static_cast<uint8_t>((data[1] >> 3) & 7);
+    s.uncompressed = static_cast<uint8_t>(((data[1] >> 6) & 1) ^ 1);
     s.heightLimit = 1 + data[2];
     for (int call = 0; call <= 6; ++call) Compare(s, call);
     return 0;

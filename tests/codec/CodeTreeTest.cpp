@@ -40,6 +40,7 @@ TEST(CodeTrees, FitInOneByteNodes) {
     EXPECT_LE(kWhiteTree.size, 256);
     EXPECT_LE(kBlackTree.size, 256);
     EXPECT_LE(kModeTree.size, 256);
+    EXPECT_LE(kUncompressedTree.size, 256);
     EXPECT_EQ(kWhiteTree.firstBits, 4);
     EXPECT_EQ(kBlackTree.firstBits, 2);
     EXPECT_EQ(kModeTree.firstBits, 1);
@@ -62,6 +63,56 @@ TEST(CodeTrees, EveryModeCodeDecodesWithExactlyItsBits) {
     }
 }
 
+// Uncompressed mode's code words as T.4 prints them, typed here apart
+// from the code lists: whites, then a black pixel or not; exits with
+// their tag bit.
+TEST(CodeTrees, EveryUncompressedCodeWordDecodesWithExactlyItsBits) {
+    struct Word {
+        const char* bits;
+        int whites;
+        bool black;
+        bool exit;
+        int tag;
+    };
+    const Word words[] = {
+        {"1", 0, true, false, 0},          {"01", 1, true, false, 0},          {"001", 2, true, false, 0},
+        {"0001", 3, true, false, 0},       {"00001", 4, true, false, 0},       {"000001", 5, false, false, 0},
+        {"00000010", 0, false, true, 0},   {"00000011", 0, false, true, 1},    {"000000010", 1, false, true, 0},
+        {"000000011", 1, false, true, 1},  {"0000000010", 2, false, true, 0},  {"0000000011", 2, false, true, 1},
+        {"00000000010", 3, false, true, 0}, {"00000000011", 3, false, true, 1}, {"000000000010", 4, false, true, 0},
+        {"000000000011", 4, false, true, 1},
+    };
+    for (const Word& w : words) {
+        // Zeros after the word, so that a read past it would show.
+        Reader r(std::string(w.bits) + "0000000000000000");
+        const int value = r.decoder.ReadUncompressedCode();
+        ASSERT_GE(value, 0) << w.bits;
+        EXPECT_EQ(UncompressedWhites(value), w.whites) << w.bits;
+        EXPECT_EQ(UncompressedBlack(value), w.black) << w.bits;
+        EXPECT_EQ(UncompressedExit(value), w.exit) << w.bits;
+        if (w.exit) {
+            EXPECT_EQ(UncompressedTag(value), w.tag) << w.bits;
+        }
+        EXPECT_EQ(r.decoder.BitAddress(), static_cast<int64_t>(std::string(w.bits).size())) << w.bits;
+    }
+}
+
+// The 1D extension 000000001111 in place of a run code of either colour,
+// an invalid code when uncompressed mode is off; the 2D one is a mode.
+TEST(CodeTrees, ExtensionCodesEnterUncompressedMode) {
+    for (int colour : {kWhite, kBlack}) {
+        for (uint8_t allowed : {uint8_t{1}, uint8_t{0}}) {
+            Reader r("000000001111" + kTail);
+            r.decoder.uncompressedMode = allowed;
+            EXPECT_EQ(r.decoder.ReadRunCode(colour), allowed ? kCodeUncompressed : kLineInvalidCode) << colour;
+            EXPECT_EQ(r.decoder.BitAddress(), 12) << colour;
+        }
+    }
+    Reader m("0000001111" + kTail);
+    EXPECT_EQ(m.decoder.ReadModeCode(), t4::kModeUncompressed);
+    EXPECT_EQ(m.decoder.BitAddress(), 10);
+}
+
 TEST(CodeTrees, WhiteTwoThenBlackThree) {
     Reader r("0111 10" + kTail);
     EXPECT_EQ(r.decoder.ReadRunCode(kWhite), 2);
@@ -82,18 +133,23 @@ TEST(CodeTrees, EolAfterAnyFillLeavesTheReaderAfterItsOneBit) {
         Reader m(eol + kTail);
         EXPECT_EQ(m.decoder.ReadModeCode(), kLineUnexpectedEol) << fill;
         EXPECT_EQ(m.decoder.BitAddress(), fill + 12) << "mode fill " << fill;
+        Reader u(eol + kTail);
+        EXPECT_EQ(u.decoder.ReadUncompressedCode(), kLineUnexpectedEol) << fill;
+        EXPECT_EQ(u.decoder.BitAddress(), fill + 12) << "uncompressed fill " << fill;
     }
 }
 
 TEST(CodeTrees, InvalidBitStringsReachTheInvalidLeaf) {
-    for (const char* bits : {"0000000001", "0000000010", "0000000011", "000000000011"}) {
+    // The last three are extension codes T.4 does not define.
+    for (const char* bits : {"0000000001", "0000000010", "00000000110", "000000000011", "000000001110",
+                             "000000001101", "000000001000"}) {
         for (int colour : {kWhite, kBlack}) {
             Reader r(std::string(bits) + kTail);
             EXPECT_EQ(r.decoder.ReadRunCode(colour), kLineInvalidCode) << bits;
         }
     }
     for (const char* bits : {"00000001", "00000010", "0000001100", "0000001101", "0000001110",
-                             "000000001", "0000000001"}) {
+                             "0000001000", "000000001", "0000000001"}) {
         Reader r(std::string(bits) + kTail);
         EXPECT_EQ(r.decoder.ReadModeCode(), kLineInvalidCode) << bits;
     }
@@ -112,6 +168,11 @@ TEST(CodeTrees, DataEndingInsideACodeIsOutOfData) {
     }
     Reader empty("");
     EXPECT_EQ(empty.decoder.ReadModeCode(), kLineOutOfData);
+    // An exit code without its tag; ten zeros, an exit code's or an EOL's.
+    for (const char* bits : {"00000001", "0000000000000000"}) {
+        Reader u(bits);
+        EXPECT_EQ(u.decoder.ReadUncompressedCode(), kLineOutOfData) << bits;
+    }
 }
 
 // Every index of every lookup table, in both index orders, against the
@@ -127,11 +188,12 @@ void ExpectLookupAgreesWithTree(const CodeLookup<kBits>& table, bool lsbFirst, i
             bits += bit ? '1' : '0';
         }
         Reader r(bits + kTail);
-        const int leaf = r.decoder.ReadLeaf(tree == 0 ? kWhiteTree : tree == 1 ? kBlackTree : kModeTree);
+        const CodeTree& codes = tree == 0 ? kWhiteTree : tree == 1 ? kBlackTree : tree == 2 ? kModeTree : kUncompressedTree;
+        const int leaf = r.decoder.ReadLeaf(codes);
         const int64_t taken = r.decoder.BitAddress();
         const uint16_t entry = table[index];
         const bool ordinary = IsLeaf(leaf) && leaf != kLeafInvalid && leaf != kLeafEol && leaf != kLeafEolPlus0 &&
-                              leaf != kLeafEolPlus1 && taken <= kBits &&
+                              leaf != kLeafEolPlus1 && leaf != kLeafUncompressed && taken <= kBits &&
                               !(tree == 2 && LeafValue(leaf) > t4::kModePass);
         if (!ordinary) {
             ASSERT_EQ(entry, 0) << "tree " << tree << " index " << index;
@@ -139,7 +201,7 @@ void ExpectLookupAgreesWithTree(const CodeLookup<kBits>& table, bool lsbFirst, i
         }
         ASSERT_NE(entry, 0) << "tree " << tree << " index " << index;
         ASSERT_EQ(LookupLength(entry), taken) << "tree " << tree << " index " << index;
-        const int value = tree == 2 ? LeafValue(leaf) : (IsMakeUpLeaf(leaf) ? LeafValue(leaf) * 64 : LeafValue(leaf));
+        const int value = tree >= 2 ? LeafValue(leaf) : (IsMakeUpLeaf(leaf) ? LeafValue(leaf) * 64 : LeafValue(leaf));
         ASSERT_EQ(LookupValue(entry), value) << "tree " << tree << " index " << index;
     }
 }
@@ -151,6 +213,8 @@ TEST(CodeLookups, EveryEntryAgreesWithTheTrees) {
     ExpectLookupAgreesWithTree<kWhiteLookupBits>(CodeLookups<true>::white, true, 0);
     ExpectLookupAgreesWithTree<kBlackLookupBits>(CodeLookups<true>::black, true, 1);
     ExpectLookupAgreesWithTree<kModeLookupBits>(CodeLookups<true>::mode, true, 2);
+    ExpectLookupAgreesWithTree<kUncompressedLookupBits>(CodeLookups<false>::uncompressed, false, 3);
+    ExpectLookupAgreesWithTree<kUncompressedLookupBits>(CodeLookups<true>::uncompressed, true, 3);
 }
 
 // The change-list decoder's mode table holds the same codes as the mode

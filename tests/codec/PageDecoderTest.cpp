@@ -228,6 +228,108 @@ TEST(G3OneD, PrefixedLinesSkipTheirWords) {
     }
 }
 
+// --- Uncompressed mode ---
+
+// Rows with a stretch of uncompressed mode each (none, from the start, to
+// the end, short, long, empty; in 1D at a run's start, in 2D at a0),
+// coded by the tests' own encoder, decode to themselves: in Group 3 1D
+// and 2D and Group 4, both bit orders, both senses, and at widths where
+// stretches often reach the width.
+TEST(UncompressedPages, DecodeToTheirRowsInEveryCodingAndBitOrder) {
+    const SchemeCase schemes[] = {
+        {"G3 1D", Scheme::kG3OneD, kCodingG3OneD, false, 1},
+        {"G3 1D, EOLs byte aligned", Scheme::kG3OneD, kCodingG3OneD, true, 1},
+        {"G3 2D, K=2", Scheme::kG3TwoD, kCodingG3TwoD, false, 2},
+        {"G3 2D, K=4, EOLs byte aligned", Scheme::kG3TwoD, kCodingG3TwoD, true, 4},
+        {"G4", Scheme::kG4, kCodingG4, false, 1},
+    };
+    for (const SchemeCase& s : schemes) {
+        for (int width : {1728, 2432, 61, 13}) {
+            const PixelRows rows = PatternRows(width, 48, static_cast<uint32_t>(width) + 5);
+            for (int bitOrder : {1, 2}) {
+                EncodeOptions options = OptionsFor(s, bitOrder);
+                options.stretches = testing::MixedStretches(width, 48, static_cast<uint32_t>(width));
+                const auto data = Encode(rows, options);
+                for (int sense : {0, 1}) {
+                    const auto out = DecodeBuffer(data, s.coding, width, 100, bitOrder, sense);
+                    const std::string where = std::string(s.name) + " width " + std::to_string(width) +
+                                              " order " + std::to_string(bitOrder) + " sense " +
+                                              std::to_string(sense);
+                    EXPECT_EQ(out.result, 0) << where;
+                    EXPECT_EQ(FirstDifference(rows, RowsOf(out.page)), "") << where;
+                }
+            }
+        }
+    }
+}
+
+// Group 3 1D lines that end as soon as they reach the width, with and
+// without a word before each: a stretch may be what reaches it.
+TEST(UncompressedPages, LinesThatEndAtTheWidth) {
+    const PixelRows rows = PatternRows(1728, 12, 17);
+    const std::vector<testing::UncompressedStretch> stretches = testing::MixedStretches(1728, 12, 3);
+    BitWriter withWords;
+    BitWriter bare;
+    for (size_t y = 0; y < rows.size(); ++y) {
+        withWords.Put("10101010 01010101");
+        testing::PutOneDimensionalRow(withWords, rows[y], stretches[y]);
+        withWords.PadToByte();
+        testing::PutOneDimensionalRow(bare, rows[y], stretches[y]);
+    }
+    bare.PadToByte();
+    for (int bitOrder : {1, 2}) {
+        for (bool prefixed : {true, false}) {
+            const auto data = prefixed ? withWords.Bytes(bitOrder) : bare.Bytes(bitOrder);
+            FaxDecoder d;
+            d.Init(data.data(), static_cast<int32_t>(data.size()), static_cast<uint8_t>(bitOrder), kCodingG3OneD, 0);
+            d.SetDimensions(1728, 100);
+            BilevelPage page;
+            EXPECT_EQ(d.DecodeG3LinePrefixed(page, prefixed), 0) << prefixed;
+            EXPECT_EQ(FirstDifference(rows, RowsOf(page)), "") << prefixed << " order " << bitOrder;
+        }
+    }
+}
+
+// A bad stretch drops its line, and decoding goes on as after any damaged
+// line: in Group 3 1D at the next line, in Group 3 2D at the next 1D one.
+TEST(UncompressedPages, ABadStretchDropsItsLine) {
+    const PixelRows rows = PatternRows(1728, 6, 23);
+    std::string pastTheWidth;
+    for (int i = 0; i < 346; ++i) pastTheWidth += "000001";  // five whites each
+    struct Damage {
+        const char* name;
+        std::string stretch;  // after the extension code, in place of row 1's codes
+    };
+    const Damage damages[] = {
+        {"pixels past the width", pastTheWidth},
+        {"an EOL inside the stretch", "01 001"},
+    };
+    for (const Damage& damage : damages) {
+        for (Scheme scheme : {Scheme::kG3OneD, Scheme::kG3TwoD}) {
+            const bool twoD = scheme == Scheme::kG3TwoD;
+            BitWriter b;
+            for (size_t y = 0; y < rows.size(); ++y) {
+                b.PutEol();
+                const bool oneD = !twoD || y % 3 == 0;
+                if (twoD) b.Put(oneD ? "1" : "0");
+                if (y == 1) {
+                    b.Put((oneD ? "000000001111" : "0000001111") + damage.stretch);
+                } else if (oneD) {
+                    testing::PutOneDimensionalRow(b, rows[y]);
+                } else {
+                    testing::PutTwoDimensionalRow(b, rows[y], rows[y - 1]);
+                }
+            }
+            b.PutEol();
+            b.PadToByte();
+            const auto out = DecodeBuffer(b.Bytes(), twoD ? kCodingG3TwoD : kCodingG3OneD, 1728, 100);
+            PixelRows expected = {rows[0]};
+            expected.insert(expected.end(), rows.begin() + (twoD ? 3 : 2), rows.end());
+            EXPECT_EQ(FirstDifference(expected, RowsOf(out.page)), "") << damage.name << ", 2D " << twoD;
+        }
+    }
+}
+
 // --- Group 3 2D ---
 
 // A page whose first line is tagged 2D: it is read against a white line,
@@ -270,7 +372,7 @@ TEST(G3TwoD, DamagedLineResumesAtTheNextOneDLine) {
         b.PutEol();
         b.Put(y % 4 == 0 ? "1" : "0");
         if (y == 1) {
-            b.Put("0000001111");  // uncompressed-mode extension: refused
+            b.Put("0000001110");  // an extension code T.4 does not define
             continue;
         }
         if (y % 4 == 0) {
@@ -423,7 +525,7 @@ TEST(G4Page, OptionsWithTwoDExtensionsAreRefusedUntouched) {
 std::vector<uint8_t> DamagedG4(const PixelRows& before, const PixelRows& after) {
     BitWriter b;
     PutG4Lines(b, before);
-    b.Put("0000001111");  // an extension code: the line is damaged
+    b.Put("0000001110");  // an extension code T.4 does not define: the line is damaged
     b.PadToByte();
     b.Put("10110111 11111111 11111111");
     if (!after.empty()) PutG4Lines(b, after);
@@ -462,7 +564,7 @@ TEST(G4Page, NoFurtherFlagRunEndsThePage) {
     const PixelRows before = PatternRows(1728, 2, 41);
     BitWriter b;
     PutG4Lines(b, before);
-    b.Put("0000001111 0101");
+    b.Put("0000001110 0101");
     b.PadToByte();
     const auto out = DecodeBuffer(b.Bytes(), kCodingG4, 1728, 100);
     EXPECT_EQ(out.result, kLineInvalidCode);

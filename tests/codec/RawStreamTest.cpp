@@ -13,6 +13,7 @@ namespace {
 
 using testing::BitWriter;
 using testing::PatternRows;
+using testing::PixelRow;
 using testing::PixelRows;
 
 // What the two files of a raw decoding hold.
@@ -193,6 +194,57 @@ TEST(RawStream, GroupFourAfterJunkAtTheStart) {
             << noFlags;
         EXPECT_LE(got.size(), rows.size()) << noFlags;
     }
+}
+
+// Group 4 pages run together without EOFB, the first padded to a byte
+// with six zeros: with the second page's first V0 codes they make the 2D
+// extension code, 0000001111. The raw decoder takes it for the damage it
+// is, not for uncompressed mode, and finds the next page's lines again:
+// every row it keeps is a row of the pages, in order.
+TEST(RawStream, GroupFourSeamThatReadsAsTheExtensionCodeStaysDamage) {
+    const PixelRow white(1728, 0);
+    PixelRows first = testing::BlankRows(1728, 40);
+    const PixelRows text = PatternRows(1728, 60, 7);
+    first.insert(first.end(), text.begin(), text.end());
+    BitWriter b;
+    PixelRow reference = white;
+    auto put = [&](const PixelRow& row) {
+        testing::PutTwoDimensionalRow(b, row, reference);
+        reference = row;
+    };
+    for (const PixelRow& row : first) put(row);
+    // White rows, one bit each after the first, until six bits of padding
+    // remain in the last byte.
+    do {
+        put(white);
+        first.push_back(white);
+    } while (b.BitCount() % 8 != 2);
+    b.PadToByte();
+    PixelRows second = testing::BlankRows(1728, 40);
+    const PixelRows more = PatternRows(1728, 60, 8);
+    second.insert(second.end(), more.begin(), more.end());
+    reference = white;
+    for (const PixelRow& row : second) put(row);
+    b.PadToByte();
+    const std::vector<uint8_t> data = b.Bytes();
+
+    RawFiles f;
+    FaxDecoder d;
+    d.InitG4(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, 0, 0, 3);
+    f.result = DecodeRawG4(d, f.pages, f.index, 50, 3, kMsbFirst, 1, 1728);
+    ASSERT_GE(f.result, 0);
+    const PixelRows got = f.Rows();
+    const PixelRows all = Joined({first, second});
+    size_t at = 0;
+    for (size_t y = 0; y < got.size(); ++y) {
+        while (at < all.size() && all[at] != got[y]) ++at;
+        ASSERT_LT(at, all.size()) << "row " << y << " is no row of the pages, or out of their order";
+        ++at;
+    }
+    // Both pages' text comes out whole.
+    ASSERT_GE(got.size(), text.size() + more.size());
+    EXPECT_EQ(testing::FirstDifference(more, PixelRows(got.end() - static_cast<std::ptrdiff_t>(more.size()), got.end())),
+              "");
 }
 
 TEST(RawStream, NothingDetectedLeavesAnEmptyPageFile) {

@@ -28,7 +28,9 @@ struct Stream {
 };
 
 // Clean data of one scheme, then the same data damaged: flipped bits,
-// cut short, zeros and ones spliced in; and noise.
+// cut short, zeros and ones spliced in; and noise. Group 3 and Group 4
+// data comes once more with stretches of uncompressed mode, clean and
+// damaged.
 std::vector<Stream> StreamsFor(Scheme scheme, int bitOrder, int width, uint32_t seed) {
     EncodeOptions options;
     options.scheme = scheme;
@@ -60,6 +62,25 @@ std::vector<Stream> StreamsFor(Scheme scheme, int bitOrder, int width, uint32_t 
     std::vector<uint8_t> noise(3000);
     for (uint8_t& b : noise) b = static_cast<uint8_t>(random());
     out.push_back({"noise", noise});
+    if (scheme != Scheme::kMhByteAligned && scheme != Scheme::kMhWordAligned) {
+        EncodeOptions mixed = options;
+        mixed.stretches = testing::MixedStretches(width, 40, seed);
+        const std::vector<uint8_t> stretched = testing::Encode(testing::PatternRows(width, 40, seed + 2), mixed);
+        out.push_back({"uncompressed", stretched});
+        for (int i = 0; i < 8; ++i) {
+            std::vector<uint8_t> damaged = stretched;
+            for (int f = 0; f <= i % 3; ++f) {
+                const size_t bit = random() % (damaged.size() * 8);
+                damaged[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+            }
+            out.push_back({"uncompressed, flipped " + std::to_string(i), damaged});
+        }
+        for (int i = 0; i < 3; ++i) {
+            const size_t length = random() % stretched.size();
+            out.push_back({"uncompressed, cut at " + std::to_string(length),
+                           std::vector<uint8_t>(stretched.begin(), stretched.begin() + static_cast<long>(length))});
+        }
+    }
     if (scheme == Scheme::kG3OneD || scheme == Scheme::kG3TwoD) {
         // Fill before each EOL so that it ends on a byte: EOLs after every
         // number of zeros, read by the trees in either of their step forms.

@@ -209,6 +209,40 @@ TEST(TiffReader, ManyStripsCostTheirRowsNotTheImageEach) {
     }
 }
 
+// Stretches of uncompressed mode decode whatever T4Options and T6Options
+// say of the mode (bit 1): conversions copy other files' coded data into
+// TIFF pages whose options do not say.
+TEST(TiffReader, UncompressedModeWhateverTheOptionsSay) {
+    const PixelRows rows = testing::PatternRows(120, 10, 4);
+    struct Case {
+        const char* name;
+        testing::Scheme scheme;
+        uint16_t compression;
+        uint16_t optionsTag;
+        uint32_t without, with;  // the options without and with the bit
+    };
+    const Case cases[] = {
+        {"G3 1D", testing::Scheme::kG3OneD, 3, 292, 0, 2},
+        {"G3 2D", testing::Scheme::kG3TwoD, 3, 292, 1, 3},
+        {"G4", testing::Scheme::kG4, 4, 293, 0, 2},
+    };
+    for (const Case& c : cases) {
+        testing::EncodeOptions o;
+        o.scheme = c.scheme;
+        o.k = 2;
+        o.stretches.assign(rows.size(), testing::UncompressedStretch{0, 70});
+        for (bool allowed : {false, true}) {
+            TiffPageLayout page = FaxPage(120, 10, c.compression, 10, {testing::Encode(rows, o)});
+            page.fields.push_back({c.optionsTag, 4, {allowed ? c.with : c.without}});
+            TiffBuilder b;
+            b.AddPage(page);
+            OpenTiff t(b.Build());
+            t.Load(0);
+            EXPECT_EQ(testing::FirstDifference(rows, testing::RowsOf(t.page)), "") << c.name << " " << allowed;
+        }
+    }
+}
+
 TEST(TiffReader, UncompressedAndPackBitsStrips) {
     // One row of 16 pixels; photometric 0 (white is 0) and fill order 2:
     // the stored byte 0x01 is complemented to 0xFE, then reversed to 0x7F.

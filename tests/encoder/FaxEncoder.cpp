@@ -1,7 +1,9 @@
 #include "tests/encoder/FaxEncoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <string>
 
 #include "codec/BitReversal.h"
 #include "codec/CodeTables.h"
@@ -109,19 +111,81 @@ std::vector<int> RowRuns(const PixelRow& row) {
     return runs;
 }
 
-void PutOneDimensionalRow(BitWriter& out, const PixelRow& row) {
-    int colour = 0;
-    for (int run : RowRuns(row)) {
-        PutRun(out, colour, run);
-        colour ^= 1;
-    }
-}
+void PutOneDimensionalRow(BitWriter& out, const PixelRow& row) { PutOneDimensionalRow(out, row, {}); }
 
 void PutTwoDimensionalRow(BitWriter& out, const PixelRow& row, const PixelRow& reference) {
+    PutTwoDimensionalRow(out, row, reference, {});
+}
+
+void PutUncompressedPixels(BitWriter& out, const PixelRow& row, int from, int to, int tag) {
+    size_t whites = 0;
+    for (int x = from; x < to; ++x) {
+        if (row[static_cast<size_t>(x)] == 0) {
+            if (++whites == 5) {
+                out.Put("000001");
+                whites = 0;
+            }
+            continue;
+        }
+        out.Put(std::string(whites, '0') + "1");
+        whites = 0;
+    }
+    out.Put(std::string(6 + whites, '0') + "1" + (tag != 0 ? "1" : "0"));
+}
+
+namespace {
+
+// Where a stretch that starts at `start` ends, and its tag.
+int StretchEnd(const PixelRow& row, int start, UncompressedStretch stretch) {
+    return std::max(start, std::min(stretch.to, static_cast<int>(row.size())));
+}
+
+}  // namespace
+
+// Runs from a run's start at x in `colour` (which the pixel there has but
+// for a row that starts black), one stretch where it is due.
+void PutOneDimensionalRow(BitWriter& out, const PixelRow& row, UncompressedStretch stretch) {
     const int width = static_cast<int>(row.size());
+    bool due = stretch.from >= 0;
+    int x = 0;
+    int colour = 0;
+    do {
+        if (due && x >= stretch.from && x < width) {
+            const int end = StretchEnd(row, x, stretch);
+            const int tag = Pixel(row, end);
+            out.Put("000000001111");
+            PutUncompressedPixels(out, row, x, end, tag);
+            x = end;
+            colour = tag;
+            due = false;
+            continue;
+        }
+        int run = 0;
+        while (x + run < width && row[static_cast<size_t>(x + run)] == colour) ++run;
+        PutRun(out, colour, run);
+        x += run;
+        colour ^= 1;
+    } while (x < width);
+}
+
+void PutTwoDimensionalRow(BitWriter& out, const PixelRow& row, const PixelRow& reference,
+                          UncompressedStretch stretch) {
+    const int width = static_cast<int>(row.size());
+    bool due = stretch.from >= 0;
     int a0 = -1;
     int colour = 0;
     while (a0 < width) {
+        if (due && std::max(a0, 0) >= stretch.from) {
+            const int start = std::max(a0, 0);
+            const int end = StretchEnd(row, start, stretch);
+            const int tag = Pixel(row, end);
+            out.Put("0000001111");
+            PutUncompressedPixels(out, row, start, end, tag);
+            a0 = end;
+            colour = tag;
+            due = false;
+            continue;
+        }
         const int a1 = NextChange(row, a0);
         const int b1 = FindB1(reference, a0, colour);
         const int b2 = NextChange(reference, b1);
@@ -159,10 +223,13 @@ std::vector<uint8_t> Encode(const PixelRows& rows, const EncodeOptions& options)
     for (size_t y = 0; y < rows.size(); ++y) {
         const bool oneDLine = options.scheme != Scheme::kG4 && (!twoD || y % options.k == 0);
         if (g3 && (y > 0 || options.leadingEol)) eol(oneDLine ? 1 : 0);
+        const bool mh = options.scheme == Scheme::kMhByteAligned || options.scheme == Scheme::kMhWordAligned;
+        const UncompressedStretch stretch =
+            !mh && y < options.stretches.size() ? options.stretches[y] : UncompressedStretch{};
         if (oneDLine) {
-            PutOneDimensionalRow(out, rows[y]);
+            PutOneDimensionalRow(out, rows[y], stretch);
         } else {
-            PutTwoDimensionalRow(out, rows[y], reference);
+            PutTwoDimensionalRow(out, rows[y], reference, stretch);
         }
         reference = rows[y];
         if (options.scheme == Scheme::kMhByteAligned) out.PadToByte();
@@ -212,6 +279,24 @@ PixelRows PatternRows(int width, int height, uint32_t seed) {
     fill(height - 1, 0, 1);
     fill(height - 1, width - 1, width);
     return rows;
+}
+
+std::vector<UncompressedStretch> MixedStretches(int width, int height, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<UncompressedStretch> out;
+    for (int y = 0; y < height; ++y) {
+        const int from = static_cast<int>(rng() % static_cast<uint32_t>(width));
+        const int length = 1 + static_cast<int>(rng() % 40);
+        switch (y % 6) {
+            case 0: out.push_back({}); break;
+            case 1: out.push_back({0, length}); break;
+            case 2: out.push_back({from, width}); break;
+            case 3: out.push_back({from, from + length}); break;
+            case 4: out.push_back({from, from + width / 2}); break;
+            default: out.push_back({from, from - 1}); break;
+        }
+    }
+    return out;
 }
 
 }  // namespace quillon::testing
