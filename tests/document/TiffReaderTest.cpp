@@ -183,7 +183,9 @@ TEST(TiffReader, AStripGivesItsRowsPerStripAndTheLastOneWhatIsLeft) {
 TEST(TiffReader, ManyStripsCostTheirRowsNotTheImageEach) {
     // 30000 strip entries over one strip of a single white row. Each strip
     // used to have the rest of the 4096 x 30000 image reserved and cleared
-    // for it, some 230 GB in all.
+    // for it, some 230 GB in all: minutes, if it did not run out of
+    // memory. The bound only catches that, with room for a loaded machine
+    // and the sanitizers.
     testing::BitWriter white;
     white.Put("1 000000000001 000000000001");
     struct Case {
@@ -205,7 +207,7 @@ TEST(TiffReader, ManyStripsCostTheirRowsNotTheImageEach) {
         t.Load(0);
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(t.page.height, c.height) << c.rowsPerStrip;
-        EXPECT_LT(took, std::chrono::seconds(5)) << c.rowsPerStrip;
+        EXPECT_LT(took, std::chrono::seconds(60)) << c.rowsPerStrip;
     }
 }
 
