@@ -129,7 +129,8 @@ private slots:
         l.names = ListFaxFiles(Path("many").toStdString());
         l.list.SetListing(Path("many"), &l.names, &l.summaries);
         l.list.Start();
-        QTest::qWait(20);
+        // Stopped at once: a fast machine draws 40 small pictures in well
+        // under the few milliseconds any wait here would give it.
         l.list.Stop();
         // The last picture arrives just before the worker thread ends.
         QTRY_VERIFY(!l.list.running());
