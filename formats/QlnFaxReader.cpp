@@ -6,6 +6,7 @@
 
 #include "codec/ByteOrder.h"
 #include "codec/FaxDecoder.h"
+#include "codec/Limits.h"
 
 namespace quillon {
 
@@ -119,9 +120,39 @@ int QlnFaxReader::DecodeData(BilevelPage& page) const {
     return decoder.DecodePage(page);
 }
 
+std::string QlnFaxReader::CodingName() const {
+    return "coding " + std::to_string(Coding()) + " at " + std::to_string(Width()) + " pixels";
+}
+
+std::string QlnFaxReader::LoadDecoded(int index, BilevelPage& page) {
+    const int read = ReadPageData(index);
+    if (read == -1) {
+        if (index < 0 || index >= pageTable.count()) return "not listed in the chain of page headers";
+        return "without a page header: no QLN-FAX header at byte " + std::to_string(pageTable.Entry(index));
+    }
+    if (read != 0) return "unreadable: its data cannot be read from the file";
+    if (!IsCcittCoding(Coding())) {
+        return "in coding " + std::to_string(Coding()) + ", which is not one of the CCITT codings 3 to 7";
+    }
+    if (std::string tooLarge = PageSizeProblem(Width(), Height()); !tooLarge.empty()) return tooLarge;
+    const int result = DecodeData(page);
+    if (result == -1 || page.width <= 0 || page.height <= 0 || !page.pixels) {
+        return "without rows: its data decodes to none in " + CodingName();
+    }
+    return {};
+}
+
 void QlnFaxReader::LoadPage(int index, BilevelPage& page) {
-    if (!IsOpen() || ReadPageData(index) != 0) return;
-    DecodeData(page);
+    if (!IsOpen()) return;
+    // A page that cannot be shown leaves no page rather than the one
+    // before it, which would pass for this one.
+    ResetPage(page);
+    const std::string why = LoadDecoded(index, page);
+    NotePageProblem(index, why);
+    if (!why.empty()) {
+        ResetPage(page);
+        return;
+    }
     page.resolutionUnit = 2;
     page.xResolution = xResolution;
     page.yResolution = yResolution;

@@ -262,21 +262,33 @@ TEST(QuickLinkReader, DetectionUsesTheReadersThreshold) {
     }
 }
 
-// A page whose coding is not found, or whose offset leads nowhere, shows
-// the page in hand.
-TEST(QuickLinkReader, UndetectablePagesKeepThePageInHand) {
+// A page whose coding is not found, or whose offset leads nowhere, gives
+// no page (not the page in hand, which would pass for it), and says why.
+TEST(QuickLinkReader, UndetectablePagesGiveNoPageAndSayWhy) {
     const PixelRows rows = testing::PatternRows(1728, 60, 14);
     std::vector<uint8_t> noise(3000);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 73 + 11);
     std::vector<uint8_t> file = BuildQuickLink({.pages = {Coded(rows, Scheme::kG3OneD, 1), noise, {}, {1}}});
     SetOffset(file, 2, 0);
-    SetOffset(file, 3, static_cast<uint32_t>(file.size()) + 1);
+    const auto past = static_cast<uint32_t>(file.size()) + 1;
+    SetOffset(file, 3, past);
     Opened f(file);
-    BilevelPage page;
-    f.reader.LoadPage(0, page);
+    const std::string reasons[] = {
+        "",
+        "in a coding that cannot be found: no Group 3 or Group 4 reading of its 3001 bytes holds up",
+        "without data: its entry in the page table is 0",
+        "without data: it starts at byte " + std::to_string(past) + ", past the end of the file (" +
+            std::to_string(file.size()) + " bytes)",
+    };
     for (int i = 1; i < 4; ++i) {
+        BilevelPage page;
+        f.reader.LoadPage(0, page);
+        ASSERT_EQ(testing::FirstDifference(rows, testing::RowsOf(page)), "");
         f.reader.LoadPage(i, page);
-        EXPECT_EQ(testing::FirstDifference(rows, testing::RowsOf(page)), "") << "page " << i;
+        EXPECT_EQ(page.width, 0) << "page " << i;
+        EXPECT_EQ(page.height, 0) << "page " << i;
+        EXPECT_FALSE(page.pixels) << "page " << i;
+        EXPECT_EQ(f.reader.PageProblem(i), reasons[i]) << "page " << i;
     }
 }
 
