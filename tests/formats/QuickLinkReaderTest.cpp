@@ -292,6 +292,49 @@ TEST(QuickLinkReader, UndetectablePagesGiveNoPageAndSayWhy) {
     }
 }
 
+// Entries that name the same data give the same page, and what the cache
+// of decoded blocks keeps never outlives the file or the settings it was
+// decoded under: another file at the same offsets gives its own page, and
+// a threshold its data cannot pass gives no page even after one it can.
+TEST(QuickLinkReader, PagesOfSharedDataFollowTheFileAndTheSettings) {
+    const PixelRows first = testing::PatternRows(1728, 60, 31);
+    const PixelRows second = testing::PatternRows(1728, 60, 32);
+    std::vector<uint8_t> a = BuildQuickLink({.pages = {Coded(first, Scheme::kG3OneD, 1)}});
+    std::vector<uint8_t> b = BuildQuickLink({.pages = {Coded(second, Scheme::kG3OneD, 1)}});
+    for (std::vector<uint8_t>* file : {&a, &b}) {
+        PutLe16(&(*file)[8], 3);
+        SetOffset(*file, 1, OffsetOf(*file, 0));
+        SetOffset(*file, 2, OffsetOf(*file, 0));
+    }
+    testing::TempDir dir;
+    testing::WriteFileBytes(dir.File("a.qfx"), a);
+    testing::WriteFileBytes(dir.File("b.qfx"), b);
+    QuickLinkReader reader;
+    const auto open = [&](const std::string& name) {
+        reader.OpenFile(dir.File(name));
+        return reader.CheckSignature() == 0 ? reader.CountPages() : 0;
+    };
+    ASSERT_EQ(open("a.qfx"), 3);
+    for (int i : {0, 2, 1}) {
+        BilevelPage page;
+        reader.LoadPage(i, page);
+        EXPECT_EQ(testing::FirstDifference(first, testing::RowsOf(page)), "") << "a, page " << i;
+    }
+    ASSERT_EQ(open("b.qfx"), 3);
+    BilevelPage page;
+    reader.LoadPage(1, page);
+    EXPECT_EQ(testing::FirstDifference(second, testing::RowsOf(page)), "") << "b";
+    // 60 lines cannot give 100 good lines in a row.
+    reader.threshold = 100;
+    reader.LoadPage(1, page);
+    EXPECT_EQ(page.height, 0);
+    EXPECT_NE(reader.PageProblem(1), "");
+    reader.threshold = 50;
+    reader.LoadPage(1, page);
+    EXPECT_EQ(testing::FirstDifference(second, testing::RowsOf(page)), "");
+    EXPECT_EQ(reader.PageProblem(1), "");
+}
+
 // Conversion copies every page's coded bytes under what detection found;
 // the TIFF height is the rows that decoded. Pages detection cannot place
 // are left out.
