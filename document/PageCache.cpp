@@ -54,21 +54,20 @@ void PageCache::Keep(const PageCacheKey& key, const PagePlacement& placement, co
     entry.placement = placement;
     entry.problem = problem;
     // Without memory for the copy only the placement is kept.
-    if (page.pixels) CopyBilevelPage(page, entry.page);
+    if (page.pixels && page.pixels.size() <= kPixelBudget) CopyBilevelPage(page, entry.page);
     entries_.push_front(std::move(entry));
     DropOldRows();
 }
 
-// The newest entry keeps its rows whatever their size; older ones keep
-// theirs while they fit in the budget and the count.
+// The most recent entries keep their rows while they fit in the budget
+// and the count.
 void PageCache::DropOldRows() {
     size_t bytes = 0;
     size_t withRows = 0;
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
         if (!it->page.pixels) continue;
         const size_t size = it->page.pixels.size();
-        const bool newest = it == entries_.begin();
-        if (!newest && (withRows >= kMostPixelBlocks || bytes + size > kPixelBudget)) {
+        if (withRows >= kMostPixelBlocks || size > kPixelBudget - bytes) {
             ResetPage(it->page);
             continue;
         }

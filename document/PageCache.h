@@ -5,8 +5,9 @@
 //
 // Every block keeps its placement (coding, bit order, width) or why it
 // gave no page, a few bytes each; the decoded rows are kept for the most
-// recent blocks only, up to a byte budget (the newest is always kept,
-// however large: it is in memory already as the page shown).
+// recent blocks only, up to a byte budget. A page larger than the budget
+// keeps no rows (a copy would double the memory of a page that may be
+// hundreds of megabytes): it is decoded again, but without trials.
 #pragma once
 
 #include <cstddef>

@@ -30,7 +30,7 @@ PageCacheKey KeyAt(uint32_t offset) {
 
 // Rows are kept for the most recent blocks, within the count and the byte
 // budget; older blocks keep their placement, so that they are decoded
-// again without trials. The newest keeps its rows however large.
+// again without trials; a page larger than the budget keeps none.
 TEST(PageCache, KeepsRowsOfRecentBlocksAndPlacementsOfAll) {
     PageCache cache;
     const PagePlacement placed{true, kCodingG4, 2, 1728};
@@ -50,11 +50,20 @@ TEST(PageCache, KeepsRowsOfRecentBlocksAndPlacementsOfAll) {
     other.threshold = 10;
     EXPECT_EQ(cache.Find(other), nullptr);
 
-    // A page past the budget is kept as the newest, and drops every other.
+    // A page past the budget keeps its placement only, and the rows of
+    // the others stay.
     const auto large = static_cast<int32_t>(PageCache::kPixelBudget / 1024 + 1);
     cache.Keep(KeyAt(99), placed, {}, PageOf(8192, large, 0xAA));
-    EXPECT_TRUE(cache.Find(KeyAt(99))->page.pixels);
-    EXPECT_FALSE(cache.Find(KeyAt(5))->page.pixels);
+    ASSERT_NE(cache.Find(KeyAt(99)), nullptr);
+    EXPECT_TRUE(cache.Find(KeyAt(99))->placement.found);
+    EXPECT_FALSE(cache.Find(KeyAt(99))->page.pixels);
+    EXPECT_TRUE(cache.Find(KeyAt(blocks - 1))->page.pixels);
+    // Half the budget twice over: the older of the two gives its rows up.
+    const auto half = static_cast<int32_t>(PageCache::kPixelBudget / 1024 / 2 + 1);
+    cache.Keep(KeyAt(200), placed, {}, PageOf(8192, half, 1));
+    cache.Keep(KeyAt(201), placed, {}, PageOf(8192, half, 2));
+    EXPECT_TRUE(cache.Find(KeyAt(201))->page.pixels);
+    EXPECT_FALSE(cache.Find(KeyAt(200))->page.pixels);
 }
 
 TEST(PageCache, CopyGivesTheSameRowsInABufferOfItsOwn) {
