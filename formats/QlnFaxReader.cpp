@@ -172,11 +172,18 @@ uint32_t QlnFaxReader::TiffHeight() const {
 
 void QlnFaxReader::WriteTiff(TiffOutput& output, uint16_t pageCount) {
     for (int i = 0; i < pageCount; ++i) {
-        if (ReadPageData(i) != 0) continue;
+        // Pages left out are noted, so that the conversion can name them.
+        if (ReadPageData(i) != 0) {
+            NotePageProblem(i, "unreadable: its header or data cannot be read from the file");
+            continue;
+        }
         // A coding with no TIFF compression (0, 2, past 8) cannot be
         // described: written under another page's compression it would be
         // a damaged page, so it is left out.
-        if (Coding() == kCodingUnknown || Coding() == kCodingRle || Coding() > kCodingPackBits) continue;
+        if (Coding() == kCodingUnknown || Coding() == kCodingRle || Coding() > kCodingPackBits) {
+            NotePageProblem(i, "in coding " + std::to_string(Coding()) + ", which no TIFF compression describes");
+            continue;
+        }
         TiffWriter* writer = output.BeginPage(i);
         if (writer == nullptr) return;
         writer->SetCoding(Coding(), 0);

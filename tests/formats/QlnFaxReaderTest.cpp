@@ -384,6 +384,13 @@ TEST(QlnFaxReader, ConversionMendsWhatATiffPageCannotSay) {
     EXPECT_EQ(written[1].tags.imageLength, 26u);
     EXPECT_EQ(written[1].tags.pageNumber[0], 4);
     EXPECT_EQ(written[1].tags.compression, 3);
+    // The pages left out are noted, for the conversion to name them.
+    for (int i : {1, 2, 3}) {
+        const int coding = i == 1 ? kCodingUnknown : i == 2 ? kCodingRle : 42;
+        EXPECT_EQ(f.reader.PageProblem(i), "in coding " + std::to_string(coding) +
+                                               ", which no TIFF compression describes") << i;
+    }
+    EXPECT_EQ(f.reader.PageProblem(0), "");
 }
 
 TEST(QlnFaxReader, SplitConversionWritesOneFilePerPage) {
