@@ -15,6 +15,10 @@ int32_t DecoderSize(uint32_t length) {
     return static_cast<int32_t>(std::min<uint32_t>(length, std::numeric_limits<int32_t>::max()));
 }
 
+// The flag run a Group 4 page is decoded with; the detection settings
+// choose only how its first lines are found.
+constexpr uint8_t kDecodingFlagCount = 3;
+
 bool HasRows(const BilevelPage& page) { return page.width > 0 && page.height > 0 && page.pixels; }
 
 // Decodes under `placement`; the page is left empty when no row comes out
@@ -27,7 +31,7 @@ bool DecodePlaced(const DetectedPageRequest& r, const PagePlacement& placement, 
     int result = -1;
     if (placement.coding == kCodingG4) {
         // The bit order goes in with the set-up: the first byte is read then.
-        decoder.InitG4(r.data, size, placement.bitOrder, 0, kWhiteIsOne, r.flagNum);
+        decoder.InitG4(r.data, size, placement.bitOrder, 0, kWhiteIsOne, kDecodingFlagCount);
         decoder.SetDimensions(width, r.heightLimit);
         result = decoder.DecodeG4Page(page);
     } else {
@@ -60,7 +64,7 @@ PagePlacement PlaceGroupFour(const DetectedPageRequest& r) {
     record.threshold = r.threshold;
     record.flagCount = r.flagNum;
     FaxDecoder decoder;
-    decoder.InitG4(r.data, DecoderSize(r.length), kMsbFirst, 0, kWhiteIsOne, r.flagNum);
+    decoder.InitG4(r.data, DecoderSize(r.length), kMsbFirst, 0, kWhiteIsOne, kDecodingFlagCount);
     return DetectG4Width(decoder, record) == 0 ? PlacementOf(record) : PagePlacement{};
 }
 
