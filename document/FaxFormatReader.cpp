@@ -53,6 +53,10 @@ bool FaxFormatReader::ReadData(uint32_t offset, uint32_t length) {
 
 void FaxFormatReader::NotePageProblem(int index, std::string why) {
     if (index < 0 || index >= PageTable::kCapacity) return;
+    if (why.empty()) {
+        pageProblems_.erase(index);
+        return;
+    }
     pageProblems_[index] = std::move(why);
 }
 

@@ -59,7 +59,8 @@ public:
     // page of a kind that is no fax page, as opposed to damaged data);
     // empty otherwise. Notes last as long as the open file, so that after a
     // conversion, which loads every page afresh, the pages it left out can
-    // be named. At most one short note for each of the first 1024 pages.
+    // be named. At most one short note for each of the first 1024 pages;
+    // an empty `why` forgets the page's note (it has since loaded).
     void NotePageProblem(int index, std::string why);
     std::string PageProblem(int index) const;
     // Notes why page `index`, of the size its file gives, is past the page

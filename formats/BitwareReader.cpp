@@ -5,8 +5,7 @@
 #include <limits>
 
 #include "codec/ByteOrder.h"
-#include "codec/Detection.h"
-#include "codec/FaxDecoder.h"
+#include "codec/Limits.h"
 
 namespace quillon {
 
@@ -57,6 +56,7 @@ uint16_t BitwareReader::CountPages() {
     // The record table has room for 127 pages whatever the count says.
     const uint16_t count = std::min(HeaderPageCount(), kBitwareMaxPages);
     PutLe16(fileHeader.data() + kPageCountAt, count);
+    cache_.Clear();
     if (count == 0) CloseFile();
     return count;
 }
@@ -70,38 +70,51 @@ int BitwareReader::ReadPageData(int index) {
     return ReadData(record.dataOffset, record.dataLength) ? 0 : -2;
 }
 
+// Why page `index`'s record gives nothing to decode; empty when it does.
+std::string BitwareReader::RecordProblem(int index) const {
+    if (index < 0 || index >= kBitwareMaxPages || index >= HeaderPageCount()) return "not listed in the header";
+    const PageRecord record = Record(index);
+    if (record.dataOffset == 0) return "without data: its record's data offset is 0";
+    if (record.dataOffset > fileSize || record.dataLength > fileSize - record.dataOffset) {
+        return "without data: its record's " + std::to_string(record.dataLength) + " bytes at byte " +
+               std::to_string(record.dataOffset) + " run past the end of the file (" + std::to_string(fileSize) +
+               " bytes)";
+    }
+    if (record.width == 0 || record.height == 0) {
+        return "without a size: its record gives " + std::to_string(record.width) + " x " +
+               std::to_string(record.height) + " pixels";
+    }
+    // Detection reads the whole page; no use when the decode is refused.
+    if (!IsAcceptablePageSize(record.width, record.height)) return PageSizeProblem(record.width, record.height);
+    return {};
+}
+
 // Group 3 is tried first, then Group 4; the page is decoded at the size
 // its record gives, the detected width only tells that the coding fits.
-bool BitwareReader::DecodeDetected(int index, BilevelPage& page) {
-    if (ReadPageData(index) != 0) return false;
+// Records that name the same data are detected and decoded once (the
+// page cache).
+std::string BitwareReader::LoadDetected(int index, BilevelPage& page) {
+    if (std::string why = RecordProblem(index); !why.empty()) return why;
     const PageRecord record = Record(index);
-    // Detection reads the whole page; no use when the decode is refused.
-    if (!IsAcceptablePageSize(record.width, record.height)) return false;
-    const uint8_t* bytes = data.data();
-    const auto size = static_cast<int32_t>(dataLength);
-    DetectionRecord detected;
-    detected.threshold = threshold;
-    detected.flagCount = flagNum;
-
-    FaxDecoder g3;
-    g3.Init(bytes, size, kMsbFirst, kCodingG3OneD, kWhiteIsOne);
-    if (DetectG3Coding(g3, detected) == 0) {
-        g3.SetBitOrder(detected.bitOrder);
-        g3.SetCoding(detected.coding);
-        g3.Rewind(bytes, size);  // the first byte is read again in that order
-        g3.SetDimensions(record.width, record.height);
-        g3.DecodePage(page);
-        return true;
-    }
-    FaxDecoder g4;
-    g4.InitG4(bytes, size, kMsbFirst, 0, kWhiteIsOne, 3);
-    if (DetectG4Width(g4, detected) != 0) return false;
-    g4.SetBitOrder(detected.bitOrder);
-    g4.Rewind(bytes, size);
-    g4.SetDimensions(record.width, record.height);
-    // Damaged data may end the page early; the rows decoded before stay.
-    g4.DecodeG4Page(page);
-    return true;
+    PageCacheKey key;
+    key.offset = record.dataOffset;
+    key.length = record.dataLength;
+    key.width = record.width;
+    key.heightLimit = record.height;
+    key.threshold = threshold;
+    key.flagNum = flagNum;
+    DetectedPageRequest request;
+    request.threshold = threshold;
+    request.flagNum = flagNum;
+    request.width = record.width;
+    request.heightLimit = record.height;
+    const auto read = [&](DetectedPageRequest& r) -> std::string {
+        if (ReadPageData(index) != 0) return "unreadable: its data cannot be read from the file";
+        r.data = data.data();
+        r.length = dataLength;
+        return {};
+    };
+    return LoadThroughCache(cache_, key, read, request, page);
 }
 
 void BitwareReader::LoadPage(int index, BilevelPage& page) {
@@ -109,10 +122,9 @@ void BitwareReader::LoadPage(int index, BilevelPage& page) {
     // A page that cannot be shown leaves no page rather than the one
     // before it, which would pass for this one.
     ResetPage(page);
-    if (!DecodeDetected(index, page) || page.height <= 0) {
-        ResetPage(page);
-        return;
-    }
+    const std::string why = LoadDetected(index, page);
+    NotePageProblem(index, why);
+    if (!why.empty()) return;
     page.resolutionUnit = 2;
     page.xResolution = 200;
     page.yResolution = VerticalResolution();

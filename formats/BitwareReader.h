@@ -8,9 +8,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "codec/BilevelPage.h"
 #include "document/FaxFormatReader.h"
+#include "document/PageCache.h"
 #include "document/TiffOutput.h"
 
 namespace quillon {
@@ -33,7 +35,8 @@ public:
     // pages or a record with data offset 0; -2 when the bytes cannot be had.
     int ReadPageData(int index);
     // Detects and decodes page `index`. Without a file nothing changes;
-    // otherwise a page that cannot be read or detected leaves `page` empty.
+    // otherwise a page that cannot be read, detected or decoded leaves
+    // `page` empty, with a note of why (PageProblem).
     void LoadPage(int index, BilevelPage& page);
     // Every page that decodes, its coded bytes copied unchanged.
     void WriteTiff(TiffOutput& output, uint16_t pageCount);
@@ -52,7 +55,11 @@ private:
     uint16_t HeaderPageCount() const;
     PageRecord Record(int index) const;
     uint16_t VerticalResolution() const;
-    bool DecodeDetected(int index, BilevelPage& page);
+    std::string RecordProblem(int index) const;
+    // Empty, or why page `index` gives no page.
+    std::string LoadDetected(int index, BilevelPage& page);
+
+    PageCache cache_;
 };
 
 }  // namespace quillon

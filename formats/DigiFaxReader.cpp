@@ -5,8 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "codec/Detection.h"
-#include "codec/FaxDecoder.h"
+#include "formats/DetectedPage.h"
 
 namespace quillon {
 
@@ -116,35 +115,35 @@ int DigiFaxReader::ReadPageData(int index) {
 
 // The coding and bit order come from detection; the page is always a
 // standard A4 page, whatever width detection saw.
-bool DigiFaxReader::DecodeDetected(int index, BilevelPage& page) {
-    if (ReadPageData(index) != 0) return false;
+std::string DigiFaxReader::LoadDetected(int index, BilevelPage& page) {
+    ResetPage(page);
+    const int read = ReadPageData(index);
+    if (read == -1) {
+        return index < 0 || index >= pageTable.count() ? "not found in the file"
+                                                        : "without data: the next page header starts inside its own";
+    }
+    if (read != 0) return "unreadable: its data cannot be read from the file";
     width = kPageWidth;
     heightLimit = kPageHeightLimit;
-    const uint8_t* bytes = data.data();
-    const auto size = static_cast<int32_t>(dataLength);
-    DetectionRecord detected;
-    detected.threshold = threshold;
-    detected.flagCount = flagNum;
-    FaxDecoder g3;
-    g3.Init(bytes, size, kMsbFirst, kCodingG3OneD, kWhiteIsOne);
-    if (DetectG3Coding(g3, detected) != 0) return false;
-    g3.SetBitOrder(detected.bitOrder);
-    g3.SetCoding(detected.coding);
-    g3.Rewind(bytes, size);  // the first byte is read again in that order
-    g3.SetDimensions(static_cast<int32_t>(width), static_cast<int32_t>(heightLimit));
-    g3.DecodePage(page);
-    return true;
+    DetectedPageRequest request;
+    request.data = data.data();
+    request.length = dataLength;
+    request.threshold = threshold;
+    request.flagNum = flagNum;
+    request.groupFour = false;
+    request.width = static_cast<int32_t>(width);
+    request.heightLimit = static_cast<int32_t>(heightLimit);
+    PagePlacement placement;
+    return DecodeDetectedPage(request, placement, page);
 }
 
 void DigiFaxReader::LoadPage(int index, BilevelPage& page) {
     if (!IsOpen()) return;
     // A page that cannot be shown leaves no page rather than the one
     // before it, which would pass for this one.
-    ResetPage(page);
-    if (!DecodeDetected(index, page) || page.height <= 0) {
-        ResetPage(page);
-        return;
-    }
+    const std::string why = LoadDetected(index, page);
+    NotePageProblem(index, why);
+    if (!why.empty()) return;
     page.resolutionUnit = 2;
     page.xResolution = 200;
     page.yResolution = 200;

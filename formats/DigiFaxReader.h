@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "codec/BilevelPage.h"
@@ -43,8 +44,8 @@ public:
     // header; -2 when the bytes cannot be read.
     int ReadPageData(int index);
     // Detects and decodes page `index` at 1728 pixels. Without a file
-    // nothing changes; otherwise a page that cannot be read or detected
-    // leaves `page` empty.
+    // nothing changes; otherwise a page that cannot be read, detected or
+    // decoded leaves `page` empty, with a note of why (PageProblem).
     void LoadPage(int index, BilevelPage& page);
     // Every page that decodes, its coded bytes copied unchanged.
     void WriteTiff(TiffOutput& output, uint16_t pageCount);
@@ -58,7 +59,8 @@ public:
 
 private:
     bool FindPages();
-    bool DecodeDetected(int index, BilevelPage& page);
+    // Empty, or why page `index` gives no page.
+    std::string LoadDetected(int index, BilevelPage& page);
 };
 
 }  // namespace quillon

@@ -101,16 +101,34 @@ int KofaxDsReader::ReadPageData(int index, const std::string& path) {
     return 0;
 }
 
-void KofaxDsReader::LoadPage(int index, BilevelPage& page) {
-    if (!IsOpen() || ReadPageData(index, scratchTiffPath) != 0) return;
+std::string KofaxDsReader::LoadEmbedded(int index, BilevelPage& page) {
+    switch (ReadPageData(index, scratchTiffPath)) {
+        case 0: break;
+        case -1: return "not listed in the chain of records";
+        case -2: return "unreadable: its record or its TIFF file runs past the end of the file";
+        default: return "unreadable: its TIFF file cannot be unpacked into the scratch folder";
+    }
     TiffReader embedded;
     embedded.OpenFile(scratchTiffPath);
-    if (!embedded.IsOpen() || embedded.CheckSignature() != 0) return;
+    if (!embedded.IsOpen()) return "unreadable: its TIFF file cannot be unpacked into the scratch folder";
+    if (embedded.CheckSignature() != 0) return "not a TIFF page: its record holds no TIFF file";
     // Only the embedded file's first page belongs to this page.
-    if (embedded.CountPages() > 0) embedded.LoadPage(0, page);
-    const std::string why = embedded.PageProblem(0);
-    if (!why.empty()) NotePageProblem(index, why);
+    if (embedded.CountPages() == 0) return "without rows: its TIFF file holds no page";
+    embedded.LoadPage(0, page);
+    std::string why = embedded.PageProblem(0);
     embedded.CloseFile();
+    if (page.width > 0 && page.height > 0) return {};
+    return why.empty() ? "without rows: the page of its TIFF file cannot be decoded" : why;
+}
+
+void KofaxDsReader::LoadPage(int index, BilevelPage& page) {
+    if (!IsOpen()) return;
+    // A page that cannot be shown leaves no page rather than the one
+    // before it, which would pass for this one.
+    ResetPage(page);
+    const std::string why = LoadEmbedded(index, page);
+    NotePageProblem(index, why);
+    if (!why.empty()) ResetPage(page);
 }
 
 // Pages are written packed, black as 1 bits (photometric 0). A page that

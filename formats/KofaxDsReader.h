@@ -32,8 +32,9 @@ public:
     // such page; -2 when its record or payload cannot be read; -3 when the
     // file at `path` cannot be written in full.
     int ReadPageData(int index, const std::string& path);
-    // Page 0 of the page's TIFF file; an embedded file that is no TIFF file
-    // leaves the page as it was.
+    // Page 0 of the page's TIFF file. Without a file nothing changes;
+    // otherwise a page whose TIFF file cannot be had or decoded leaves
+    // `page` empty, with a note of why (PageProblem).
     void LoadPage(int index, BilevelPage& page);
     void WriteTiff(TiffOutput& output, uint16_t pageCount);
 
@@ -52,6 +53,8 @@ private:
     };
 
     bool ReadRecord(uint64_t offset, Record& record);
+    // Empty, or why page `index` gives no page.
+    std::string LoadEmbedded(int index, BilevelPage& page);
     std::string_view HeaderText() const;
 };
 

@@ -6,6 +6,7 @@
 
 #include "codec/ByteOrder.h"
 #include "codec/FaxDecoder.h"
+#include "codec/Limits.h"
 
 namespace quillon {
 
@@ -119,9 +120,39 @@ int QlnFaxReader::DecodeData(BilevelPage& page) const {
     return decoder.DecodePage(page);
 }
 
+std::string QlnFaxReader::CodingName() const {
+    return "coding " + std::to_string(Coding()) + " at " + std::to_string(Width()) + " pixels";
+}
+
+std::string QlnFaxReader::LoadDecoded(int index, BilevelPage& page) {
+    const int read = ReadPageData(index);
+    if (read == -1) {
+        if (index < 0 || index >= pageTable.count()) return "not listed in the chain of page headers";
+        return "without a page header: no QLN-FAX header at byte " + std::to_string(pageTable.Entry(index));
+    }
+    if (read != 0) return "unreadable: its data cannot be read from the file";
+    if (!IsCcittCoding(Coding())) {
+        return "in coding " + std::to_string(Coding()) + ", which is not one of the CCITT codings 3 to 7";
+    }
+    if (std::string tooLarge = PageSizeProblem(Width(), Height()); !tooLarge.empty()) return tooLarge;
+    const int result = DecodeData(page);
+    if (result == -1 || page.width <= 0 || page.height <= 0 || !page.pixels) {
+        return "without rows: its data decodes to none in " + CodingName();
+    }
+    return {};
+}
+
 void QlnFaxReader::LoadPage(int index, BilevelPage& page) {
-    if (!IsOpen() || ReadPageData(index) != 0) return;
-    DecodeData(page);
+    if (!IsOpen()) return;
+    // A page that cannot be shown leaves no page rather than the one
+    // before it, which would pass for this one.
+    ResetPage(page);
+    const std::string why = LoadDecoded(index, page);
+    NotePageProblem(index, why);
+    if (!why.empty()) {
+        ResetPage(page);
+        return;
+    }
     page.resolutionUnit = 2;
     page.xResolution = xResolution;
     page.yResolution = yResolution;
@@ -141,11 +172,18 @@ uint32_t QlnFaxReader::TiffHeight() const {
 
 void QlnFaxReader::WriteTiff(TiffOutput& output, uint16_t pageCount) {
     for (int i = 0; i < pageCount; ++i) {
-        if (ReadPageData(i) != 0) continue;
+        // Pages left out are noted, so that the conversion can name them.
+        if (ReadPageData(i) != 0) {
+            NotePageProblem(i, "unreadable: its header or data cannot be read from the file");
+            continue;
+        }
         // A coding with no TIFF compression (0, 2, past 8) cannot be
         // described: written under another page's compression it would be
         // a damaged page, so it is left out.
-        if (Coding() == kCodingUnknown || Coding() == kCodingRle || Coding() > kCodingPackBits) continue;
+        if (Coding() == kCodingUnknown || Coding() == kCodingRle || Coding() > kCodingPackBits) {
+            NotePageProblem(i, "in coding " + std::to_string(Coding()) + ", which no TIFF compression describes");
+            continue;
+        }
         TiffWriter* writer = output.BeginPage(i);
         if (writer == nullptr) return;
         writer->SetCoding(Coding(), 0);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "codec/BilevelPage.h"
 #include "document/FaxFormatReader.h"
@@ -30,6 +31,9 @@ public:
     // a file or for an index that is not listed, -2 when the data cannot be
     // read.
     int ReadPageData(int index);
+    // Decodes page `index` as its header describes it. Without a file
+    // nothing changes; otherwise a page that cannot be read or decoded
+    // leaves `page` empty, with a note of why (PageProblem).
     void LoadPage(int index, BilevelPage& page);
     void WriteTiff(TiffOutput& output, uint16_t pageCount);
 
@@ -46,6 +50,9 @@ private:
     // Decodes `data` as pageHeader describes it; -1 for codings the
     // decoder does not read.
     int DecodeData(BilevelPage& page) const;
+    std::string CodingName() const;
+    // Empty, or why page `index` gives no page.
+    std::string LoadDecoded(int index, BilevelPage& page);
     // The ImageLength a conversion writes for the page in hand.
     uint32_t TiffHeight() const;
 };

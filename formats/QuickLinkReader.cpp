@@ -6,8 +6,6 @@
 #include <limits>
 
 #include "codec/ByteOrder.h"
-#include "codec/Detection.h"
-#include "codec/FaxDecoder.h"
 
 namespace quillon {
 
@@ -26,11 +24,6 @@ constexpr size_t kOffsetTableAt = 32;
 
 constexpr uint16_t kFaxXResolution = 200;
 
-// The decoder addresses its data with signed 32-bit positions.
-int32_t DecoderSize(uint32_t length) {
-    return static_cast<int32_t>(std::min<uint32_t>(length, std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 int QuickLinkReader::CheckSignature() {
@@ -48,6 +41,7 @@ int QuickLinkReader::CheckSignature() {
 uint16_t QuickLinkReader::PageCount() const { return GetLe16(&fileHeader[kPageCountAt]); }
 
 uint16_t QuickLinkReader::CountPages() {
+    cache_.Clear();
     if (PageCount() > kMaxPages) PutLe16(&fileHeader[kPageCountAt], kMaxPages);
     return PageCount();
 }
@@ -95,82 +89,67 @@ int32_t QuickLinkReader::HeightLimit(int index) const {
     return static_cast<int32_t>(std::min<uint32_t>(lines, std::numeric_limits<int32_t>::max()));
 }
 
-bool QuickLinkReader::DecodeDetected(int index, BilevelPage& page) const {
-    const int32_t size = DecoderSize(dataLength);
-    const int32_t heightLimit = HeightLimit(index);
-    DetectionRecord record;
-    record.threshold = threshold;
-    record.flagCount = flagNum;
-    FaxDecoder g3;
-    g3.Init(data.data(), size, kMsbFirst, kCodingG3OneD, kWhiteIsOne);
-    int result = -1;
-    if (DetectG3Coding(g3, record) == 0) {
-        // Detection leaves the decoder rewound in the order it accepted;
-        // rewinding again rereads the first byte in the order set here.
-        g3.SetBitOrder(record.bitOrder);
-        g3.Rewind(g3.data, g3.size);
-        g3.SetCoding(record.coding);
-        g3.SetDimensions(record.width, heightLimit);
-        result = g3.DecodePage(page);
-    } else {
-        FaxDecoder g4;
-        g4.InitG4(data.data(), size, kMsbFirst, 0, kWhiteIsOne, 3);
-        if (DetectG4Width(g4, record) != 0) return false;
-        g4.SetBitOrder(record.bitOrder);
-        g4.Rewind(g4.data, g4.size);
-        g4.SetDimensions(record.width, heightLimit);
-        result = g4.DecodeG4Page(page);
+// Why page `index` has no data to read; empty when it has.
+std::string QuickLinkReader::DataProblem(int index) const {
+    const uint32_t start = PageOffset(index);
+    if (start == 0) return "without data: its entry in the page table is 0";
+    if (start >= fileSize) {
+        return "without data: it starts at byte " + std::to_string(start) + ", past the end of the file (" +
+               std::to_string(fileSize) + " bytes)";
     }
-    // The decoders refuse a size or memory before touching the page.
-    return result != -1 && page.width > 0 && page.height > 0;
+    return {};
+}
+
+std::string QuickLinkReader::LoadDetected(int index, BilevelPage& page) {
+    if (index < 0 || index >= kMaxPages) return "not listed in the page table";
+    if (std::string why = DataProblem(index); !why.empty()) return why;
+    const uint32_t start = PageOffset(index);
+    PageCacheKey key;
+    key.offset = start;
+    key.length = PageEnd(start) - start;
+    key.heightLimit = HeightLimit(index);
+    key.threshold = threshold;
+    key.flagNum = flagNum;
+    DetectedPageRequest request;
+    request.threshold = threshold;
+    request.flagNum = flagNum;
+    request.heightLimit = key.heightLimit;
+    const auto read = [&](DetectedPageRequest& r) -> std::string {
+        if (ReadPageData(index) != 0) return "unreadable: its data cannot be read from the file";
+        r.data = data.data();
+        r.length = dataLength;
+        return {};
+    };
+    return LoadThroughCache(cache_, key, read, request, page);
 }
 
 void QuickLinkReader::LoadPage(int index, BilevelPage& page) {
-    if (!IsOpen() || ReadPageData(index) != 0) return;
-    DecodeDetected(index, page);
+    if (!IsOpen()) return;
+    // A page that cannot be shown leaves no page rather than the one
+    // before it, which would pass for this one.
+    ResetPage(page);
+    const std::string why = LoadDetected(index, page);
+    NotePageProblem(index, why);
+    if (!why.empty()) return;
     page.resolutionUnit = 2;
     page.xResolution = kFaxXResolution;
     page.yResolution = YResolution();
 }
 
+// Only detection tells the coding, bit order and width a TIFF page needs;
+// a page it cannot place is left out (and noted) rather than written under
+// another page's description. Entries that name the same data are
+// detected once (the page cache).
 void QuickLinkReader::WriteTiff(TiffOutput& output, uint16_t pageCount) {
-    // What detection made of each page. Several entries may name the same
-    // data; it is detected once.
-    struct Placement {
-        uint32_t start;
-        int32_t heightLimit;
-        bool found;
-        uint8_t coding;
-        uint8_t bitOrder;
-        int32_t width;
-        int32_t height;
-    };
-    std::array<Placement, kMaxPages> placed{};
-    size_t placedCount = 0;
     for (int i = 0; i < pageCount && i < kMaxPages; ++i) {
-        if (!IsOpen() || ReadPageData(i) != 0) continue;
-        const uint32_t start = PageOffset(i);
-        const int32_t heightLimit = HeightLimit(i);
-        const Placement* known = nullptr;
-        for (size_t k = 0; k < placedCount; ++k) {
-            if (placed[k].start == start && placed[k].heightLimit == heightLimit) known = &placed[k];
-        }
-        if (known == nullptr) {
-            BilevelPage scratch;
-            const bool found = DecodeDetected(i, scratch);
-            placed[placedCount] = {start, heightLimit, found, scratch.coding, scratch.bitOrder, scratch.width,
-                                   scratch.height};
-            known = &placed[placedCount++];
-        }
-        // Only detection tells the coding, bit order and width a TIFF page
-        // needs; a page it cannot place is left out rather than written
-        // under another page's description.
-        if (!known->found) continue;
+        BilevelPage placed;
+        LoadPage(i, placed);
+        if (placed.width <= 0 || placed.height <= 0 || ReadPageData(i) != 0) continue;
         TiffWriter* writer = output.BeginPage(i);
         if (writer == nullptr) return;
-        writer->SetCoding(known->coding, 0);
-        writer->SetFillOrder(known->bitOrder);
-        writer->SetSize(static_cast<uint32_t>(known->width), static_cast<uint32_t>(known->height));
+        writer->SetCoding(placed.coding, 0);
+        writer->SetFillOrder(placed.bitOrder);
+        writer->SetSize(static_cast<uint32_t>(placed.width), static_cast<uint32_t>(placed.height));
         writer->SetPageNumber(static_cast<uint16_t>(i), pageCount);
         writer->WriteDirectory(
             writer->AppendPage(data.data(), dataLength, kFaxXResolution, YResolution(), 2));

@@ -7,9 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "codec/BilevelPage.h"
 #include "document/FaxFormatReader.h"
+#include "document/PageCache.h"
 #include "document/TiffOutput.h"
 
 namespace quillon {
@@ -33,7 +35,9 @@ public:
     // offset of 0 or one at or past the end of the file; -2 when the data
     // cannot be read.
     int ReadPageData(int index);
-    // A page whose coding is not found keeps what it held.
+    // Detects and decodes page `index`. Without a file nothing changes;
+    // otherwise a page that cannot be read, detected or decoded leaves
+    // `page` empty, with a note of why (PageProblem).
     void LoadPage(int index, BilevelPage& page);
     void WriteTiff(TiffOutput& output, uint16_t pageCount);
 
@@ -47,9 +51,11 @@ private:
     uint32_t PageEnd(uint32_t start) const;
     uint16_t YResolution() const;
     int32_t HeightLimit(int index) const;
-    // Detects and decodes the data of page `index` read last; true when a
-    // page of at least one row came out.
-    bool DecodeDetected(int index, BilevelPage& page) const;
+    std::string DataProblem(int index) const;
+    // Empty, or why page `index` gives no page.
+    std::string LoadDetected(int index, BilevelPage& page);
+
+    PageCache cache_;
 };
 
 }  // namespace quillon

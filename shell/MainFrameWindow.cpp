@@ -295,6 +295,9 @@ void MainFrame::LayOutView() {
     pageView_->SetDocument(&viewDocument_);
     pageView_->SetZoom(zoom);
     pageView_->SetRasterOp(rasterOp);
+    pageView_->SetNotice(QString::fromStdString(NoPageText(viewDocument_.HasImage(), currentPage,
+                                                           viewDocument_.pageCount,
+                                                           viewDocument_.PageProblem(currentPage))));
     pageView_->LayOutPage();
 }
 

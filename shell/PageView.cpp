@@ -46,6 +46,14 @@ void StretchVisiblePart(QPainter& painter, const QRect& target, const QRect& vis
     painter.restore();
 }
 
+// A page that gives none is said so where it would be, in words that wrap
+// to the window.
+void DrawNotice(QPainter& painter, const QRect& area, const QString& text) {
+    const int margin = std::min(area.width(), area.height()) / 10;
+    painter.setPen(Qt::white);
+    painter.drawText(area.adjusted(margin, margin, -margin, -margin), Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
 }  // namespace
 
 PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -94,6 +102,10 @@ QPoint PageView::scrollOffset() const { return {horizontalScrollBar()->value(), 
 void PageView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     painter.fillRect(viewport()->rect(), kBackground);
+    if (bitmap_.isNull() && !notice_.isEmpty()) {
+        DrawNotice(painter, viewport()->rect(), notice_);
+        return;
+    }
     const QPoint at = QPoint(layout_.left, layout_.top) - scrollOffset();
     if (display_.isNull()) {
         if (bitmap_.isNull() || layout_.display.width <= 0 || layout_.display.height <= 0) return;

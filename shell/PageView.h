@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QImage>
+#include <QString>
 
 #include "document/FaxDocument.h"
 #include "platform/PageBitmap.h"
@@ -21,6 +22,10 @@ public:
     void SetDocument(FaxDocument* document) { document_ = document; }
     void SetZoom(float zoom) { zoom_ = zoom; }
     void SetRasterOp(platform::RasterOp op) { rasterOp_ = op; }
+    // Text shown in the middle of the view while it has no page (why the
+    // page gives none); empty for none.
+    void SetNotice(const QString& text) { notice_ = text; }
+    const QString& notice() const { return notice_; }
     platform::RasterOp rasterOp() const { return rasterOp_; }
 
     // Rebuilds the bitmap and recomputes size, position and scroll range.
@@ -50,6 +55,7 @@ private:
     QImage bitmap_;   // the page, one pixel per page pixel
     QImage display_;  // the page stretched to its display size, unless that is too large to keep
     PageLayout layout_;
+    QString notice_;
     int wheelRemainder_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "shell/ViewRules.h"
 
+#include <string>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -68,6 +70,12 @@ std::string PageFieldText(int pageIndex, int pageCount) {
     char text[64];
     std::snprintf(text, sizeof text, " %d (Total: %d)", pageIndex + 1, pageCount);
     return text;
+}
+
+std::string NoPageText(bool hasImage, int pageIndex, int pageCount, const std::string& why) {
+    if (hasImage || (pageCount <= 0 && why.empty())) return {};
+    const std::string page = "Page " + std::to_string(pageIndex + 1) + " cannot be shown";
+    return why.empty() ? page + "." : page + ": it is " + why + ".";
 }
 
 std::string SizeFieldText(int width, int height, int bitsPerPixel) {

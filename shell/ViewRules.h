@@ -47,6 +47,11 @@ std::string PageFieldText(int pageIndex, int pageCount);
 std::string SizeFieldText(int width, int height, int bitsPerPixel);
 std::string ZoomFieldText(float zoom);
 
+// What the page view says in place of a page that gives none: empty when
+// the page has an image, or when the file has no page to speak of;
+// otherwise the page's number and, when its reader knows it, why.
+std::string NoPageText(bool hasImage, int pageIndex, int pageCount, const std::string& why);
+
 // "Quillon", or "Quillon - " and the text.
 std::string WindowTitle(const std::string& text);
 

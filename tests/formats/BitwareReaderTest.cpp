@@ -163,16 +163,23 @@ TEST(BitwareReader, BadRecordsGiveNoPage) {
         uint16_t height;
         uint32_t length;
         uint32_t offset;
+        std::string why;  // the note that names the page as left out
     };
+    const std::string past = " run past the end of the file (" + std::to_string(end) + " bytes)";
     const Case cases[] = {
-        {"offset 0", kWidth, 80, length, 0},
-        {"offset past the end", kWidth, 80, length, 0x7FFFFFF0u},
-        {"length past the end", kWidth, 80, length + 1, end - length},
-        {"length 4 GiB", kWidth, 80, 0xFFFFFFFFu, 2048},
-        {"length 0", kWidth, 80, 0, 2048},
-        {"width 0", 0, 80, length, 2048},
-        {"height 0", kWidth, 0, length, 2048},
-        {"noise", kWidth, 80, 600, noiseAt},
+        {"offset 0", kWidth, 80, length, 0, "without data: its record's data offset is 0"},
+        {"offset past the end", kWidth, 80, length, 0x7FFFFFF0u,
+         "without data: its record's " + std::to_string(length) + " bytes at byte 2147483632" + past},
+        {"length past the end", kWidth, 80, length + 1, end - length,
+         "without data: its record's " + std::to_string(length + 1) + " bytes at byte " +
+             std::to_string(end - length) + past},
+        {"length 4 GiB", kWidth, 80, 0xFFFFFFFFu, 2048,
+         "without data: its record's 4294967295 bytes at byte 2048" + past},
+        {"length 0", kWidth, 80, 0, 2048, "without data: its data is empty"},
+        {"width 0", 0, 80, length, 2048, "without a size: its record gives 0 x 80 pixels"},
+        {"height 0", kWidth, 0, length, 2048, "without a size: its record gives 1728 x 0 pixels"},
+        {"noise", kWidth, 80, 600, noiseAt,
+         "in a coding that cannot be found: no Group 3 or Group 4 reading of its 600 bytes holds up"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = file;
@@ -186,6 +193,8 @@ TEST(BitwareReader, BadRecordsGiveNoPage) {
         EXPECT_EQ(page.width, 0) << c.name;
         EXPECT_EQ(page.height, 0) << c.name;
         EXPECT_FALSE(page.pixels) << c.name;
+        EXPECT_EQ(f.reader.PageProblem(1), c.why) << c.name;
+        EXPECT_EQ(f.reader.PageProblem(0), "") << c.name;
     }
 }
 

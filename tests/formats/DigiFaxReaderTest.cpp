@@ -160,6 +160,7 @@ TEST(DigiFaxReader, PagesCloserThanAHeaderGiveNoPage) {
     BilevelPage page;
     f.reader.LoadPage(0, page);
     EXPECT_EQ(page.height, 0);
+    EXPECT_EQ(f.reader.PageProblem(0), "without data: the next page header starts inside its own");
 }
 
 TEST(DigiFaxReader, LastPageHeaderPastTheEnd) {
@@ -265,6 +266,14 @@ TEST(DigiFaxReader, PagesThatDoNotDecodeAt1728GiveNoPage) {
         std::vector<uint8_t>(700, 0x3C),
         {},
     };
+    // The notes that name each page as left out.
+    const std::string unknown = "in a coding that cannot be found: no Group 3 reading of its ";
+    const std::vector<std::string> reasons = {
+        unknown + std::to_string(bad[0].size()) + " bytes holds up",
+        "without rows: its data decodes to none as Group 3 1D at 1728 pixels",
+        unknown + "700 bytes holds up",
+        "without data: its data is empty",
+    };
     for (size_t k = 0; k < bad.size(); ++k) {
         Opened f(DigiFaxFile({good, bad[k]}));
         ASSERT_EQ(f.Count(), 2);
@@ -275,6 +284,7 @@ TEST(DigiFaxReader, PagesThatDoNotDecodeAt1728GiveNoPage) {
         EXPECT_EQ(page.height, 0) << k;
         EXPECT_EQ(page.width, 0) << k;
         EXPECT_FALSE(page.pixels) << k;
+        EXPECT_EQ(f.reader.PageProblem(1), reasons[k]) << k;
     }
 }
 

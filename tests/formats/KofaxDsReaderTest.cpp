@@ -175,19 +175,36 @@ TEST(KofaxDsReader, ListsAtMost1024Pages) {
     EXPECT_EQ(exactly.reader.WalkProblem(), "");
 }
 
-// An embedded file that is no TIFF file shows nothing; the page in hand
-// stays as it was.
-TEST(KofaxDsReader, PageThatIsNoTiffKeepsPageInHand) {
+// An embedded file that is no TIFF file, or none at all, gives no page
+// (not the page in hand, which would pass for it), and says why.
+TEST(KofaxDsReader, PageThatIsNoTiffGivesNoPageAndSaysWhy) {
     KofaxDsLayout layout;
     layout.pages = {Page(G4Tiff({Picture(1)})), Page({'N', 'O', 'T', ' ', 'T', 'I', 'F', 'F'}), Page({})};
     OpenReader r(BuildKofaxDs(layout));
     ASSERT_EQ(r.Count(), 3);
+    const struct {
+        int index;
+        const char* why;
+    } cases[] = {
+        {1, "not a TIFF page: its record holds no TIFF file"},
+        {2, "not a TIFF page: its record holds no TIFF file"},
+        {5, "not listed in the chain of records"},
+        {-1, "not listed in the chain of records"},
+    };
+    for (const auto& c : cases) {
+        BilevelPage page;
+        r.reader.LoadPage(0, page);
+        ASSERT_TRUE(page.width > 0 && page.height > 0);
+        r.reader.LoadPage(c.index, page);
+        EXPECT_EQ(page.width, 0) << c.index;
+        EXPECT_EQ(page.height, 0) << c.index;
+        EXPECT_FALSE(page.pixels) << c.index;
+        EXPECT_EQ(r.reader.PageProblem(c.index), c.index >= 0 ? c.why : "") << c.index;
+    }
+    // A page that loads forgets an earlier note.
     BilevelPage page;
     r.reader.LoadPage(0, page);
-    for (int i : {1, 2, 5, -1}) {
-        r.reader.LoadPage(i, page);
-        EXPECT_EQ(FirstDifference(Picture(1), RowsOf(page)), "") << i;
-    }
+    EXPECT_EQ(r.reader.PageProblem(0), "");
 }
 
 // The page's TIFF file goes to the scratch path it was given and nowhere

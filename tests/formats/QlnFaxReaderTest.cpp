@@ -178,23 +178,35 @@ TEST(QlnFaxReader, HeaderSizesAreDefaultsAndLimits) {
               "");
 }
 
-// Codings the decoder does not read show nothing: the page keeps what it
-// held. So does a width past what a page may be.
-TEST(QlnFaxReader, PagesThatCannotBeDecodedKeepThePageInHand) {
+// Codings the decoder does not read, a width past what a page may be and
+// data that decodes to no row give no page (not the page in hand, which
+// would pass for it), and say why.
+TEST(QlnFaxReader, PagesThatCannotBeDecodedGiveNoPageAndSayWhy) {
     const PixelRows rows = testing::PatternRows(1728, 16, 21);
     const std::vector<uint8_t> g3 = Coded(rows, Scheme::kG3OneD, 1);
     std::vector<QlnPage> pages = {{.height = 16, .data = g3}};
-    for (int coding : {0, 1, 2, 8, 9, 255})
+    std::vector<std::string> reasons = {""};
+    for (int coding : {0, 1, 2, 8, 9, 255}) {
         pages.push_back({.coding = static_cast<uint8_t>(coding), .data = g3});
+        reasons.push_back("in coding " + std::to_string(coding) + ", which is not one of the CCITT codings 3 to 7");
+    }
     pages.push_back({.width = 70000, .data = g3});
+    reasons.push_back("70000 x 4576 pixels, wider than the 65535 pixels a page may be");
     pages.push_back({.width = 0x80000000u, .height = 0xFFFFFFFFu, .data = g3});
+    reasons.push_back("2147483647 x 2147483647 pixels, wider than the 65535 pixels a page may be");
+    pages.push_back({.coding = kCodingG4, .data = std::vector<uint8_t>(64, 0)});
+    reasons.push_back("without rows: its data decodes to none in coding 7 at 1728 pixels");
     Opened f(BuildQln(pages));
     ASSERT_EQ(f.pages, pages.size());
-    BilevelPage page;
-    f.reader.LoadPage(0, page);
     for (int i = 1; i < f.pages; ++i) {
+        BilevelPage page;
+        f.reader.LoadPage(0, page);
+        ASSERT_EQ(testing::FirstDifference(rows, testing::RowsOf(page)), "");
         f.reader.LoadPage(i, page);
-        EXPECT_EQ(testing::FirstDifference(rows, testing::RowsOf(page)), "") << "page " << i;
+        EXPECT_EQ(page.width, 0) << "page " << i;
+        EXPECT_EQ(page.height, 0) << "page " << i;
+        EXPECT_FALSE(page.pixels) << "page " << i;
+        EXPECT_EQ(f.reader.PageProblem(i), reasons[static_cast<size_t>(i)]) << "page " << i;
     }
 }
 
@@ -372,6 +384,13 @@ TEST(QlnFaxReader, ConversionMendsWhatATiffPageCannotSay) {
     EXPECT_EQ(written[1].tags.imageLength, 26u);
     EXPECT_EQ(written[1].tags.pageNumber[0], 4);
     EXPECT_EQ(written[1].tags.compression, 3);
+    // The pages left out are noted, for the conversion to name them.
+    for (int i : {1, 2, 3}) {
+        const int coding = i == 1 ? kCodingUnknown : i == 2 ? kCodingRle : 42;
+        EXPECT_EQ(f.reader.PageProblem(i), "in coding " + std::to_string(coding) +
+                                               ", which no TIFF compression describes") << i;
+    }
+    EXPECT_EQ(f.reader.PageProblem(0), "");
 }
 
 TEST(QlnFaxReader, SplitConversionWritesOneFilePerPage) {

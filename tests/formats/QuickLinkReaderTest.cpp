@@ -262,22 +262,77 @@ TEST(QuickLinkReader, DetectionUsesTheReadersThreshold) {
     }
 }
 
-// A page whose coding is not found, or whose offset leads nowhere, shows
-// the page in hand.
-TEST(QuickLinkReader, UndetectablePagesKeepThePageInHand) {
+// A page whose coding is not found, or whose offset leads nowhere, gives
+// no page (not the page in hand, which would pass for it), and says why.
+TEST(QuickLinkReader, UndetectablePagesGiveNoPageAndSayWhy) {
     const PixelRows rows = testing::PatternRows(1728, 60, 14);
     std::vector<uint8_t> noise(3000);
     for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 73 + 11);
     std::vector<uint8_t> file = BuildQuickLink({.pages = {Coded(rows, Scheme::kG3OneD, 1), noise, {}, {1}}});
     SetOffset(file, 2, 0);
-    SetOffset(file, 3, static_cast<uint32_t>(file.size()) + 1);
+    const auto past = static_cast<uint32_t>(file.size()) + 1;
+    SetOffset(file, 3, past);
     Opened f(file);
-    BilevelPage page;
-    f.reader.LoadPage(0, page);
+    const std::string reasons[] = {
+        "",
+        "in a coding that cannot be found: no Group 3 or Group 4 reading of its 3001 bytes holds up",
+        "without data: its entry in the page table is 0",
+        "without data: it starts at byte " + std::to_string(past) + ", past the end of the file (" +
+            std::to_string(file.size()) + " bytes)",
+    };
     for (int i = 1; i < 4; ++i) {
+        BilevelPage page;
+        f.reader.LoadPage(0, page);
+        ASSERT_EQ(testing::FirstDifference(rows, testing::RowsOf(page)), "");
         f.reader.LoadPage(i, page);
-        EXPECT_EQ(testing::FirstDifference(rows, testing::RowsOf(page)), "") << "page " << i;
+        EXPECT_EQ(page.width, 0) << "page " << i;
+        EXPECT_EQ(page.height, 0) << "page " << i;
+        EXPECT_FALSE(page.pixels) << "page " << i;
+        EXPECT_EQ(f.reader.PageProblem(i), reasons[i]) << "page " << i;
     }
+}
+
+// Entries that name the same data give the same page, and what the cache
+// of decoded blocks keeps never outlives the file or the settings it was
+// decoded under: another file at the same offsets gives its own page, and
+// a threshold its data cannot pass gives no page even after one it can.
+TEST(QuickLinkReader, PagesOfSharedDataFollowTheFileAndTheSettings) {
+    const PixelRows first = testing::PatternRows(1728, 60, 31);
+    const PixelRows second = testing::PatternRows(1728, 60, 32);
+    std::vector<uint8_t> a = BuildQuickLink({.pages = {Coded(first, Scheme::kG3OneD, 1)}});
+    std::vector<uint8_t> b = BuildQuickLink({.pages = {Coded(second, Scheme::kG3OneD, 1)}});
+    for (std::vector<uint8_t>* file : {&a, &b}) {
+        PutLe16(&(*file)[8], 3);
+        SetOffset(*file, 1, OffsetOf(*file, 0));
+        SetOffset(*file, 2, OffsetOf(*file, 0));
+    }
+    testing::TempDir dir;
+    testing::WriteFileBytes(dir.File("a.qfx"), a);
+    testing::WriteFileBytes(dir.File("b.qfx"), b);
+    QuickLinkReader reader;
+    const auto open = [&](const std::string& name) {
+        reader.OpenFile(dir.File(name));
+        return reader.CheckSignature() == 0 ? reader.CountPages() : 0;
+    };
+    ASSERT_EQ(open("a.qfx"), 3);
+    for (int i : {0, 2, 1}) {
+        BilevelPage page;
+        reader.LoadPage(i, page);
+        EXPECT_EQ(testing::FirstDifference(first, testing::RowsOf(page)), "") << "a, page " << i;
+    }
+    ASSERT_EQ(open("b.qfx"), 3);
+    BilevelPage page;
+    reader.LoadPage(1, page);
+    EXPECT_EQ(testing::FirstDifference(second, testing::RowsOf(page)), "") << "b";
+    // 60 lines cannot give 100 good lines in a row.
+    reader.threshold = 100;
+    reader.LoadPage(1, page);
+    EXPECT_EQ(page.height, 0);
+    EXPECT_NE(reader.PageProblem(1), "");
+    reader.threshold = 50;
+    reader.LoadPage(1, page);
+    EXPECT_EQ(testing::FirstDifference(second, testing::RowsOf(page)), "");
+    EXPECT_EQ(reader.PageProblem(1), "");
 }
 
 // Conversion copies every page's coded bytes under what detection found;

@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <cstring>
+
+#include "codec/ByteOrder.h"
 #include "dialogs/SettingsDialogs.h"
 #include "folderbar/FolderBar.h"
 #include "platform/PageBitmap.h"
@@ -301,6 +304,42 @@ private slots:
         f->RunCommand(kCmdReversed);
         QCOMPARE(f->rasterOp, platform::RasterOp::kInvertedCopy);
         QCOMPARE(f->pageView()->rasterOp(), platform::RasterOp::kInvertedCopy);
+    }
+
+    // A page that gives none shows why in the view, not the page before it.
+    void aPageThatGivesNoPageShowsWhy() {
+        std::vector<uint8_t> file(1532, 0);
+        std::memcpy(file.data(), "QLIIFAX", 8);
+        PutLe16(&file[8], 3);
+        PutLe16(&file[10], 60);
+        PutLe32(&file[12], 60);
+        for (uint32_t i = 0; i < 2; ++i) {
+            PutLe32(&file[32 + 4 * i], static_cast<uint32_t>(file.size()));
+            const auto page = testing::Encode(testing::PatternRows(1728, 60, i + 1),
+                                              {.scheme = testing::Scheme::kG3OneD, .bitOrder = 1});
+            file.insert(file.end(), page.begin(), page.end());
+        }
+        testing::WriteFileBytes(Path("gap.qfx").toStdString(), file);
+        auto f = MakeFrame();
+        f->OpenInView(Path("gap.qfx").toStdString());
+        QVERIFY(!f->pageView()->bitmap().isNull());
+        QVERIFY(f->pageView()->notice().isEmpty());
+        f->RunCommand(kCmdNextPage);
+        f->RunCommand(kCmdNextPage);
+        QCOMPARE(f->currentPage, 2);
+        QVERIFY(f->pageView()->bitmap().isNull());
+        QCOMPARE(f->pageView()->notice(),
+                 QString("Page 3 cannot be shown: it is without data: its entry in the page table is 0."));
+        // The words are drawn: white on the grey background.
+        const QImage shown = f->pageView()->viewport()->grab().toImage();
+        bool white = false;
+        for (int y = 0; y < shown.height() && !white; ++y) {
+            for (int x = 0; x < shown.width() && !white; ++x) white = shown.pixelColor(x, y) == QColor(Qt::white);
+        }
+        QVERIFY(white);
+        f->RunCommand(kCmdFirstPage);
+        QVERIFY(!f->pageView()->bitmap().isNull());
+        QVERIFY(f->pageView()->notice().isEmpty());
     }
 
     void aFileThatDoesNotOpenShowsNoPage() {

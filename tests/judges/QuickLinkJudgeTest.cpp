@@ -19,6 +19,7 @@
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "tests/judges/JudgeTools.h"
+#include "tests/support/BitwareBuilder.h"
 #include "tests/support/PageTools.h"
 
 namespace quillon::testing {
@@ -123,13 +124,13 @@ struct GhostscriptPage {
 };
 
 bool MakePage(const TempDir& dir, const std::string& device, int width, int height, int yResolution,
-              GhostscriptPage& page) {
-    const std::string tif = dir.File(device + std::to_string(width) + ".tif");
+              GhostscriptPage& page, const std::string& drawing = "judge-page.ps") {
+    const std::string tif = dir.File(device + std::to_string(width) + "-" + drawing + ".tif");
     const std::string stretch = width > 1728 ? " -c '" + std::to_string(width / 1728.0) + " 1 scale' -f" : "";
     const std::string command =
         "gs -q -dNOPAUSE -dBATCH -dSAFER -dAdjustWidth=0 -dMaxStripSize=0 -sDEVICE=" + device + " -r204x" +
         std::to_string(yResolution) + " -g" + std::to_string(width) + "x" + std::to_string(height) +
-        " -sOutputFile=" + tif + stretch + " " + FixturePath("judge-page.ps");
+        " -sOutputFile=" + tif + stretch + " " + FixturePath(drawing);
     if (!RunCommand(command)) return false;
     page.coded = RawStrip(tif);
     const std::vector<LibtiffPage> pages = LibtiffPages(tif);
@@ -269,6 +270,60 @@ TEST(QuickLinkJudge, ConversionsCarryTheDetectedCodingAndReadBackByLibtiff) {
             EXPECT_EQ(c.t4Options, p.t4Options) << i;
             EXPECT_EQ(c.fillOrder, p.reversed ? FILLORDER_LSB2MSB : FILLORDER_MSB2LSB) << i;
             EXPECT_EQ(c.yResolution, 100.0f) << i;
+        }
+    }
+}
+
+// Pages that once fooled detection in memory: a Group 3 2D page with a
+// frame round it, bit-reversed (its repeated lines decode as one wrong
+// Group 3 1D line again and again, at a width that is not standard), and
+// a Group 4 page with ink in its first rows (no white margin to start
+// from). In QuickLink and Bitware files, in both bit orders, each is
+// detected with its coding and decoded to libtiff's rows.
+TEST(QuickLinkJudge, PagesThatCouldFoolDetectionReadLikeLibtiff) {
+    QUILLON_REQUIRE_TOOL("gs");
+    struct Case {
+        const char* drawing;
+        const char* device;
+        int yResolution;
+        int height;
+        uint8_t coding;
+    };
+    const Case cases[] = {
+        {"framed-page.ps", "tiffg32d", 196, 2200, kCodingG3TwoD},
+        {"framed-page.ps", "tiffg32d", 98, 1100, kCodingG3TwoD},
+        {"ink-at-top.ps", "tiffg4", 196, 2200, kCodingG4},
+        {"ink-at-top.ps", "tiffg4", 98, 1100, kCodingG4},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        GhostscriptPage made;
+        ASSERT_TRUE(MakePage(dir, c.device, 1728, c.height, c.yResolution, made, c.drawing)) << c.drawing;
+        for (const bool reversed : {false, true}) {
+            const std::vector<uint8_t> coded = reversed ? ReversedBits(made.coded) : made.coded;
+            std::vector<uint8_t> quickLink = BuildQuickLink({coded});
+            PutLe16(&quickLink[10], static_cast<uint16_t>(c.height));
+            const std::vector<uint8_t> bitware =
+                BuildBitwareFile({{1728, static_cast<uint16_t>(c.height), coded}});
+            const struct {
+                const char* name;
+                const std::vector<uint8_t>& bytes;
+                FaxFileKind kind;
+            } files[] = {{"page.qfx", quickLink, kKindQuickLink}, {"page.bfx", bitware, kKindBitware}};
+            for (const auto& file : files) {
+                const std::string what = std::string(c.drawing) + " " + c.device + " " +
+                                         std::to_string(c.yResolution) + (reversed ? " lsb " : " msb ") + file.name;
+                ASSERT_TRUE(WriteFileBytes(dir.File(file.name), file.bytes));
+                ScratchFolder scratch;
+                FaxDocument doc;
+                doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+                doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+                ASSERT_EQ(doc.Open(dir.File(file.name), file.kind), 0) << what;
+                EXPECT_EQ(doc.page.coding, c.coding) << what;
+                EXPECT_EQ(doc.page.bitOrder, reversed ? kLsbFirst : kMsbFirst) << what;
+                EXPECT_EQ(doc.page.width, 1728) << what;
+                EXPECT_EQ(FirstDifference(made.rows, RowsOf(doc.page)), "") << what;
+            }
         }
     }
 }

@@ -110,6 +110,28 @@ TEST(ViewRules, StatusAndTitleTexts) {
     EXPECT_EQ(WindowTitle("/faxes/in.tif"), "Quillon - /faxes/in.tif");
 }
 
+// The view says why a page gives none, and says nothing over a page.
+TEST(ViewRules, NoPageTextNamesThePageAndWhy) {
+    const struct {
+        bool hasImage;
+        int index;
+        int count;
+        const char* why;
+        const char* text;
+    } cases[] = {
+        {true, 0, 3, "", ""},
+        {true, 1, 3, "unreadable", ""},
+        {false, 0, 0, "", ""},
+        {false, 2, 375, "without data: its entry in the page table is 0",
+         "Page 3 cannot be shown: it is without data: its entry in the page table is 0."},
+        {false, 0, 0, "not a TIFF page", "Page 1 cannot be shown: it is not a TIFF page."},
+        {false, 4, 9, "", "Page 5 cannot be shown."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NoPageText(c.hasImage, c.index, c.count, c.why), c.text) << c.index << " " << c.why;
+    }
+}
+
 TEST(ViewRules, CommandLineIsOnePath) {
     EXPECT_EQ(PathFromCommandLine("\"/My Faxes/in.tif\""), "/My Faxes/in.tif");
     EXPECT_EQ(PathFromCommandLine("/My Faxes/in.tif"), "/My Faxes/in.tif");
