@@ -59,9 +59,8 @@ int CopyPages(TiffReader& reader, const std::string& outputPath, uint16_t byteOr
             return kUnreadablePage;
         }
     }
-    const bool written = writer.ok();
-    writer.Close();
-    return written ? 0 : kCannotWrite;
+    // The file takes its name only once it is whole, so the close decides.
+    return writer.Close() ? 0 : kCannotWrite;
 }
 
 }  // namespace

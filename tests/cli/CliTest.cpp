@@ -253,7 +253,8 @@ TEST(Cli, DcxPagesThatAreNotFaxPagesAreNamed) {
           "page 3: no page, it is a PCX page of 8 bits per pixel in 3 planes", "page 4: 64 x 4 pixels"}},
         {{"info", "--all", "--json", dir.File("mixed.dcx")}, 0, {},
          {"\"problem\": \"a PCX page of 8 bits per pixel in 3 planes, not a 1-bit fax page\"}"}},
-        {{"convert", dir.File("mixed.dcx"), "-o", dir.File("mixed.tif")}, 0,
+        // Written without two of its pages: status 3.
+        {{"convert", dir.File("mixed.dcx"), "-o", dir.File("mixed.tif")}, 3,
          {"mixed.dcx: " + grey + "; it is left out of the conversion",
           "mixed.dcx: " + colour + "; it is left out of the conversion"}, {}},
         {{"convert", dir.File("grey.dcx"), "-o", dir.File("grey.tif")}, 1,
