@@ -12,6 +12,7 @@
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "tests/encoder/FaxEncoder.h"
+#include "tests/support/BitwareBuilder.h"
 #include "tests/support/Files.h"
 #include "tests/support/KofaxDsBuilder.h"
 #include "tests/support/PageTools.h"
@@ -474,6 +475,176 @@ TEST(Cli, DetectionOptionsChangeWhatRawFilesShow) {
     }
 }
 
+
+// A Bitware page of text-like rows under a white margin, coded Group 3.
+BitwarePageLayout BitwarePage(uint32_t seed) {
+    PixelRows rows = BlankRows(1728, 32);
+    const PixelRows body = PatternRows(1728, 88, seed);
+    rows.insert(rows.end(), body.begin(), body.end());
+    return {1728, static_cast<uint16_t>(rows.size()), Encode(rows, EncodeOptions{})};
+}
+
+// Bytes that no detection takes for a fax page.
+BitwarePageLayout BitwareNoise() { return {1728, 120, std::vector<uint8_t>(500, 0x5A)}; }
+
+// convert's status tells whether the output holds every page: 0 when it
+// does, 3 when some pages are left out (each named), 1 when nothing could
+// be written; a run into a folder gives the worst of its files.
+TEST(Cli, ConvertStatusSaysWhetherEveryPageWasWritten) {
+    TempDir dir;
+    WriteFileBytes(dir.File("good.bfx"), BuildBitwareFile({BitwarePage(1), BitwarePage(2), BitwarePage(3)}));
+    WriteFileBytes(dir.File("holes.bfx"),
+                   BuildBitwareFile({BitwarePage(1), BitwareNoise(), BitwarePage(3), BitwareNoise()}));
+    WriteFileBytes(dir.File("noise.bfx"), BuildBitwareFile({BitwareNoise(), BitwareNoise()}));
+    fs::create_directory(dir.File("out"));
+    struct Case {
+        std::vector<std::string> inputs;
+        std::string output;
+        int status;
+        std::vector<std::string> said;
+        int pages;  // in the output of the first input; -1 for none
+    };
+    const std::string leftOut = "; it is left out of the conversion";
+    const Case cases[] = {
+        {{"good.bfx"}, "good.tif", 0, {}, 3},
+        {{"holes.bfx"}, "holes.tif", 3, {"holes.bfx: page 2 gives no page" + leftOut,
+                                         "holes.bfx: page 4 gives no page" + leftOut}, 2},
+        {{"noise.bfx"}, "noise.tif", 1, {"noise.bfx: holds no decodable page"}, -1},
+        {{"good.bfx", "holes.bfx"}, "out/", 3, {"holes.bfx: page 2 gives no page" + leftOut}, 3},
+        {{"good.bfx", "holes.bfx", "noise.bfx"}, "out/", 1, {"noise.bfx: holds no decodable page"}, 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"convert"};
+        for (const std::string& input : c.inputs) args.push_back(dir.File(input));
+        args.insert(args.end(), {"-o", dir.File(c.output)});
+        const CliRun r = Cli(args);
+        const std::string what = c.inputs.back() + " -o " + c.output;
+        EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+        for (const std::string& line : c.said) EXPECT_TRUE(Contains(r.err, line)) << line << " in " << r.err;
+        if (c.status == 0) EXPECT_EQ(r.err, "") << what;
+        const std::string written = c.output == "out/" ? dir.File("out/" + fs::path(c.inputs[0]).stem().string() + ".tif")
+                                                       : dir.File(c.output);
+        if (c.pages < 0) {
+            EXPECT_FALSE(fs::exists(written)) << what;
+            continue;
+        }
+        ScratchFolder scratch;
+        FaxDocument doc;
+        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        ASSERT_EQ(doc.Open(written, kKindTiff), 0) << what;
+        EXPECT_EQ(doc.pageCount, c.pages) << what;
+    }
+    EXPECT_TRUE(Contains(Cli({"--help"}).out, "3 convert wrote its output without some of"));
+}
+
+// No output of a run is written over a file of the run, under its own
+// name or through a symbolic or hard link planted where a page file or
+// a folder output goes: the run refuses it, names it, and every source
+// is as it was.
+TEST(Cli, ConvertNeverWritesOverItsInputs) {
+    TempDir dir;
+    const std::vector<uint8_t> bitware = BuildBitwareFile({BitwarePage(1), BitwarePage(2), BitwarePage(3)});
+    WriteFileBytes(dir.File("fax.bfx"), bitware);
+    const std::vector<uint8_t> other = BuildBitwareFile({BitwarePage(4)});
+    WriteFileBytes(dir.File("other.bfx"), other);
+    fs::create_directory(dir.File("links"));
+    fs::create_symlink(dir.File("fax.bfx"), dir.File("links/fax002.tif"));
+    fs::create_directory(dir.File("hard"));
+    fs::create_hard_link(dir.File("fax.bfx"), dir.File("hard/fax001.tif"));
+    fs::create_directory(dir.File("out"));
+    fs::create_symlink(dir.File("other.bfx"), dir.File("out/fax.tif"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;  // the output refused
+    };
+    const Case cases[] = {
+        {{"--split", dir.File("fax.bfx"), "-o", dir.File("links/fax.tif")}, dir.File("links/fax002.tif")},
+        {{"--split", dir.File("fax.bfx"), "-o", dir.File("hard/fax.tif")}, dir.File("hard/fax001.tif")},
+        {{dir.File("fax.bfx"), dir.File("other.bfx"), "-o", dir.File("out")}, dir.File("out/fax.tif")},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, 1) << c.named << ": " << r.err;
+        EXPECT_TRUE(Contains(r.err, "the output " + c.named + " would overwrite ")) << r.err;
+        EXPECT_EQ(ReadFileBytes(dir.File("fax.bfx")), bitware) << c.named;
+        EXPECT_EQ(ReadFileBytes(dir.File("other.bfx")), other) << c.named;
+    }
+    // Nothing of a refused split was written, not even the pages before.
+    EXPECT_FALSE(fs::exists(dir.File("links/fax001.tif")));
+    EXPECT_FALSE(fs::exists(dir.File("hard/fax002.tif")));
+    EXPECT_TRUE(fs::is_symlink(dir.File("links/fax002.tif")));
+    // The other file of the folder run still went out.
+    EXPECT_TRUE(fs::exists(dir.File("out/other.tif")));
+}
+
+// --split is for the families whose pages can go to files of their own;
+// for the others the run says it writes one file.
+TEST(Cli, SplitForAFamilyThatCannotSplitSaysSo) {
+    TempDir dir;
+    KofaxDsLayout kofax;
+    kofax.pages.assign(2, KofaxPage(G4Tiff(1)));
+    WriteFileBytes(dir.File("fax.ds"), BuildKofaxDs(kofax));
+    WriteFileBytes(dir.File("fax.bfx"), BuildBitwareFile({BitwarePage(1), BitwarePage(2)}));
+    const CliRun kofaxRun = Cli({"convert", "--split", dir.File("fax.ds"), "-o", dir.File("ds.tif")});
+    EXPECT_EQ(kofaxRun.status, 0) << kofaxRun.err;
+    EXPECT_TRUE(Contains(kofaxRun.err, "fax.ds: a Kofax DS file cannot be split into pages; it is converted to one file"))
+        << kofaxRun.err;
+    EXPECT_TRUE(fs::exists(dir.File("ds.tif")));
+    EXPECT_FALSE(fs::exists(dir.File("ds001.tif")));
+    const CliRun bitwareRun = Cli({"convert", "--split", dir.File("fax.bfx"), "-o", dir.File("bfx.tif")});
+    EXPECT_EQ(bitwareRun.status, 0) << bitwareRun.err;
+    EXPECT_EQ(bitwareRun.err, "");
+    EXPECT_TRUE(fs::exists(dir.File("bfx002.tif")));
+}
+
+// A DCX file with 1025 page entries says, as every other family does,
+// that only the first 1024 are read; 1024 entries say nothing.
+TEST(Cli, DcxPastThePageLimitSaysSo) {
+    TempDir dir;
+    const std::vector<uint8_t> page = PcxPage(1, 1);
+    WriteFileBytes(dir.File("long.dcx"), DcxFile(std::vector<std::vector<uint8_t>>(1025, page)));
+    WriteFileBytes(dir.File("full.dcx"), DcxFile(std::vector<std::vector<uint8_t>>(1024, page)));
+    const CliRun info = Cli({"info", dir.File("long.dcx")});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_TRUE(Contains(info.out, "1024 pages")) << info.out;
+    EXPECT_TRUE(Contains(info.err, "long.dcx: holds more than 1024 pages; only the first 1024 are read")) << info.err;
+    const CliRun full = Cli({"info", dir.File("full.dcx")});
+    EXPECT_TRUE(Contains(full.out, "1024 pages")) << full.out;
+    EXPECT_EQ(full.err, "");
+}
+
+// Without the AWD converter on PATH an AWD file gives no page, and the
+// message says what is missing.
+TEST(Cli, AwdWithoutItsConverterSaysSo) {
+    TempDir dir;
+    WriteFileBytes(dir.File("fax.awd"), {1, 2, 3});
+    fs::create_directory(dir.File("bin"));
+    const CliRun r = Cli({"info", dir.File("fax.awd")}, {"PATH=" + dir.File("bin")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "fax.awd: holds no decodable page (Microsoft AWD): the AWD converter AWDVSTUB.EXE is not on "
+                                "PATH"))
+        << r.err;
+}
+
+// A Zetafax file whose later page cannot be read is named as itself, not
+// as a converted AWD file.
+TEST(Cli, ZetafaxCopyFailureNamesTheZetafaxFile) {
+    TempDir dir;
+    TiffBuilder b;
+    EncodeOptions o;
+    o.scheme = Scheme::kG4;
+    b.AddPage(FaxPage(300, 40, 4, 40, {Encode(PatternRows(300, 40, 1), o)}));
+    TiffPageLayout broken = FaxPage(300, 40, 4, 40, {Encode(PatternRows(300, 40, 2), o)});
+    broken.omitStrips = true;
+    b.AddPage(broken);
+    WriteFileBytes(dir.File("fax.g3n"), b.Build());
+    const CliRun r = Cli({"convert", dir.File("fax.g3n"), "-o", dir.File("out.tif")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "fax.g3n: a page of this Zetafax file cannot be read")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "AWD")) << r.err;
+}
 
 // What an encode run left at its output path.
 enum class Made { kNothing, kTiff, kRaw };
