@@ -1,8 +1,14 @@
 // quillon-cli as a user runs it: exit statuses, messages and outputs.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -40,6 +46,10 @@ std::string Quote(const std::string& s) {
 std::string Slurp(const std::string& path) {
     const auto bytes = ReadFileBytes(path);
     return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 // `environment`: NAME=value words set for the run only.
@@ -646,6 +656,166 @@ TEST(Cli, ZetafaxCopyFailureNamesTheZetafaxFile) {
     EXPECT_FALSE(Contains(r.err, "AWD")) << r.err;
 }
 
+// A PCX page of noise, 1728 x `rows`, which PackBits cannot shrink: its
+// TIFF page is some 216 bytes a row.
+std::vector<uint8_t> NoisyPcx(int rows) {
+    std::vector<uint8_t> page(128, 0);
+    page[0] = 0x0A;
+    page[1] = 5;
+    page[2] = 1;
+    page[3] = 1;
+    PutLe16(&page[8], 1727);
+    PutLe16(&page[10], static_cast<uint16_t>(rows - 1));
+    PutLe16(&page[12], 200);
+    PutLe16(&page[14], 200);
+    page[65] = 1;
+    PutLe16(&page[66], 216);
+    uint32_t noise = 12345;
+    for (int i = 0; i < rows * 216; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        page.push_back(0xC1);  // a run of one: every byte value is allowed
+        page.push_back(static_cast<uint8_t>(noise >> 16));
+    }
+    return page;
+}
+
+// A tmpfs folder of `size`, taken away with the test; mounted only where
+// the test may mount (as root), else mounted() is false.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& path, const std::string& size) : path_(path) {
+        fs::create_directory(path_);
+        mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A full disk fails the write, and the older output stays whole under
+// its name, for convert (one file and split pages) and render alike.
+TEST(Cli, AFullDiskLeavesOlderOutputsAsTheyWere) {
+    TempDir dir;
+    const SmallFileSystem small(dir.File("small"), "64k");
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root); FaxDocument's injected "
+                                          "write failure covers the case";
+    WriteFileBytes(dir.File("big.dcx"), DcxFile({NoisyPcx(400)}));
+    WriteFileBytes(dir.File("two.dcx"), DcxFile({PcxPage(1, 1), NoisyPcx(400)}));
+    const std::string older = "an older file";
+    for (const char* name : {"out.tif", "page.pbm", "two002.tif"}) {
+        WriteText(dir.File(std::string("small/") + name), older);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {{"convert", dir.File("big.dcx"), "-o", dir.File("small/out.tif")}, "out.tif"},
+        {{"convert", "--split", dir.File("two.dcx"), "-o", dir.File("small/two.tif")}, "two002.tif"},
+        {{"render", dir.File("big.dcx"), "-o", dir.File("small/page.pbm")}, "page.pbm"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, 1) << c.kept << ": " << r.err;
+        EXPECT_TRUE(Contains(r.err, "cannot be written")) << r.err;
+        EXPECT_EQ(Slurp(dir.File("small/" + c.kept)), older) << c.kept;
+        for (const std::string& name : NamesIn(dir.File("small"))) {
+            EXPECT_NE(name[0], '.') << "a temporary file is left: " << name;
+        }
+    }
+}
+
+// A child quillon-cli whose process id the test holds.
+pid_t StartCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    std::vector<std::string> words = {QUILLON_CLI_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("TMPDIR=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+bool HasTemporaryOutput(const std::string& folder) {
+    for (const std::string& name : NamesIn(folder)) {
+        if (name.rfind(".out.tif.", 0) == 0) return true;
+    }
+    return false;
+}
+
+// SIGTERM in the middle of a conversion ends the run with that signal and
+// takes away its scratch folder and its unfinished output; the older
+// output is as it was.
+TEST(Cli, ASignalMidConversionLeavesNoScratchAndNoPartialOutput) {
+    TempDir dir;
+    const std::string temp = dir.File("temp");
+    fs::create_directory(temp);
+    fs::create_directory(dir.File("out"));
+    EncodeOptions o;
+    const std::vector<uint8_t> page = Encode(PatternRows(1728, 4000, 7), o);
+    std::vector<uint8_t> raw;
+    for (int i = 0; i < 40; ++i) raw.insert(raw.end(), page.begin(), page.end());
+    WriteFileBytes(dir.File("big.raw"), raw);
+    const std::string older = "an older file";
+    WriteText(dir.File("out/out.tif"), older);
+    bool caught = false;
+    // The run may end before it is caught writing; a few tries catch it.
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+        const pid_t child = StartCli({"convert", dir.File("big.raw"), "-o", dir.File("out/out.tif")},
+                                     {"TMPDIR=" + temp, "XDG_RUNTIME_DIR=" + dir.File("none")});
+        ASSERT_GT(child, 0);
+        int status = 0;
+        bool ended = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
+            if (HasTemporaryOutput(dir.File("out")) && !fs::is_empty(temp)) {
+                kill(child, SIGSTOP);
+                caught = HasTemporaryOutput(dir.File("out"));
+                break;
+            }
+            ended = waitpid(child, &status, WNOHANG) == child;
+        }
+        if (!ended) {
+            kill(child, SIGTERM);
+            kill(child, SIGCONT);
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+        }
+        if (!caught) {
+            WriteText(dir.File("out/out.tif"), older);
+            continue;
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    }
+    ASSERT_TRUE(caught) << "the conversion was never caught writing its output";
+    EXPECT_TRUE(fs::is_empty(temp)) << "the scratch folder is left";
+    EXPECT_EQ(NamesIn(dir.File("out")), std::set<std::string>{"out.tif"});
+    EXPECT_EQ(Slurp(dir.File("out/out.tif")), older);
+}
+
 // What an encode run left at its output path.
 enum class Made { kNothing, kTiff, kRaw };
 
@@ -668,9 +838,6 @@ bool ScratchLeftIn(const std::string& folder) {
     return false;
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-    WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
 
 // Good and bad inputs for encode, in `dir`.
 void MakeEncodeInputs(const TempDir& dir) {
