@@ -55,7 +55,8 @@ int CopyPages(TiffReader& reader, const std::string& outputPath, uint16_t byteOr
     writer.SetFixedEntries();
     for (uint16_t i = 0; i < count; ++i) {
         if (!CopyPage(reader, writer, i, count)) {
-            writer.Close();
+            // A copy without its later pages would pass for the whole file.
+            writer.Abandon();
             return kUnreadablePage;
         }
     }

@@ -587,6 +587,9 @@ TEST(Cli, ConvertNeverWritesOverItsInputs) {
     EXPECT_TRUE(fs::is_symlink(dir.File("links/fax002.tif")));
     // The other file of the folder run still went out.
     EXPECT_TRUE(fs::exists(dir.File("out/other.tif")));
+    // With the permissions of any new file, not a temporary file's.
+    WriteText(dir.File("fresh"), "");
+    EXPECT_EQ(fs::status(dir.File("out/other.tif")).permissions(), fs::status(dir.File("fresh")).permissions());
 }
 
 // --split is for the families whose pages can go to files of their own;
@@ -654,6 +657,8 @@ TEST(Cli, ZetafaxCopyFailureNamesTheZetafaxFile) {
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.err, "fax.g3n: a page of this Zetafax file cannot be read")) << r.err;
     EXPECT_FALSE(Contains(r.err, "AWD")) << r.err;
+    // A copy without its later pages would pass for the whole file.
+    EXPECT_FALSE(fs::exists(dir.File("out.tif")));
 }
 
 // A PCX page of noise, 1728 x `rows`, which PackBits cannot shrink: its
