@@ -242,8 +242,8 @@ int ConvertOne(const std::string& input, const std::string& output, const Option
     if (file.kind() == kKindTiff) return Fail(input, "is a TIFF file already");
     FaxDocument& doc = file.document();
     if (options.split && !CanSplitPages(file.kind())) {
-        Note(input, "a " + std::string(FaxFileKindName(file.kind())) +
-                        " file cannot be split into pages; it is converted to one file");
+        Note(input, "--split does not apply: " + std::string(FaxFileKindName(file.kind())) +
+                        " files cannot be split into pages; it is converted to one file");
     }
     for (const std::string& path : doc.OutputPaths(output, file.kind())) {
         const std::string source = inputs.InputAt(path);

@@ -602,7 +602,8 @@ TEST(Cli, SplitForAFamilyThatCannotSplitSaysSo) {
     WriteFileBytes(dir.File("fax.bfx"), BuildBitwareFile({BitwarePage(1), BitwarePage(2)}));
     const CliRun kofaxRun = Cli({"convert", "--split", dir.File("fax.ds"), "-o", dir.File("ds.tif")});
     EXPECT_EQ(kofaxRun.status, 0) << kofaxRun.err;
-    EXPECT_TRUE(Contains(kofaxRun.err, "fax.ds: a Kofax DS file cannot be split into pages; it is converted to one file"))
+    EXPECT_TRUE(Contains(kofaxRun.err, "fax.ds: --split does not apply: Kofax DS files cannot be split into pages; "
+                                         "it is converted to one file"))
         << kofaxRun.err;
     EXPECT_TRUE(fs::exists(dir.File("ds.tif")));
     EXPECT_FALSE(fs::exists(dir.File("ds001.tif")));

@@ -388,6 +388,28 @@ TEST(FaxDocument, FailedWritesLeaveOlderOutputsWhole) {
     }
 }
 
+// A split conversion checks every page file it would write: one that is
+// the source, through a symbolic or a hard link, refuses the conversion
+// before anything is written.
+TEST(FaxDocument, SplitPagesNeverWriteOntoTheSource) {
+    const std::vector<uint8_t> bitware = BitwareFile(3);
+    for (const bool hard : {false, true}) {
+        TempDir dir;
+        testing::WriteFileBytes(dir.File("fax.bfx"), bitware);
+        if (hard) {
+            fs::create_hard_link(dir.File("fax.bfx"), dir.File("out003.tif"));
+        } else {
+            fs::create_symlink(dir.File("fax.bfx"), dir.File("out002.tif"));
+        }
+        Document d;
+        d.doc.settings.SplitPages = 1;
+        ASSERT_EQ(d.doc.Open(dir.File("fax.bfx"), kKindBitware), 0);
+        EXPECT_EQ(d.doc.ConvertToTiff(dir.File("out.tif"), kKindBitware), kConvertOntoSource) << hard;
+        EXPECT_EQ(testing::ReadFileBytes(dir.File("fax.bfx")), bitware) << hard;
+        EXPECT_FALSE(fs::exists(dir.File("out001.tif"))) << hard;
+    }
+}
+
 TEST(FaxDocument, AwdFilesGoThroughTheOutsideConverter) {
     TempDir dir;
     StandInConverter converter(G4Tiff(2));
