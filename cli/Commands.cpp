@@ -232,6 +232,21 @@ int NoteLeftOutPages(const std::string& input, const FaxDocument& doc) {
     return report.leftOut.empty() && missing <= 0 ? 0 : kExitPagesLeftOut;
 }
 
+// Why none of the files the conversion of `input` would write may be
+// written: one of them is an input of the run or a link to one. Empty
+// when all may.
+std::string OutputOntoAnInput(const std::string& input, const std::string& output, const FaxDocument& doc,
+                              FaxFileKind kind, const RunInputs& inputs) {
+    for (const std::string& path : doc.OutputPaths(output, kind)) {
+        const std::string source = inputs.InputAt(path);
+        if (source.empty()) continue;
+        if (path == output && inputs.InputAt(input) == source) return ConvertReason(kConvertOntoSource, kind);
+        return "the output " + path + " would overwrite " + source +
+               " (a file of this run, or a link to it); nothing is written";
+    }
+    return {};
+}
+
 // One file's conversion; 0, 1, or kExitPagesLeftOut when the output
 // lacks some of its pages.
 int ConvertOne(const std::string& input, const std::string& output, const Options& options,
@@ -245,15 +260,8 @@ int ConvertOne(const std::string& input, const std::string& output, const Option
         Note(input, "--split does not apply: " + std::string(FaxFileKindName(file.kind())) +
                         " files cannot be split into pages; it is converted to one file");
     }
-    for (const std::string& path : doc.OutputPaths(output, file.kind())) {
-        const std::string source = inputs.InputAt(path);
-        if (source.empty()) continue;
-        if (path == output && inputs.InputAt(input) == source) {
-            return Fail(input, ConvertReason(kConvertOntoSource, file.kind()));
-        }
-        return Fail(input, "the output " + path + " would overwrite " + source +
-                               " (a file of this run, or a link to it); nothing is written");
-    }
+    const std::string onto = OutputOntoAnInput(input, output, doc, file.kind(), inputs);
+    if (!onto.empty()) return Fail(input, onto);
     const int result = doc.ConvertToTiff(output, file.kind());
     if (result == kConvertNoPage) NoteLeftOutPages(input, doc);
     if (result != 0) return Fail(input, ConvertReason(result, file.kind()));
