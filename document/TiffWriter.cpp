@@ -141,7 +141,7 @@ void PutRational(uint8_t* p, uint32_t numerator) {
 
 TiffWriter::TiffWriter() { ResetEntries(); }
 
-TiffWriter::~TiffWriter() { Close(); }
+TiffWriter::~TiffWriter() { Abandon(); }
 
 bool TiffWriter::Create(const std::string& path, uint16_t byteOrderMark) {
     Close();

@@ -41,7 +41,8 @@ struct TiffEntry {
 // would push an offset past 4 GiB, the calls come out of order) ok() turns
 // false and every later file step does nothing. The file is written under
 // a temporary name and takes its own name at Close only when every step
-// succeeded (see OutputFile): a failed file leaves that name as it was.
+// succeeded (see OutputFile): a failed file, or a writer destroyed before
+// Close, leaves that name as it was.
 class TiffWriter {
 public:
     TiffWriter();
