@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -760,8 +761,18 @@ pid_t StartCli(const std::vector<std::string>& args, const std::vector<std::stri
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // A test run in the background may have these ignored, and an ignored
+    // signal is left ignored by the program, as nohup expects.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, number);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child = -1;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) child = -1;
+    if (posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) child = -1;
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return child;
 }
@@ -773,9 +784,9 @@ bool HasTemporaryOutput(const std::string& folder) {
     return false;
 }
 
-// SIGTERM in the middle of a conversion ends the run with that signal and
-// takes away its scratch folder and its unfinished output; the older
-// output is as it was.
+// Ctrl-C, SIGTERM or SIGHUP in the middle of a conversion ends the run
+// with that signal and takes away its scratch folder and its unfinished
+// output; the older output is as it was.
 TEST(Cli, ASignalMidConversionLeavesNoScratchAndNoPartialOutput) {
     TempDir dir;
     const std::string temp = dir.File("temp");
@@ -787,39 +798,43 @@ TEST(Cli, ASignalMidConversionLeavesNoScratchAndNoPartialOutput) {
     for (int i = 0; i < 40; ++i) raw.insert(raw.end(), page.begin(), page.end());
     WriteFileBytes(dir.File("big.raw"), raw);
     const std::string older = "an older file";
-    WriteText(dir.File("out/out.tif"), older);
-    bool caught = false;
-    // The run may end before it is caught writing; a few tries catch it.
-    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
-        const pid_t child = StartCli({"convert", dir.File("big.raw"), "-o", dir.File("out/out.tif")},
-                                     {"TMPDIR=" + temp, "XDG_RUNTIME_DIR=" + dir.File("none")});
-        ASSERT_GT(child, 0);
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        const std::string name = strsignal(number);
+        WriteText(dir.File("out/out.tif"), older);
+        bool caught = false;
         int status = 0;
-        bool ended = false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!ended && std::chrono::steady_clock::now() < deadline) {
-            if (HasTemporaryOutput(dir.File("out")) && !fs::is_empty(temp)) {
-                kill(child, SIGSTOP);
-                caught = HasTemporaryOutput(dir.File("out"));
-                break;
+        // The run may end before it is caught writing; a few tries catch it.
+        for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+            const pid_t child = StartCli({"convert", dir.File("big.raw"), "-o", dir.File("out/out.tif")},
+                                         {"TMPDIR=" + temp, "XDG_RUNTIME_DIR=" + dir.File("none")});
+            ASSERT_GT(child, 0);
+            bool ended = false;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!ended && std::chrono::steady_clock::now() < deadline) {
+                if (HasTemporaryOutput(dir.File("out")) && !fs::is_empty(temp)) {
+                    kill(child, SIGSTOP);
+                    caught = HasTemporaryOutput(dir.File("out"));
+                    break;
+                }
+                ended = waitpid(child, &status, WNOHANG) == child;
             }
-            ended = waitpid(child, &status, WNOHANG) == child;
+            if (!ended) {
+                kill(child, caught ? number : SIGKILL);
+                kill(child, SIGCONT);
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+            }
+            if (!caught) {
+                // Finished, or killed before it began writing: start again.
+                WriteText(dir.File("out/out.tif"), older);
+                for (const auto& entry : fs::directory_iterator(temp)) fs::remove_all(entry.path());
+            }
         }
-        if (!ended) {
-            kill(child, SIGTERM);
-            kill(child, SIGCONT);
-            ASSERT_EQ(waitpid(child, &status, 0), child);
-        }
-        if (!caught) {
-            WriteText(dir.File("out/out.tif"), older);
-            continue;
-        }
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+        ASSERT_TRUE(caught) << name << ": the conversion was never caught writing its output";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << name << ": " << status;
+        EXPECT_TRUE(fs::is_empty(temp)) << name << ": the scratch folder is left";
+        EXPECT_EQ(NamesIn(dir.File("out")), std::set<std::string>{"out.tif"}) << name;
+        EXPECT_EQ(Slurp(dir.File("out/out.tif")), older) << name;
     }
-    ASSERT_TRUE(caught) << "the conversion was never caught writing its output";
-    EXPECT_TRUE(fs::is_empty(temp)) << "the scratch folder is left";
-    EXPECT_EQ(NamesIn(dir.File("out")), std::set<std::string>{"out.tif"});
-    EXPECT_EQ(Slurp(dir.File("out/out.tif")), older);
 }
 
 // What an encode run left at its output path.
