@@ -454,6 +454,18 @@ TEST(FaxDocument, AwdWithoutAConverterShowsNoPage) {
     EXPECT_EQ(d.doc.Open(dir.File("a.awd"), kKindAwd), 0);
     EXPECT_FALSE(d.doc.HasImage());
     EXPECT_EQ(d.doc.OpenProblem(), "the AWD converter AWDVSTUB.EXE is not on PATH");
+
+    // On PATH but not runnable is not there either; runnable but writing
+    // nothing says so.
+    const std::string converter = dir.File(kAwdConverter);
+    std::ofstream(converter) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(converter, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(d.doc.Open(dir.File("a.awd"), kKindAwd), 0);
+    EXPECT_EQ(d.doc.OpenProblem(), "the AWD converter AWDVSTUB.EXE is not on PATH");
+    fs::permissions(converter, fs::perms::owner_all);
+    EXPECT_EQ(d.doc.Open(dir.File("a.awd"), kKindAwd), 0);
+    EXPECT_FALSE(d.doc.HasImage());
+    EXPECT_EQ(d.doc.OpenProblem(), "the AWD converter AWDVSTUB.EXE wrote no TIFF file");
     setenv("PATH", oldPath.c_str(), 1);
 }
 
