@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -324,6 +325,20 @@ std::map<std::string, std::vector<uint8_t>> FilesIn(const std::string& folder) {
     return files;
 }
 
+// `later` is `file` with at most its DateTime stamp (19 characters)
+// different: the same pages written at another second.
+bool IsTheSameFileWrittenLater(const std::vector<uint8_t>& later, const std::vector<uint8_t>& file) {
+    if (later.size() != file.size()) return false;
+    size_t first = later.size();
+    size_t last = 0;
+    for (size_t i = 0; i < later.size(); ++i) {
+        if (later[i] == file[i]) continue;
+        first = std::min(first, i);
+        last = i;
+    }
+    return first == later.size() || last - first < 19;
+}
+
 // Turns the injected write failure off again however the test ends.
 struct WriteFailure {
     explicit WriteFailure(int64_t afterBytes) { OutputFile::FailWritesAfterForTesting(afterBytes); }
@@ -382,7 +397,8 @@ TEST(FaxDocument, FailedWritesLeaveOlderOutputsWhole) {
             EXPECT_EQ(after.size(), whole.size()) << what << ": a temporary file is left";
             for (const auto& [name, bytes] : after) {
                 ASSERT_TRUE(whole.count(name)) << what << ": " << name;
-                EXPECT_TRUE(bytes == older || bytes == whole.at(name)) << what << ": " << name << " is partial";
+                EXPECT_TRUE(bytes == older || IsTheSameFileWrittenLater(bytes, whole.at(name)))
+                    << what << ": " << name << " is partial";
             }
         }
     }
