@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -59,7 +60,8 @@ public:
         if (fs::is_directory(path_, error)) return "is a folder";
         if (document_.Open(path_, kind_) < 0) return "cannot be opened";
         if (!document_.HasImage()) {
-            const std::string why = PageProblem(0);
+            const std::string opening = document_.OpenProblem();
+            const std::string why = opening.empty() ? PageProblem(0) : opening;
             return "holds no decodable page (" + std::string(FaxFileKindName(kind_)) + ")" +
                    (why.empty() ? "" : ": " + why);
         }
@@ -168,33 +170,104 @@ bool WriteImage(const BilevelPage& page, const std::string& path) {
     return EndsWithIgnoringCase(path, ".png") ? WritePng(page, path) : WritePbm(page, path);
 }
 
-std::string ConvertReason(int result) {
+// Why a conversion failed, for the file it was converting.
+std::string ConvertReason(int result, FaxFileKind kind) {
+    const bool awd = kind == kKindAwd;
     switch (result) {
         case kConvertOntoSource: return "the output would overwrite the file itself";
         case kConvertCannotWrite: return "the output cannot be written";
-        case -2: return "the converted AWD file holds no page";
-        case -3: return "a page of the converted AWD file cannot be read";
+        case kConvertNoPage: return "no page of it could be written; no output was made";
+        case -2: return awd ? "the converted AWD file holds no page" : "holds no page to convert";
+        case -3:
+            return awd ? "a page of the converted AWD file cannot be read"
+                       : "a page of this " + std::string(FaxFileKindName(kind)) + " file cannot be read";
         default: return "cannot be converted";
     }
 }
 
-// One file's conversion; 0 or 1.
-int ConvertOne(const std::string& input, const std::string& output, const Options& options) {
+// The files of one convert run, as the file system knows them, so that
+// no output of the run is written over one of them, under its own name
+// or through a link.
+class RunInputs {
+public:
+    explicit RunInputs(const std::vector<std::string>& files) {
+        for (const std::string& file : files) {
+            struct stat facts {};
+            if (stat(file.c_str(), &facts) == 0) known_.push_back({facts.st_dev, facts.st_ino, file});
+        }
+    }
+
+    // The input that `output` is, or names through links; empty when none.
+    std::string InputAt(const std::string& output) const {
+        struct stat facts {};
+        if (stat(output.c_str(), &facts) != 0) return {};
+        for (const Known& k : known_) {
+            if (k.device == facts.st_dev && k.inode == facts.st_ino) return k.path;
+        }
+        return {};
+    }
+
+private:
+    struct Known {
+        dev_t device;
+        ino_t inode;
+        std::string path;
+    };
+    std::vector<Known> known_;
+};
+
+// Names the pages the output lacks; 3 when there are some, else 0.
+int NoteLeftOutPages(const std::string& input, const FaxDocument& doc) {
+    const ConversionReport& report = doc.LastConversion();
+    for (const ConversionReport::LeftOut& page : report.leftOut) {
+        const std::string number = "page " + std::to_string(page.index + 1);
+        Note(input, (page.why.empty() ? number + " gives no page" : number + " is " + page.why) +
+                        "; it is left out of the conversion");
+    }
+    const int missing = doc.pageCount - report.pagesWritten;
+    if (missing > static_cast<int>(report.leftOut.size())) {
+        Note(input, std::to_string(missing) + " of its " + std::to_string(doc.pageCount) +
+                        " pages are left out of the conversion");
+    }
+    return report.leftOut.empty() && missing <= 0 ? 0 : kExitPagesLeftOut;
+}
+
+// Why none of the files the conversion of `input` would write may be
+// written: one of them is an input of the run or a link to one. Empty
+// when all may.
+std::string OutputOntoAnInput(const std::string& input, const std::string& output, const FaxDocument& doc,
+                              FaxFileKind kind, const RunInputs& inputs) {
+    for (const std::string& path : doc.OutputPaths(output, kind)) {
+        const std::string source = inputs.InputAt(path);
+        if (source.empty()) continue;
+        if (path == output && inputs.InputAt(input) == source) return ConvertReason(kConvertOntoSource, kind);
+        return "the output " + path + " would overwrite " + source +
+               " (a file of this run, or a link to it); nothing is written";
+    }
+    return {};
+}
+
+// One file's conversion; 0, 1, or kExitPagesLeftOut when the output
+// lacks some of its pages.
+int ConvertOne(const std::string& input, const std::string& output, const Options& options,
+               const RunInputs& inputs) {
     OpenedFile file(input, options);
     const std::string problem = file.Open();
     if (!problem.empty()) return Fail(input, problem);
     if (file.kind() == kKindTiff) return Fail(input, "is a TIFF file already");
     FaxDocument& doc = file.document();
-    const int result = doc.ConvertToTiff(output, file.kind());
-    if (result != 0) return Fail(input, ConvertReason(result));
-    file.NoteWalkProblem();
-    // The output holds the pages that were left; say which are missing
-    // where the reader knows why.
-    for (int i = 0; i < doc.pageCount; ++i) {
-        const std::string why = file.PageProblem(i);
-        if (!why.empty()) Note(input, why + "; it is left out of the conversion");
+    if (options.split && !CanSplitPages(file.kind())) {
+        Note(input, "--split does not apply: " + std::string(FaxFileKindName(file.kind())) +
+                        " files cannot be split into pages; it is converted to one file");
     }
-    return 0;
+    const std::string onto = OutputOntoAnInput(input, output, doc, file.kind(), inputs);
+    if (!onto.empty()) return Fail(input, onto);
+    const int result = doc.ConvertToTiff(output, file.kind());
+    if (result == kConvertNoPage) NoteLeftOutPages(input, doc);
+    if (result != 0) return Fail(input, ConvertReason(result, file.kind()));
+    file.NoteWalkProblem();
+    // The output holds the pages that were left; say which are missing.
+    return NoteLeftOutPages(input, doc);
 }
 
 // Each file's output in `folder`: its name with ".tif" for its extension,
@@ -218,7 +291,8 @@ std::vector<std::string> OutputsInFolder(const std::string& folder, const std::v
     return outputs;
 }
 
-// Converts every file into `folder` on all cores; 0 when all succeeded.
+// Converts every file into `folder` on all cores; 0 when all succeeded,
+// 1 when a file failed, else kExitPagesLeftOut when an output lacks pages.
 int ConvertIntoFolder(const Options& options) {
     std::error_code error;
     if (!fs::is_directory(options.output, error)) return Fail(options.output, "is not a folder");
@@ -230,13 +304,20 @@ int ConvertIntoFolder(const Options& options) {
     std::atomic<size_t> next{0};
     std::atomic<size_t> done{0};
     std::atomic<int> failures{0};
+    std::atomic<int> incomplete{0};
+    const RunInputs inputs(options.files);
     auto work = [&] {
         for (size_t i = next++; i < total; i = next++) {
             const std::string& input = options.files[i];
             if (outputs[i].empty()) {
                 failures += Fail(input, "has the same name as another file to convert; convert it on its own");
             } else {
-                failures += ConvertOne(input, outputs[i], options);
+                const int status = ConvertOne(input, outputs[i], options, inputs);
+                if (status == kExitPagesLeftOut) {
+                    ++incomplete;
+                } else {
+                    failures += status;
+                }
             }
             const size_t finished = ++done;
             if (progress) {
@@ -249,7 +330,8 @@ int ConvertIntoFolder(const Options& options) {
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w) threads.emplace_back(work);
     for (std::thread& t : threads) t.join();
-    return failures == 0 ? 0 : 1;
+    if (failures > 0) return 1;
+    return incomplete > 0 ? kExitPagesLeftOut : 0;
 }
 
 }  // namespace
@@ -351,7 +433,7 @@ int RunConvert(const Options& options) {
     const bool intoFolder = options.files.size() > 1 || fs::is_directory(options.output, error) ||
                             (!options.output.empty() && options.output.back() == '/');
     if (intoFolder) return ConvertIntoFolder(options);
-    return ConvertOne(options.files[0], options.output, options);
+    return ConvertOne(options.files[0], options.output, options, RunInputs(options.files));
 }
 
 int RunDecode(const Options& options) {

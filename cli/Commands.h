@@ -6,6 +6,10 @@
 
 namespace quillon::cli {
 
+// convert's status when the output was written without some of the
+// source's pages (each named on stderr).
+inline constexpr int kExitPagesLeftOut = 3;
+
 int RunInfo(const Options& options);
 int RunRender(const Options& options);
 int RunConvert(const Options& options);

@@ -73,8 +73,7 @@ std::string WriteTiff(const std::string& path, const CodedPage& page) {
         writer.AppendPage(bytes.data(), static_cast<uint32_t>(bytes.size()), static_cast<uint32_t>(page.xResolution),
                           static_cast<uint32_t>(page.yResolution), kUnitInch);
     writer.WriteDirectory(directory);
-    const bool written = directory != 0 && writer.ok();
-    writer.Close();
+    const bool written = directory != 0 && writer.Close();
     // The writer's last bytes leave it buffered; the file's length tells
     // whether they reached it.
     std::error_code error;

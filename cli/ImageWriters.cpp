@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "codec/ByteOrder.h"
+#include "document/OutputFile.h"
 
 namespace quillon::cli {
 
@@ -51,13 +51,13 @@ void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
 }
 
-void WriteChunk(std::ofstream& out, const char* type, const std::vector<uint8_t>& body) {
+void WriteChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& body) {
     std::vector<uint8_t> chunk;
     PutBe32(chunk, static_cast<uint32_t>(body.size()));
     chunk.insert(chunk.end(), type, type + 4);
     chunk.insert(chunk.end(), body.begin(), body.end());
     PutBe32(chunk, Crc32(chunk.data() + 4, chunk.size() - 4));
-    out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
+    out.insert(out.end(), chunk.begin(), chunk.end());
 }
 
 // A zlib stream of stored (uncompressed) deflate blocks: valid for every
@@ -86,26 +86,28 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
     return out;
 }
 
+// The image goes to its file whole or not at all (see OutputFile).
+bool WriteWhole(const std::vector<uint8_t>& bytes, const std::string& path) {
+    OutputFile file;
+    if (!file.Create(path)) return false;
+    if (!bytes.empty() && file.Write(bytes.data(), bytes.size()) != bytes.size()) return false;
+    return file.Commit();
+}
+
 }  // namespace
 
 bool WritePbm(const BilevelPage& page, const std::string& path) {
     if (!HasRaster(page)) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << "P4\n" << page.width << " " << page.height << "\n";
-    std::vector<uint8_t> rows;
-    rows.reserve(static_cast<size_t>(page.height) * ((static_cast<size_t>(page.width) + 7) / 8));
-    for (int32_t y = 0; y < page.height; ++y) AppendRow(rows, page, y, true);
-    out.write(reinterpret_cast<const char*>(rows.data()), static_cast<std::streamsize>(rows.size()));
-    return static_cast<bool>(out);
+    const std::string header = "P4\n" + std::to_string(page.width) + " " + std::to_string(page.height) + "\n";
+    std::vector<uint8_t> out(header.begin(), header.end());
+    out.reserve(out.size() + static_cast<size_t>(page.height) * ((static_cast<size_t>(page.width) + 7) / 8));
+    for (int32_t y = 0; y < page.height; ++y) AppendRow(out, page, y, true);
+    return WriteWhole(out, path);
 }
 
 bool WritePng(const BilevelPage& page, const std::string& path) {
     if (!HasRaster(page)) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    out.write(reinterpret_cast<const char*>(kSignature), 8);
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
     PutBe32(header, static_cast<uint32_t>(page.width));
     PutBe32(header, static_cast<uint32_t>(page.height));
@@ -118,7 +120,7 @@ bool WritePng(const BilevelPage& page, const std::string& path) {
     }
     WriteChunk(out, "IDAT", StoredZlib(raw));
     WriteChunk(out, "IEND", {});
-    return static_cast<bool>(out);
+    return WriteWhole(out, path);
 }
 
 }  // namespace quillon::cli

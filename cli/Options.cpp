@@ -23,8 +23,10 @@ const char* const kUsage =
     "           page's) size, resolution and coding; --json for JSON (page index from 0)\n"
     "  render   writes page N (from 1, default 1) as PBM or PNG, pixels as decoded;\n"
     "           with --all every page, page 1 to OUT001.pbm and so on\n"
-    "  convert  converts a fax file to TIFF; with --split one TIFF file per page;\n"
-    "           several files go into DIR, using every core\n"
+    "  convert  converts a fax file to TIFF; with --split one TIFF file per page\n"
+    "           (APF, Bitware, DCX, WinFax, DIGI-FAX, QuickLink and QLN-FAX files;\n"
+    "           others give one file, with a note); several files go into DIR,\n"
+    "           using every core\n"
     "  decode   decodes headerless CCITT data of a known coding and width\n"
     "  encode   codes a PBM (P4, P1) or PNG image as a fax page: a one-page TIFF file\n"
     "           (min-is-white, FillOrder 2 for lsb), or for .g3 and .g4 the coded data\n"
@@ -51,7 +53,12 @@ const char* const kUsage =
     "  --g4-no-flags              raw Group 4 data carries no flag runs\n"
     "  --yres N                   vertical resolution of a raw file's pages\n"
     "\n"
-    "exit status: 0 success, 1 a file cannot be opened, decoded or converted, 2 usage error\n";
+    "exit status: 0 success, 1 a file cannot be opened, decoded or converted (for convert:\n"
+    "  no page was written), 2 usage error, 3 convert wrote its output without some of\n"
+    "  the pages, each named on stderr with the reason\n"
+    "convert writes each output under a temporary name beside it and renames it into\n"
+    "place when it is whole; it refuses an output that is, or links to, a file of the\n"
+    "run. Ctrl-C or SIGTERM leave no partial output and no scratch files.\n";
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "document/RemovalList.h"
+
 namespace quillon::cli {
 
 namespace {
@@ -42,6 +44,7 @@ std::string SafeOutput::Begin() {
     if (mkdtemp(buffer.data()) == nullptr) return Reason("cannot be written there");
     folder_ = buffer.data();
     temporary_ = folder_ + "/" + name;
+    removalHandle_ = HoldForRemoval(folder_, RemovalKind::kFolder);
     return {};
 }
 
@@ -79,6 +82,8 @@ std::string SafeOutput::Commit() {
     temporary_.clear();
     rmdir(folder_.c_str());
     folder_.clear();
+    ReleaseFromRemoval(removalHandle_);
+    removalHandle_ = -1;
     return {};
 }
 
@@ -87,6 +92,8 @@ void SafeOutput::RemoveTemporary() {
     if (!folder_.empty()) rmdir(folder_.c_str());
     temporary_.clear();
     folder_.clear();
+    ReleaseFromRemoval(removalHandle_);
+    removalHandle_ = -1;
 }
 
 }  // namespace quillon::cli

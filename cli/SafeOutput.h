@@ -32,6 +32,7 @@ private:
     std::string path_;
     std::string folder_;     // the private folder, while it exists
     std::string temporary_;  // the file in it
+    int removalHandle_ = -1;  // the folder on the list a signal handler empties
 };
 
 }  // namespace quillon::cli

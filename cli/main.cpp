@@ -5,9 +5,11 @@
 
 #include "cli/Commands.h"
 #include "cli/Options.h"
+#include "cli/SignalCleanup.h"
 
 int main(int argc, char** argv) {
     using namespace quillon::cli;
+    RemoveScratchOnSignals();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     Options options;
     const std::string error = ParseOptions(arguments, options);

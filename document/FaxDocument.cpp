@@ -1,5 +1,7 @@
 #include "document/FaxDocument.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -19,7 +21,37 @@ bool HasOwnReader(FaxFileKind kind) {
 // WinFax and QLN-FAX files have no header to check apart from their pages.
 bool ChecksSignature(FaxFileKind kind) { return kind != kKindWinFax && kind != kKindQlnFax; }
 
-// Families whose conversion may write one file per page.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// Where the program runner will find `program`, as posix_spawnp looks:
+// each folder of PATH in turn, the current folder for an empty one, and
+// the system's folders when PATH is not set.
+bool IsOnSearchPath(const std::string& program) {
+    const char* variable = std::getenv("PATH");
+    const std::string path = variable != nullptr ? variable : "/bin:/usr/bin";
+    size_t start = 0;
+    for (;;) {
+        const size_t end = path.find(':', start);
+        const std::string folder = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::error_code error;
+        const std::filesystem::path candidate = std::filesystem::path(folder.empty() ? "." : folder) / program;
+        const std::filesystem::file_status status = std::filesystem::status(candidate, error);
+        constexpr auto kRunnable =
+            std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec | std::filesystem::perms::others_exec;
+        if (!error && std::filesystem::is_regular_file(status) &&
+            (status.permissions() & kRunnable) != std::filesystem::perms::none) {
+            return true;
+        }
+        if (end == std::string::npos) return false;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
 bool CanSplitPages(FaxFileKind kind) {
     switch (kind) {
         case kKindApf:
@@ -32,13 +64,6 @@ bool CanSplitPages(FaxFileKind kind) {
         default: return false;
     }
 }
-
-bool SameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return !a.empty() && !b.empty() && std::filesystem::equivalent(a, b, error) && !error;
-}
-
-}  // namespace
 
 template <class F>
 decltype(auto) FaxDocument::WithReader(FaxFileKind k, F&& f) {
@@ -94,11 +119,24 @@ bool FaxDocument::RunAwdConverter(const std::string& source) {
     std::error_code ignored;
     std::filesystem::remove(awdTiffPath, ignored);
     if (!runner_ || awdTiffPath.empty()) return false;
+    const std::string converter = std::string("the AWD converter ") + kAwdConverter;
+    if (!IsOnSearchPath(kAwdConverter)) {
+        openProblem_ = converter + " is not on PATH";
+        return false;
+    }
     // A relative name that starts with '-' would reach the converter as an
     // option; with "./" in front it stays a file name.
     std::string file = source;
     if (!file.empty() && file[0] == '-') file = "./" + file;
-    return runner_({kAwdConverter, "/c", file, awdTiffPath});
+    if (!runner_({kAwdConverter, "/c", file, awdTiffPath})) {
+        openProblem_ = converter + " could not be run";
+        return false;
+    }
+    if (!std::filesystem::exists(awdTiffPath, ignored)) {
+        openProblem_ = converter + " wrote no TIFF file";
+        return false;
+    }
+    return true;
 }
 
 // false when the file cannot be opened. A header that does not fit
@@ -123,6 +161,8 @@ int FaxDocument::Open(const std::string& path, FaxFileKind k) {
     ResetPage(page);
     kind = k;
     sourcePath_ = path;
+    openProblem_.clear();
+    report_ = {};
     if (HasOwnReader(k)) {
         if (!OpenWithReader(path, k)) return -1;
     } else if (k == kKindAwd) {
@@ -159,18 +199,20 @@ void FaxDocument::OpenRaw() {
     loaded = 1;
 }
 
+void FaxDocument::LoadInto(FaxFileKind k, int index, BilevelPage& target) {
+    WithReader(k, [&](auto& reader) {
+        // Readers that detect each page's coding take the settings anew.
+        if constexpr (requires { reader.detectsPages; }) {
+            reader.threshold = settings.Threshold;
+            reader.flagNum = settings.FlagNum;
+        }
+        reader.LoadPage(index, target);
+    });
+}
+
 int FaxDocument::LoadPage(FaxFileKind k, int index) {
     const bool raw = !HasOwnReader(k) && k != kKindAwd;
-    if (!raw || loaded) {
-        WithReader(k, [&](auto& reader) {
-            // Readers that detect each page's coding take the settings anew.
-            if constexpr (requires { reader.detectsPages; }) {
-                reader.threshold = settings.Threshold;
-                reader.flagNum = settings.FlagNum;
-            }
-            reader.LoadPage(index, page);
-        });
-    }
+    if (!raw || loaded) LoadInto(k, index, page);
     loaded = HasImage() ? 1 : 0;
     return 0;
 }
@@ -186,6 +228,31 @@ std::string FaxDocument::WalkProblem() const {
         kind, [](const FaxFormatReader& reader) { return reader.WalkProblem(); });
 }
 
+// The pages the output lacks: those whose readers noted why they give no
+// page, and, when that does not account for all of them, the others that
+// give none when loaded again.
+void FaxDocument::NoteLeftOutPages(FaxFileKind k) {
+    const int missing = pageCount - report_.pagesWritten;
+    if (missing <= 0) return;
+    std::vector<int> unexplained;
+    for (int i = 0; i < pageCount; ++i) {
+        std::string why = PageProblem(i);
+        if (why.empty()) {
+            unexplained.push_back(i);
+        } else {
+            report_.leftOut.push_back({i, std::move(why)});
+        }
+    }
+    if (static_cast<int>(report_.leftOut.size()) >= missing) return;
+    for (int i : unexplained) {
+        BilevelPage probe;
+        LoadInto(k, i, probe);
+        if (probe.width <= 0 || probe.height <= 0) report_.leftOut.push_back({i, PageProblem(i)});
+    }
+    std::sort(report_.leftOut.begin(), report_.leftOut.end(),
+              [](const ConversionReport::LeftOut& a, const ConversionReport::LeftOut& b) { return a.index < b.index; });
+}
+
 int FaxDocument::ConvertWithReader(const std::string& outputPath, FaxFileKind k) {
     TiffOutput output(outputPath, settings.SplitPages == 1 && CanSplitPages(k));
     WithReader(k, [&](auto& reader) {
@@ -196,22 +263,41 @@ int FaxDocument::ConvertWithReader(const std::string& outputPath, FaxFileKind k)
         }
     });
     output.Finish();
-    return output.ok() ? 0 : kConvertCannotWrite;
+    report_.pagesWritten = output.pagesWritten();
+    if (!output.ok()) return kConvertCannotWrite;
+    NoteLeftOutPages(k);
+    return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
+}
+
+std::vector<std::string> FaxDocument::OutputPaths(const std::string& outputPath, FaxFileKind k) const {
+    if (settings.SplitPages != 1 || !CanSplitPages(k)) return {outputPath};
+    std::vector<std::string> paths;
+    for (int i = 0; i < pageCount; ++i) paths.push_back(TiffOutput::SplitPagePath(outputPath, i));
+    return paths;
 }
 
 int FaxDocument::ConvertToTiff(const std::string& outputPath, FaxFileKind k) {
+    report_ = {};
     // Writing onto the file being read would destroy it before it is read.
-    if (SameFile(outputPath, sourcePath_) || (k == kKindAwd && SameFile(outputPath, awdTiffPath))) {
-        return kConvertOntoSource;
+    for (const std::string& path : OutputPaths(outputPath, k)) {
+        if (SameFile(path, sourcePath_) || (k == kKindAwd && SameFile(path, awdTiffPath))) {
+            return kConvertOntoSource;
+        }
     }
-    if (k == kKindAwd) return CopyTiff(awdTiffPath, outputPath);
+    if (k == kKindAwd) return CopyWhole(CopyTiff(awdTiffPath, outputPath));
     if (!WithReader(k, [](auto& reader) { return reader.IsOpen(); })) return kConvertNoFile;
     switch (k) {
         case kKindTiff: return kConvertNoFile;
         case kKindFaxwizard:
-        case kKindZetafax: return RewriteTiff(tiff_, outputPath);
+        case kKindZetafax: return CopyWhole(RewriteTiff(tiff_, outputPath));
         default: return ConvertWithReader(outputPath, k);
     }
+}
+
+// A TIFF-layout copy writes every page or fails.
+int FaxDocument::CopyWhole(int result) {
+    if (result == 0) report_.pagesWritten = pageCount;
+    return result;
 }
 
 uint16_t FaxDocument::ResegmentRawPages() {

@@ -40,6 +40,22 @@ inline constexpr const char* kAwdConverter = "AWDVSTUB.EXE";
 inline constexpr int kConvertNoFile = -1;
 inline constexpr int kConvertCannotWrite = -4;  // an output file could not be created or written
 inline constexpr int kConvertOntoSource = -5;   // the output is the open file itself
+inline constexpr int kConvertNoPage = -6;       // no page could be written, so no output was made
+
+// Families whose conversion may write one file per page.
+bool CanSplitPages(FaxFileKind kind);
+
+// What the last conversion wrote: pages written, and the pages of the
+// open file (0-based) that the output lacks, each with the reason its
+// reader gave (empty when it gave none).
+struct ConversionReport {
+    struct LeftOut {
+        int index;
+        std::string why;
+    };
+    int pagesWritten = 0;
+    std::vector<LeftOut> leftOut;
+};
 
 class FaxDocument {
 public:
@@ -66,11 +82,23 @@ public:
     // kMaxPagesWalked), worded to follow the file's name; empty otherwise.
     // Raw data is split into pages by a conversion, and tells only then.
     std::string WalkProblem() const;
-    // 0 on success; kConvertNoFile when the kind's reader has no file (and
+    // Why the open file as a whole gave no page where the document itself
+    // knows (the AWD converter is missing, or wrote nothing), worded to
+    // stand alone; empty otherwise.
+    std::string OpenProblem() const { return openProblem_; }
+    // 0 on success, also when some pages could not be written (the report
+    // names them); kConvertNoFile when the kind's reader has no file (and
     // always for TIFF files, which need no conversion); kConvertOntoSource
-    // when the output names the open file; kConvertCannotWrite when an
-    // output file cannot be created; for AWD files the codes of CopyTiff.
+    // when an output file would be the open file; kConvertCannotWrite when
+    // an output file cannot be created or written; kConvertNoPage when no
+    // page could be written; for AWD files the codes of CopyTiff. Outputs
+    // take their names only when whole, so after a failure an older file
+    // of the same name is as it was.
     int ConvertToTiff(const std::string& outputPath, FaxFileKind kind);
+    const ConversionReport& LastConversion() const { return report_; }
+    // The files a conversion of the open file to `outputPath` may write:
+    // the path itself, or with split pages one name per page.
+    std::vector<std::string> OutputPaths(const std::string& outputPath, FaxFileKind kind) const;
     uint16_t ResegmentRawPages();
     // How the coding of raw data was found (nullptr for other kinds, or
     // when nothing was): a guess that passed only at a lowered threshold
@@ -91,6 +119,9 @@ public:
 
 private:
     bool RunAwdConverter(const std::string& source);
+    void LoadInto(FaxFileKind kind, int index, BilevelPage& target);
+    void NoteLeftOutPages(FaxFileKind kind);
+    int CopyWhole(int result);
     bool OpenWithReader(const std::string& path, FaxFileKind kind);
     void OpenRaw();
     int ConvertWithReader(const std::string& outputPath, FaxFileKind kind);
@@ -115,6 +146,8 @@ private:
 
     ProgramRunner runner_;
     std::string sourcePath_;  // the file the open reader reads
+    std::string openProblem_;
+    ConversionReport report_;
 };
 
 }  // namespace quillon

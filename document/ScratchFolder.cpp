@@ -6,6 +6,8 @@
 #include <system_error>
 #include <vector>
 
+#include "document/RemovalList.h"
+
 namespace quillon {
 
 namespace fs = std::filesystem;
@@ -63,6 +65,7 @@ ScratchFolder::ScratchFolder() {
             const fs::path candidate = base / RandomName();
             if (!MakePrivateFolder(candidate)) continue;
             path_ = candidate.string();
+            removalHandle_ = HoldForRemoval(path_, RemovalKind::kFolder);
             return;
         }
     }
@@ -73,6 +76,7 @@ ScratchFolder::~ScratchFolder() {
     // remove_all removes links inside the folder, never what they name.
     std::error_code ignored;
     fs::remove_all(path_, ignored);
+    ReleaseFromRemoval(removalHandle_);
 }
 
 std::string ScratchFolder::File(const std::string& name) const { return path_ + "/" + name; }

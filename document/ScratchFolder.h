@@ -4,7 +4,8 @@
 // owner only, and removed with its contents when the object goes. A fresh
 // random name per folder, created exclusively, means no other user can
 // plant a file or a link where a document will write, and no two
-// documents share a scratch file.
+// documents share a scratch file. While it exists it is on the list of
+// paths a signal handler takes away (see RemovalList).
 #pragma once
 
 #include <string>
@@ -25,6 +26,7 @@ public:
 
 private:
     std::string path_;
+    int removalHandle_ = -1;
 };
 
 }  // namespace quillon

@@ -55,13 +55,13 @@ int CopyPages(TiffReader& reader, const std::string& outputPath, uint16_t byteOr
     writer.SetFixedEntries();
     for (uint16_t i = 0; i < count; ++i) {
         if (!CopyPage(reader, writer, i, count)) {
-            writer.Close();
+            // A copy without its later pages would pass for the whole file.
+            writer.Abandon();
             return kUnreadablePage;
         }
     }
-    const bool written = writer.ok();
-    writer.Close();
-    return written ? 0 : kCannotWrite;
+    // The file takes its name only once it is whole, so the close decides.
+    return writer.Close() ? 0 : kCannotWrite;
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 namespace quillon {
 
 // For Faxwizard and Zetafax files open in `reader`. 0; -3 when a page
-// cannot be read (the output keeps the pages before it); -4 when the
-// output cannot be created or written.
+// cannot be read; -4 when the output cannot be created or written. The
+// output takes its name only when every page is copied.
 int RewriteTiff(TiffReader& reader, const std::string& outputPath);
 
 // For the AWD converter's output: -1 without a source file, -2 for a bad

@@ -19,11 +19,24 @@ std::string TiffOutput::SplitPagePath(const std::string& path, int index) {
     return stem + number + ".tif";
 }
 
-bool TiffOutput::Open(const std::string& path) {
-    if (writer_) {
+// A file that got no page would be a header alone, which no reader takes
+// for a TIFF file; it is dropped instead of replacing anything.
+void TiffOutput::EndFile() {
+    if (!writer_) return;
+    const uint32_t pages = writer_->pagesWritten();
+    if (pages == 0) {
         if (!writer_->ok()) ok_ = false;
-        writer_->Close();
+        writer_->Abandon();
+    } else if (writer_->Close()) {
+        pagesWritten_ += static_cast<int>(pages);
+    } else {
+        ok_ = false;
     }
+    writer_.reset();
+}
+
+bool TiffOutput::Open(const std::string& path) {
+    EndFile();
     writer_ = std::make_unique<TiffWriter>();
     files_.push_back(path);
     if (!writer_->Create(path, kByteOrderIntel)) {
@@ -45,12 +58,7 @@ TiffWriter* TiffOutput::BeginPage(int index) {
 }
 
 void TiffOutput::Finish() {
-    if (!split_ && !writer_ && !path_.empty()) Open(path_);
-    if (writer_) {
-        if (!writer_->ok()) ok_ = false;
-        writer_->Close();
-        writer_.reset();
-    }
+    EndFile();
     path_.clear();
 }
 

@@ -1,5 +1,7 @@
 // Where a conversion's pages go: one multi-page TIFF file, or with split
-// pages one file per page named after the output path.
+// pages one file per page named after the output path. Each file takes
+// its name only when it is complete (see OutputFile); an output that gets
+// no page is not made at all, so an older file of that name stays.
 #pragma once
 
 #include <memory>
@@ -21,11 +23,13 @@ public:
     // fixed entries written; nullptr when that file cannot be created.
     // Pages come in order.
     TiffWriter* BeginPage(int index);
-    // Closes the last file. A single-file output with no page is still
-    // created (a header alone).
+    // Ends the last file.
     void Finish();
-    // Every file was created and written in full.
+    // Every file that got a page was created, written in full and given
+    // its name.
     bool ok() const { return ok_; }
+    // The pages written to files that took their names.
+    int pagesWritten() const { return pagesWritten_; }
     const std::vector<std::string>& files() const { return files_; }
 
     // The file of page `index` (0-based) with split pages: the output's
@@ -36,10 +40,12 @@ public:
 
 private:
     bool Open(const std::string& path);
+    void EndFile();
 
     std::string path_;
     bool split_;
     bool ok_ = true;
+    int pagesWritten_ = 0;
     std::unique_ptr<TiffWriter> writer_;
     std::vector<std::string> files_;
 };

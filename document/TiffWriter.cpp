@@ -141,17 +141,18 @@ void PutRational(uint8_t* p, uint32_t numerator) {
 
 TiffWriter::TiffWriter() { ResetEntries(); }
 
-TiffWriter::~TiffWriter() { Close(); }
+TiffWriter::~TiffWriter() { Abandon(); }
 
 bool TiffWriter::Create(const std::string& path, uint16_t byteOrderMark) {
     Close();
     ResetEntries();
     ClearStrips();
     pendingDirectory_ = 0;
+    pagesWritten_ = 0;
     // Every number is written little-endian, so a big-endian source's "MM"
     // would misdescribe the file; only "FF" is kept beside "II".
     byteOrderMark_ = byteOrderMark == kByteOrderFaxwizard ? kByteOrderFaxwizard : kByteOrderIntel;
-    ok_ = file_.Open(path, "wb");
+    ok_ = file_.Create(path);
     phase_ = ok_ ? Phase::kCreated : Phase::kNoFile;
     return ok_;
 }
@@ -295,12 +296,24 @@ void TiffWriter::WriteDirectory(uint32_t offset) {
     file_.Flush();
     phase_ = Phase::kEndsWithLink;
     pendingDirectory_ = 0;
+    ++pagesWritten_;
 }
 
-void TiffWriter::Close() {
+bool TiffWriter::Close() {
     // A link already points at the directory that was never written.
     if (phase_ == Phase::kDirectoryPending) Fail();
-    file_.Close();
+    const bool hadFile = file_.IsOpen();
+    if (!ok_ || !hadFile) {
+        file_.Abandon();
+    } else if (!file_.Commit()) {
+        Fail();
+    }
+    phase_ = Phase::kNoFile;
+    return hadFile && ok_;
+}
+
+void TiffWriter::Abandon() {
+    file_.Abandon();
     phase_ = Phase::kNoFile;
 }
 

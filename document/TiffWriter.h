@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/FileHandle.h"
+#include "document/OutputFile.h"
 
 namespace quillon {
 
@@ -39,7 +39,10 @@ struct TiffEntry {
 //
 // Once a step fails (the file cannot be created, a write is short, a page
 // would push an offset past 4 GiB, the calls come out of order) ok() turns
-// false and every later file step does nothing; what was written stays.
+// false and every later file step does nothing. The file is written under
+// a temporary name and takes its own name at Close only when every step
+// succeeded (see OutputFile): a failed file, or a writer destroyed before
+// Close, leaves that name as it was.
 class TiffWriter {
 public:
     TiffWriter();
@@ -47,7 +50,7 @@ public:
     TiffWriter(const TiffWriter&) = delete;
     TiffWriter& operator=(const TiffWriter&) = delete;
 
-    // Opens `path` for writing, creating or truncating it, and starts a new
+    // Starts the file for `path` (written aside until Close) and a new
     // directory layout. false when the file cannot be created.
     bool Create(const std::string& path, uint16_t byteOrderMark);
     bool IsOpen() const { return file_.IsOpen(); }
@@ -79,7 +82,13 @@ public:
                               uint32_t yResolution, uint16_t unit);
     // Writes the directory of the page just appended; offset 0 does nothing.
     void WriteDirectory(uint32_t offset);
-    void Close();
+    // Ends the file: it takes its name when every step succeeded. true
+    // then; false (and ok() false) when it did not, or there was no file.
+    bool Close();
+    // Ends the file without giving it its name.
+    void Abandon();
+    // Pages whose directories were written to the file in hand.
+    uint32_t pagesWritten() const { return pagesWritten_; }
 
     // The clock that stamps DateTime; local time by default, an empty
     // function restores that.
@@ -119,11 +128,12 @@ private:
     uint32_t Value(size_t index) const { return entries_[index].value; }
     std::tm Now() const;
 
-    FileHandle file_;
+    OutputFile file_;
     bool ok_ = false;
     Phase phase_ = Phase::kNoFile;
     uint16_t byteOrderMark_ = kByteOrderIntel;
     uint32_t pendingDirectory_ = 0;  // offset of the directory WriteDirectory is to write
+    uint32_t pagesWritten_ = 0;
 
     uint16_t stripCount_ = 0;
     uint16_t rowsPerStrip_ = 0;           // 0: the whole page is one strip

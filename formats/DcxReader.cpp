@@ -122,17 +122,18 @@ int DcxReader::CheckSignature() {
 // Offsets follow the magic until a 0 entry, the end of the file or a full
 // table. Each page runs to the next one's offset, so the offsets must
 // increase; one that does not, or that lies past the end of the file,
-// ends the table like a 0.
+// ends the table like a 0. A page past a full table is one the table
+// cannot take, and the walk says so.
 uint16_t DcxReader::CountPages() {
     pageTable.Clear();
     if (!IsOpen()) return 0;
     uint32_t previous = 0;
-    for (uint32_t at = 4; !pageTable.full(); at += 4) {
+    for (uint32_t at = 4;; at += 4) {
         std::array<uint8_t, 4> entry{};
         if (!file.ReadAt(at, entry.data(), entry.size())) break;
         const uint32_t offset = GetLe32(entry.data());
         if (offset == 0 || offset <= previous || offset >= fileSize) break;
-        pageTable.Add(offset);
+        if (pageTable.Add(offset) != 0) break;
         previous = offset;
     }
     if (pageTable.count() == 0) CloseFile();

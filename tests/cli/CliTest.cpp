@@ -1,9 +1,16 @@
 // quillon-cli as a user runs it: exit statuses, messages and outputs.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -12,6 +19,7 @@
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "tests/encoder/FaxEncoder.h"
+#include "tests/support/BitwareBuilder.h"
 #include "tests/support/Files.h"
 #include "tests/support/KofaxDsBuilder.h"
 #include "tests/support/PageTools.h"
@@ -39,6 +47,10 @@ std::string Quote(const std::string& s) {
 std::string Slurp(const std::string& path) {
     const auto bytes = ReadFileBytes(path);
     return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 // `environment`: NAME=value words set for the run only.
@@ -253,7 +265,8 @@ TEST(Cli, DcxPagesThatAreNotFaxPagesAreNamed) {
           "page 3: no page, it is a PCX page of 8 bits per pixel in 3 planes", "page 4: 64 x 4 pixels"}},
         {{"info", "--all", "--json", dir.File("mixed.dcx")}, 0, {},
          {"\"problem\": \"a PCX page of 8 bits per pixel in 3 planes, not a 1-bit fax page\"}"}},
-        {{"convert", dir.File("mixed.dcx"), "-o", dir.File("mixed.tif")}, 0,
+        // Written without two of its pages: status 3.
+        {{"convert", dir.File("mixed.dcx"), "-o", dir.File("mixed.tif")}, 3,
          {"mixed.dcx: " + grey + "; it is left out of the conversion",
           "mixed.dcx: " + colour + "; it is left out of the conversion"}, {}},
         {{"convert", dir.File("grey.dcx"), "-o", dir.File("grey.tif")}, 1,
@@ -474,6 +487,356 @@ TEST(Cli, DetectionOptionsChangeWhatRawFilesShow) {
 }
 
 
+// A Bitware page of text-like rows under a white margin, coded Group 3.
+BitwarePageLayout BitwarePage(uint32_t seed) {
+    PixelRows rows = BlankRows(1728, 32);
+    const PixelRows body = PatternRows(1728, 88, seed);
+    rows.insert(rows.end(), body.begin(), body.end());
+    return {1728, static_cast<uint16_t>(rows.size()), Encode(rows, EncodeOptions{})};
+}
+
+// Bytes that no detection takes for a fax page.
+BitwarePageLayout BitwareNoise() { return {1728, 120, std::vector<uint8_t>(500, 0x5A)}; }
+
+// convert's status tells whether the output holds every page: 0 when it
+// does, 3 when some pages are left out (each named), 1 when nothing could
+// be written; a run into a folder gives the worst of its files.
+TEST(Cli, ConvertStatusSaysWhetherEveryPageWasWritten) {
+    TempDir dir;
+    WriteFileBytes(dir.File("good.bfx"), BuildBitwareFile({BitwarePage(1), BitwarePage(2), BitwarePage(3)}));
+    WriteFileBytes(dir.File("holes.bfx"),
+                   BuildBitwareFile({BitwarePage(1), BitwareNoise(), BitwarePage(3), BitwareNoise()}));
+    WriteFileBytes(dir.File("noise.bfx"), BuildBitwareFile({BitwareNoise(), BitwareNoise()}));
+    fs::create_directory(dir.File("out"));
+    struct Case {
+        std::vector<std::string> inputs;
+        std::string output;
+        int status;
+        std::vector<std::string> said;
+        int pages;  // in the output of the first input; -1 for none
+    };
+    const std::string leftOut = "; it is left out of the conversion";
+    const Case cases[] = {
+        {{"good.bfx"}, "good.tif", 0, {}, 3},
+        {{"holes.bfx"}, "holes.tif", 3, {"holes.bfx: page 2 gives no page" + leftOut,
+                                         "holes.bfx: page 4 gives no page" + leftOut}, 2},
+        {{"noise.bfx"}, "noise.tif", 1, {"noise.bfx: holds no decodable page"}, -1},
+        {{"good.bfx", "holes.bfx"}, "out/", 3, {"holes.bfx: page 2 gives no page" + leftOut}, 3},
+        {{"good.bfx", "holes.bfx", "noise.bfx"}, "out/", 1, {"noise.bfx: holds no decodable page"}, 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"convert"};
+        for (const std::string& input : c.inputs) args.push_back(dir.File(input));
+        args.insert(args.end(), {"-o", dir.File(c.output)});
+        const CliRun r = Cli(args);
+        const std::string what = c.inputs.back() + " -o " + c.output;
+        EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
+        for (const std::string& line : c.said) EXPECT_TRUE(Contains(r.err, line)) << line << " in " << r.err;
+        if (c.status == 0) EXPECT_EQ(r.err, "") << what;
+        const std::string written = c.output == "out/" ? dir.File("out/" + fs::path(c.inputs[0]).stem().string() + ".tif")
+                                                       : dir.File(c.output);
+        if (c.pages < 0) {
+            EXPECT_FALSE(fs::exists(written)) << what;
+            continue;
+        }
+        ScratchFolder scratch;
+        FaxDocument doc;
+        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        ASSERT_EQ(doc.Open(written, kKindTiff), 0) << what;
+        EXPECT_EQ(doc.pageCount, c.pages) << what;
+    }
+    EXPECT_TRUE(Contains(Cli({"--help"}).out, "3 convert wrote its output without some of"));
+}
+
+// No output of a run is written over a file of the run, under its own
+// name or through a symbolic or hard link planted where a page file or
+// a folder output goes: the run refuses it, names it, and every source
+// is as it was.
+TEST(Cli, ConvertNeverWritesOverItsInputs) {
+    TempDir dir;
+    const std::vector<uint8_t> bitware = BuildBitwareFile({BitwarePage(1), BitwarePage(2), BitwarePage(3)});
+    WriteFileBytes(dir.File("fax.bfx"), bitware);
+    const std::vector<uint8_t> other = BuildBitwareFile({BitwarePage(4)});
+    WriteFileBytes(dir.File("other.bfx"), other);
+    fs::create_directory(dir.File("links"));
+    fs::create_symlink(dir.File("fax.bfx"), dir.File("links/fax002.tif"));
+    fs::create_directory(dir.File("hard"));
+    fs::create_hard_link(dir.File("fax.bfx"), dir.File("hard/fax001.tif"));
+    fs::create_directory(dir.File("out"));
+    fs::create_symlink(dir.File("other.bfx"), dir.File("out/fax.tif"));
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;  // the output refused
+    };
+    const Case cases[] = {
+        {{"--split", dir.File("fax.bfx"), "-o", dir.File("links/fax.tif")}, dir.File("links/fax002.tif")},
+        {{"--split", dir.File("fax.bfx"), "-o", dir.File("hard/fax.tif")}, dir.File("hard/fax001.tif")},
+        {{dir.File("fax.bfx"), dir.File("other.bfx"), "-o", dir.File("out")}, dir.File("out/fax.tif")},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"convert"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, 1) << c.named << ": " << r.err;
+        EXPECT_TRUE(Contains(r.err, "the output " + c.named + " would overwrite ")) << r.err;
+        EXPECT_EQ(ReadFileBytes(dir.File("fax.bfx")), bitware) << c.named;
+        EXPECT_EQ(ReadFileBytes(dir.File("other.bfx")), other) << c.named;
+    }
+    // Nothing of a refused split was written, not even the pages before.
+    EXPECT_FALSE(fs::exists(dir.File("links/fax001.tif")));
+    EXPECT_FALSE(fs::exists(dir.File("hard/fax002.tif")));
+    EXPECT_TRUE(fs::is_symlink(dir.File("links/fax002.tif")));
+    // The other file of the folder run still went out.
+    EXPECT_TRUE(fs::exists(dir.File("out/other.tif")));
+    // With the permissions of any new file, not a temporary file's.
+    WriteText(dir.File("fresh"), "");
+    EXPECT_EQ(fs::status(dir.File("out/other.tif")).permissions(), fs::status(dir.File("fresh")).permissions());
+}
+
+// --split is for the families whose pages can go to files of their own;
+// for the others the run says it writes one file.
+TEST(Cli, SplitForAFamilyThatCannotSplitSaysSo) {
+    TempDir dir;
+    KofaxDsLayout kofax;
+    kofax.pages.assign(2, KofaxPage(G4Tiff(1)));
+    WriteFileBytes(dir.File("fax.ds"), BuildKofaxDs(kofax));
+    WriteFileBytes(dir.File("fax.bfx"), BuildBitwareFile({BitwarePage(1), BitwarePage(2)}));
+    const CliRun kofaxRun = Cli({"convert", "--split", dir.File("fax.ds"), "-o", dir.File("ds.tif")});
+    EXPECT_EQ(kofaxRun.status, 0) << kofaxRun.err;
+    EXPECT_TRUE(Contains(kofaxRun.err, "fax.ds: --split does not apply: Kofax DS files cannot be split into pages; "
+                                         "it is converted to one file"))
+        << kofaxRun.err;
+    EXPECT_TRUE(fs::exists(dir.File("ds.tif")));
+    EXPECT_FALSE(fs::exists(dir.File("ds001.tif")));
+    const CliRun bitwareRun = Cli({"convert", "--split", dir.File("fax.bfx"), "-o", dir.File("bfx.tif")});
+    EXPECT_EQ(bitwareRun.status, 0) << bitwareRun.err;
+    EXPECT_EQ(bitwareRun.err, "");
+    EXPECT_TRUE(fs::exists(dir.File("bfx002.tif")));
+}
+
+// A DCX file with 1025 page entries says, as every other family does,
+// that only the first 1024 are read; 1024 entries say nothing.
+TEST(Cli, DcxPastThePageLimitSaysSo) {
+    TempDir dir;
+    const std::vector<uint8_t> page = PcxPage(1, 1);
+    WriteFileBytes(dir.File("long.dcx"), DcxFile(std::vector<std::vector<uint8_t>>(1025, page)));
+    WriteFileBytes(dir.File("full.dcx"), DcxFile(std::vector<std::vector<uint8_t>>(1024, page)));
+    const CliRun info = Cli({"info", dir.File("long.dcx")});
+    EXPECT_EQ(info.status, 0);
+    EXPECT_TRUE(Contains(info.out, "1024 pages")) << info.out;
+    EXPECT_TRUE(Contains(info.err, "long.dcx: holds more than 1024 pages; only the first 1024 are read")) << info.err;
+    const CliRun full = Cli({"info", dir.File("full.dcx")});
+    EXPECT_TRUE(Contains(full.out, "1024 pages")) << full.out;
+    EXPECT_EQ(full.err, "");
+}
+
+// Without the AWD converter on PATH an AWD file gives no page, and the
+// message says what is missing.
+TEST(Cli, AwdWithoutItsConverterSaysSo) {
+    TempDir dir;
+    WriteFileBytes(dir.File("fax.awd"), {1, 2, 3});
+    fs::create_directory(dir.File("bin"));
+    const CliRun r = Cli({"info", dir.File("fax.awd")}, {"PATH=" + dir.File("bin")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "fax.awd: holds no decodable page (Microsoft AWD): the AWD converter AWDVSTUB.EXE is not on "
+                                "PATH"))
+        << r.err;
+}
+
+// A Zetafax file whose later page cannot be read is named as itself, not
+// as a converted AWD file.
+TEST(Cli, ZetafaxCopyFailureNamesTheZetafaxFile) {
+    TempDir dir;
+    TiffBuilder b;
+    EncodeOptions o;
+    o.scheme = Scheme::kG4;
+    b.AddPage(FaxPage(300, 40, 4, 40, {Encode(PatternRows(300, 40, 1), o)}));
+    TiffPageLayout broken = FaxPage(300, 40, 4, 40, {Encode(PatternRows(300, 40, 2), o)});
+    broken.omitStrips = true;
+    b.AddPage(broken);
+    WriteFileBytes(dir.File("fax.g3n"), b.Build());
+    const CliRun r = Cli({"convert", dir.File("fax.g3n"), "-o", dir.File("out.tif")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "fax.g3n: a page of this Zetafax file cannot be read")) << r.err;
+    EXPECT_FALSE(Contains(r.err, "AWD")) << r.err;
+    // A copy without its later pages would pass for the whole file.
+    EXPECT_FALSE(fs::exists(dir.File("out.tif")));
+}
+
+// A PCX page of noise, 1728 x `rows`, which PackBits cannot shrink: its
+// TIFF page is some 216 bytes a row.
+std::vector<uint8_t> NoisyPcx(int rows) {
+    std::vector<uint8_t> page(128, 0);
+    page[0] = 0x0A;
+    page[1] = 5;
+    page[2] = 1;
+    page[3] = 1;
+    PutLe16(&page[8], 1727);
+    PutLe16(&page[10], static_cast<uint16_t>(rows - 1));
+    PutLe16(&page[12], 200);
+    PutLe16(&page[14], 200);
+    page[65] = 1;
+    PutLe16(&page[66], 216);
+    uint32_t noise = 12345;
+    for (int i = 0; i < rows * 216; ++i) {
+        noise = noise * 1103515245u + 12345u;
+        page.push_back(0xC1);  // a run of one: every byte value is allowed
+        page.push_back(static_cast<uint8_t>(noise >> 16));
+    }
+    return page;
+}
+
+// A tmpfs folder of `size`, taken away with the test; mounted only where
+// the test may mount (as root), else mounted() is false.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& path, const std::string& size) : path_(path) {
+        fs::create_directory(path_);
+        mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+std::set<std::string> NamesIn(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// A full disk fails the write, and the older output stays whole under
+// its name, for convert (one file and split pages) and render alike.
+TEST(Cli, AFullDiskLeavesOlderOutputsAsTheyWere) {
+    TempDir dir;
+    const SmallFileSystem small(dir.File("small"), "64k");
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root); FaxDocument's injected "
+                                          "write failure covers the case";
+    WriteFileBytes(dir.File("big.dcx"), DcxFile({NoisyPcx(400)}));
+    WriteFileBytes(dir.File("two.dcx"), DcxFile({PcxPage(1, 1), NoisyPcx(400)}));
+    const std::string older = "an older file";
+    for (const char* name : {"out.tif", "page.pbm", "two002.tif"}) {
+        WriteText(dir.File(std::string("small/") + name), older);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {{"convert", dir.File("big.dcx"), "-o", dir.File("small/out.tif")}, "out.tif"},
+        {{"convert", "--split", dir.File("two.dcx"), "-o", dir.File("small/two.tif")}, "two002.tif"},
+        {{"render", dir.File("big.dcx"), "-o", dir.File("small/page.pbm")}, "page.pbm"},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, 1) << c.kept << ": " << r.err;
+        EXPECT_TRUE(Contains(r.err, "cannot be written")) << r.err;
+        EXPECT_EQ(Slurp(dir.File("small/" + c.kept)), older) << c.kept;
+        for (const std::string& name : NamesIn(dir.File("small"))) {
+            EXPECT_NE(name[0], '.') << "a temporary file is left: " << name;
+        }
+    }
+}
+
+// A child quillon-cli whose process id the test holds.
+pid_t StartCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    std::vector<std::string> words = {QUILLON_CLI_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env = environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("TMPDIR=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    // A test run in the background may have these ignored, and an ignored
+    // signal is left ignored by the program, as nohup expects.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, number);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0) child = -1;
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+bool HasTemporaryOutput(const std::string& folder) {
+    for (const std::string& name : NamesIn(folder)) {
+        if (name.rfind(".out.tif.", 0) == 0) return true;
+    }
+    return false;
+}
+
+// Ctrl-C, SIGTERM or SIGHUP in the middle of a conversion ends the run
+// with that signal and takes away its scratch folder and its unfinished
+// output; the older output is as it was.
+TEST(Cli, ASignalMidConversionLeavesNoScratchAndNoPartialOutput) {
+    TempDir dir;
+    const std::string temp = dir.File("temp");
+    fs::create_directory(temp);
+    fs::create_directory(dir.File("out"));
+    EncodeOptions o;
+    const std::vector<uint8_t> page = Encode(PatternRows(1728, 4000, 7), o);
+    std::vector<uint8_t> raw;
+    for (int i = 0; i < 40; ++i) raw.insert(raw.end(), page.begin(), page.end());
+    WriteFileBytes(dir.File("big.raw"), raw);
+    const std::string older = "an older file";
+    for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+        const std::string name = strsignal(number);
+        WriteText(dir.File("out/out.tif"), older);
+        bool caught = false;
+        int status = 0;
+        // The run may end before it is caught writing; a few tries catch it.
+        for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+            const pid_t child = StartCli({"convert", dir.File("big.raw"), "-o", dir.File("out/out.tif")},
+                                         {"TMPDIR=" + temp, "XDG_RUNTIME_DIR=" + dir.File("none")});
+            ASSERT_GT(child, 0);
+            bool ended = false;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!ended && std::chrono::steady_clock::now() < deadline) {
+                if (HasTemporaryOutput(dir.File("out")) && !fs::is_empty(temp)) {
+                    kill(child, SIGSTOP);
+                    caught = HasTemporaryOutput(dir.File("out"));
+                    break;
+                }
+                ended = waitpid(child, &status, WNOHANG) == child;
+            }
+            if (!ended) {
+                kill(child, caught ? number : SIGKILL);
+                kill(child, SIGCONT);
+                ASSERT_EQ(waitpid(child, &status, 0), child);
+            }
+            if (!caught) {
+                // Finished, or killed before it began writing: start again.
+                WriteText(dir.File("out/out.tif"), older);
+                for (const auto& entry : fs::directory_iterator(temp)) fs::remove_all(entry.path());
+            }
+        }
+        ASSERT_TRUE(caught) << name << ": the conversion was never caught writing its output";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << name << ": " << status;
+        EXPECT_TRUE(fs::is_empty(temp)) << name << ": the scratch folder is left";
+        EXPECT_EQ(NamesIn(dir.File("out")), std::set<std::string>{"out.tif"}) << name;
+        EXPECT_EQ(Slurp(dir.File("out/out.tif")), older) << name;
+    }
+}
+
 // What an encode run left at its output path.
 enum class Made { kNothing, kTiff, kRaw };
 
@@ -496,9 +859,6 @@ bool ScratchLeftIn(const std::string& folder) {
     return false;
 }
 
-void WriteText(const std::string& path, const std::string& text) {
-    WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
 
 // Good and bad inputs for encode, in `dir`.
 void MakeEncodeInputs(const TempDir& dir) {

@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 
+#include "document/OutputFile.h"
 #include "document/ScratchFolder.h"
 #include "document/TiffOutput.h"
 #include "platform/RunProgram.h"
 #include "tests/encoder/FaxEncoder.h"
+#include "tests/support/BitwareBuilder.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"
 #include "tests/support/TempDir.h"
@@ -300,6 +304,128 @@ struct StandInConverter {
     }
 };
 
+// Bitware pages of text-like rows under a white margin, coded Group 3.
+std::vector<uint8_t> BitwareFile(int pages) {
+    std::vector<testing::BitwarePageLayout> layouts;
+    for (int i = 0; i < pages; ++i) {
+        testing::PixelRows rows = testing::BlankRows(1728, 32);
+        const testing::PixelRows body = testing::PatternRows(1728, 60, static_cast<uint32_t>(i + 1));
+        rows.insert(rows.end(), body.begin(), body.end());
+        layouts.push_back({1728, static_cast<uint16_t>(rows.size()), testing::Encode(rows, testing::EncodeOptions{})});
+    }
+    return testing::BuildBitwareFile(layouts);
+}
+
+// Every output file's name and bytes in `folder`.
+std::map<std::string, std::vector<uint8_t>> FilesIn(const std::string& folder) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = testing::ReadFileBytes(entry.path().string());
+    }
+    return files;
+}
+
+// `later` is `file` with at most its DateTime stamp (19 characters)
+// different: the same pages written at another second.
+bool IsTheSameFileWrittenLater(const std::vector<uint8_t>& later, const std::vector<uint8_t>& file) {
+    if (later.size() != file.size()) return false;
+    size_t first = later.size();
+    size_t last = 0;
+    for (size_t i = 0; i < later.size(); ++i) {
+        if (later[i] == file[i]) continue;
+        first = std::min(first, i);
+        last = i;
+    }
+    return first == later.size() || last - first < 19;
+}
+
+// Turns the injected write failure off again however the test ends.
+struct WriteFailure {
+    explicit WriteFailure(int64_t afterBytes) { OutputFile::FailWritesAfterForTesting(afterBytes); }
+    ~WriteFailure() { OutputFile::FailWritesAfterForTesting(-1); }
+};
+
+// A write that fails anywhere in a conversion (as on a full disk) never
+// leaves a partial file: each output name holds either the file it held
+// before or a whole new one, and no temporary file is left beside them.
+TEST(FaxDocument, FailedWritesLeaveOlderOutputsWhole) {
+    struct Case {
+        const char* name;
+        std::string source;
+        std::vector<uint8_t> bytes;
+        FaxFileKind kind;
+        uint8_t split;
+    };
+    const Case cases[] = {
+        {"Zetafax copy", "fax.g3n", G4Tiff(3), kKindZetafax, 0},
+        {"Bitware", "fax.bfx", BitwareFile(3), kKindBitware, 0},
+        {"Bitware split", "fax.bfx", BitwareFile(3), kKindBitware, 1},
+    };
+    for (const Case& c : cases) {
+        // What a clean run writes, and how many bytes.
+        TempDir clean;
+        testing::WriteFileBytes(clean.File(c.source), c.bytes);
+        fs::create_directory(clean.File("out"));
+        {
+            Document d;
+            d.doc.settings.SplitPages = c.split;
+            ASSERT_EQ(d.doc.Open(clean.File(c.source), c.kind), 0) << c.name;
+            ASSERT_EQ(d.doc.ConvertToTiff(clean.File("out/out.tif"), c.kind), 0) << c.name;
+        }
+        const auto whole = FilesIn(clean.File("out"));
+        int64_t total = 0;
+        for (const auto& [name, bytes] : whole) total += static_cast<int64_t>(bytes.size());
+        ASSERT_GT(total, 0) << c.name;
+
+        for (int64_t failAt : {int64_t{0}, int64_t{8}, total / 2, total - 1}) {
+            TempDir dir;
+            testing::WriteFileBytes(dir.File(c.source), c.bytes);
+            fs::create_directory(dir.File("out"));
+            const std::vector<uint8_t> older = {'o', 'l', 'd'};
+            for (const auto& [name, bytes] : whole) testing::WriteFileBytes(dir.File("out/" + name), older);
+            Document d;
+            d.doc.settings.SplitPages = c.split;
+            ASSERT_EQ(d.doc.Open(dir.File(c.source), c.kind), 0) << c.name;
+            int result = 0;
+            {
+                const WriteFailure failure(failAt);
+                result = d.doc.ConvertToTiff(dir.File("out/out.tif"), c.kind);
+            }
+            const std::string what = std::string(c.name) + ", failing after " + std::to_string(failAt) + " bytes";
+            EXPECT_EQ(result, kConvertCannotWrite) << what;
+            const auto after = FilesIn(dir.File("out"));
+            EXPECT_EQ(after.size(), whole.size()) << what << ": a temporary file is left";
+            for (const auto& [name, bytes] : after) {
+                ASSERT_TRUE(whole.count(name)) << what << ": " << name;
+                EXPECT_TRUE(bytes == older || IsTheSameFileWrittenLater(bytes, whole.at(name)))
+                    << what << ": " << name << " is partial";
+            }
+        }
+    }
+}
+
+// A split conversion checks every page file it would write: one that is
+// the source, through a symbolic or a hard link, refuses the conversion
+// before anything is written.
+TEST(FaxDocument, SplitPagesNeverWriteOntoTheSource) {
+    const std::vector<uint8_t> bitware = BitwareFile(3);
+    for (const bool hard : {false, true}) {
+        TempDir dir;
+        testing::WriteFileBytes(dir.File("fax.bfx"), bitware);
+        if (hard) {
+            fs::create_hard_link(dir.File("fax.bfx"), dir.File("out003.tif"));
+        } else {
+            fs::create_symlink(dir.File("fax.bfx"), dir.File("out002.tif"));
+        }
+        Document d;
+        d.doc.settings.SplitPages = 1;
+        ASSERT_EQ(d.doc.Open(dir.File("fax.bfx"), kKindBitware), 0);
+        EXPECT_EQ(d.doc.ConvertToTiff(dir.File("out.tif"), kKindBitware), kConvertOntoSource) << hard;
+        EXPECT_EQ(testing::ReadFileBytes(dir.File("fax.bfx")), bitware) << hard;
+        EXPECT_FALSE(fs::exists(dir.File("out001.tif"))) << hard;
+    }
+}
+
 TEST(FaxDocument, AwdFilesGoThroughTheOutsideConverter) {
     TempDir dir;
     StandInConverter converter(G4Tiff(2));
@@ -343,6 +469,19 @@ TEST(FaxDocument, AwdWithoutAConverterShowsNoPage) {
     Document d;
     EXPECT_EQ(d.doc.Open(dir.File("a.awd"), kKindAwd), 0);
     EXPECT_FALSE(d.doc.HasImage());
+    EXPECT_EQ(d.doc.OpenProblem(), "the AWD converter AWDVSTUB.EXE is not on PATH");
+
+    // On PATH but not runnable is not there either; runnable but writing
+    // nothing says so.
+    const std::string converter = dir.File(kAwdConverter);
+    std::ofstream(converter) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(converter, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(d.doc.Open(dir.File("a.awd"), kKindAwd), 0);
+    EXPECT_EQ(d.doc.OpenProblem(), "the AWD converter AWDVSTUB.EXE is not on PATH");
+    fs::permissions(converter, fs::perms::owner_all);
+    EXPECT_EQ(d.doc.Open(dir.File("a.awd"), kKindAwd), 0);
+    EXPECT_FALSE(d.doc.HasImage());
+    EXPECT_EQ(d.doc.OpenProblem(), "the AWD converter AWDVSTUB.EXE wrote no TIFF file");
     setenv("PATH", oldPath.c_str(), 1);
 }
 

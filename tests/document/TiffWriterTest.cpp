@@ -442,19 +442,34 @@ TEST_F(TiffWriterTest, RefusedPagesFailTheWriter) {
     EXPECT_TRUE(ReadWholeFile(path_).empty());
 }
 
-TEST_F(TiffWriterTest, RefusedPageLeavesEarlierPagesReadable) {
+// A file that failed part way never takes its name: whatever had the
+// name keeps it, and no temporary file is left beside it.
+TEST_F(TiffWriterTest, RefusedPageLeavesTheNameAsItWas) {
+    const Bytes older = {'o', 'l', 'd'};
+    std::ofstream(path_, std::ios::binary) << "old";
     const Bytes data = SomeData(20, 6);
     TiffWriter writer;
     Start(writer);
-    const uint32_t d1 = WritePage(writer, data);
+    WritePage(writer, data);
     EXPECT_EQ(writer.AppendPage(data.data(), 0xFFFFFF00u, 200, 200, 2), 0u);
-    writer.Close();
+    EXPECT_FALSE(writer.Close());
+    EXPECT_EQ(ReadWholeFile(path_), older);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path_).parent_path())) {
+        files += entry.is_regular_file() ? 1 : 0;
+    }
+    EXPECT_EQ(files, 1u);
+
+    // The same pages without the refused one replace it whole.
+    TiffWriter good;
+    Start(good);
+    const uint32_t d1 = WritePage(good, data);
+    EXPECT_TRUE(good.Close());
     const Bytes file = ReadWholeFile(path_);
     EXPECT_EQ(file.size(), 8 + 20 + kPageOverhead);
     const std::vector<Directory> dirs = AllDirectories(file);
     ASSERT_EQ(dirs.size(), 1u);
     EXPECT_EQ(GetLe32(&file[4]), d1);
-    EXPECT_EQ(dirs[0].next, 0u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -308,7 +310,9 @@ TEST(BmpReader, RefusedBitmapConvertsToNoPage) {
     TiffOutput output(f.dir.File("out.tif"), false);
     f.reader.WriteTiff(output, 1);
     output.Finish();
-    EXPECT_EQ(testing::ReadFileBytes(f.dir.File("out.tif")).size(), 8u);
+    // No page, no file: a header alone is no TIFF file for any reader.
+    EXPECT_EQ(output.pagesWritten(), 0);
+    EXPECT_FALSE(std::filesystem::exists(f.dir.File("out.tif")));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <algorithm>
 
 #include "document/FaxDocument.h"
@@ -213,11 +215,13 @@ TEST(Ig4Reader, UnreadableStripEndsThePage) {
         const PixelRows expected = Slice(rows, 0, 10 * c.strips);
         EXPECT_EQ(FirstDifference(expected, o.Rows()), "") << c.name;
         const std::string out = o.dir.File("out.tif");
-        EXPECT_EQ(o.doc.ConvertToTiff(out, kKindIg4), 0) << c.name;
         if (c.strips == 0) {
-            EXPECT_EQ(ReadFileBytes(out).size(), 8u) << c.name;
+            // No page, no file: a header alone is no TIFF file for any reader.
+            EXPECT_EQ(o.doc.ConvertToTiff(out, kKindIg4), kConvertNoPage) << c.name;
+            EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
             continue;
         }
+        EXPECT_EQ(o.doc.ConvertToTiff(out, kKindIg4), 0) << c.name;
         Converted back;
         back.reader.OpenFile(out);
         ASSERT_EQ(back.reader.CheckSignature(), 0) << c.name;
@@ -259,8 +263,8 @@ TEST(Ig4Reader, WidthZeroGivesNoPage) {
     Opened o(BuildIg4(layout).bytes);
     EXPECT_EQ(o.status, 0);
     EXPECT_FALSE(o.doc.HasImage());
-    EXPECT_EQ(o.doc.ConvertToTiff(o.dir.File("out.tif"), kKindIg4), 0);
-    EXPECT_EQ(ReadFileBytes(o.dir.File("out.tif")).size(), 8u);
+    EXPECT_EQ(o.doc.ConvertToTiff(o.dir.File("out.tif"), kKindIg4), kConvertNoPage);
+    EXPECT_FALSE(std::filesystem::exists(o.dir.File("out.tif")));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "document/TiffReader.h"
@@ -117,8 +119,9 @@ TEST(XeroxEdReader, NoPageFromEmptyDataOrImpossibleSizes) {
         EXPECT_EQ(o.status, 0) << c.name;
         EXPECT_FALSE(o.doc.HasImage()) << c.name;
         const std::string out = o.dir.File("out.tif");
-        EXPECT_EQ(o.doc.ConvertToTiff(out, kKindXeroxEd), 0) << c.name;
-        EXPECT_EQ(ReadFileBytes(out).size(), 8u) << c.name;
+        // No page, no file: a header alone is no TIFF file for any reader.
+        EXPECT_EQ(o.doc.ConvertToTiff(out, kKindXeroxEd), kConvertNoPage) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
     }
 }
 

@@ -6,6 +6,7 @@
 // pages give no page. Our conversions, read back by libtiff, hold the
 // viewer's rows, widened with white to the row size in bits.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <tiffio.h>
 
 #include <memory>
@@ -311,10 +312,12 @@ TEST(DcxJudge, GhostscriptGreyAndColourPagesGiveNoPage) {
     ASSERT_EQ(written.size(), 2u);
     for (const LibtiffPage& page : written) EXPECT_EQ(FirstDifference(expected, page.rows), "");
 
-    // The command line names the pages it leaves out.
+    // The command line names the pages it leaves out, and its status says
+    // the output lacks some.
     const std::string err = dir.File("err");
-    ASSERT_TRUE(RunCommand(std::string(QUILLON_CLI_PATH) + " convert " + dcx + " -o " + dir.File("cli.tif") +
-                           " 2>" + err));
+    const int status = std::system((std::string(QUILLON_CLI_PATH) + " convert " + dcx + " -o " + dir.File("cli.tif") +
+                                    " 2>" + err).c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
     const std::vector<uint8_t> bytes = ReadFileBytes(err);
     const std::string said(bytes.begin(), bytes.end());
     for (int page : {2, 3, 4}) {

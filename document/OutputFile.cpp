@@ -1,0 +1,122 @@
+#include "document/OutputFile.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "document/RemovalList.h"
+
+namespace quillon {
+
+namespace {
+
+std::atomic<int64_t> writesLeftForTesting{-1};
+
+// Takes `bytes` from the test allowance; false once it is spent.
+bool WriteAllowed(size_t bytes) {
+    int64_t left = writesLeftForTesting.load();
+    while (left >= 0) {
+        if (static_cast<uint64_t>(left) < bytes) {
+            writesLeftForTesting.store(0);
+            return false;
+        }
+        if (writesLeftForTesting.compare_exchange_weak(left, left - static_cast<int64_t>(bytes))) return true;
+    }
+    return true;
+}
+
+std::string TemporaryPathFor(const std::string& path) {
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::random_device entropy;
+    std::string temporary = folder + "." + name + ".";
+    for (int i = 0; i < 6; ++i) temporary += kDigits[entropy() % 36];
+    return temporary;
+}
+
+}  // namespace
+
+bool OutputFile::Create(const std::string& path) {
+    Abandon();
+    std::error_code error;
+    if (path.empty() || path.back() == '/' || std::filesystem::is_directory(path, error)) return false;
+    for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
+        temporary_ = TemporaryPathFor(path);
+        removalHandle_ = HoldForRemoval(temporary_, RemovalKind::kFile);
+        // "x": the name must be new, so nothing planted there is written through.
+        file_ = std::fopen(temporary_.c_str(), "wbx");
+        if (file_ == nullptr) {
+            const bool nameTaken = errno == EEXIST;
+            ReleaseFromRemoval(removalHandle_);
+            removalHandle_ = -1;
+            if (!nameTaken) break;
+        }
+    }
+    if (file_ == nullptr) {
+        temporary_.clear();
+        return false;
+    }
+    std::setvbuf(file_, nullptr, _IONBF, 0);
+    path_ = path;
+    failed_ = false;
+    return true;
+}
+
+bool OutputFile::Seek(int64_t offset) {
+    if (file_ == nullptr || offset < 0) return false;
+    return std::fseek(file_, static_cast<long>(offset), SEEK_SET) == 0;
+}
+
+bool OutputFile::SeekToEnd() { return file_ != nullptr && std::fseek(file_, 0, SEEK_END) == 0; }
+
+int64_t OutputFile::Tell() const { return file_ == nullptr ? -1 : std::ftell(file_); }
+
+size_t OutputFile::Write(const void* buffer, size_t bytes) {
+    if (file_ == nullptr || bytes == 0) return 0;
+    if (!WriteAllowed(bytes)) {
+        failed_ = true;
+        return 0;
+    }
+    const size_t written = std::fwrite(buffer, 1, bytes, file_);
+    if (written != bytes) failed_ = true;
+    return written;
+}
+
+void OutputFile::Flush() {
+    if (file_ != nullptr && std::fflush(file_) != 0) failed_ = true;
+}
+
+bool OutputFile::Commit() {
+    if (file_ == nullptr) return false;
+    const bool flushed = std::fflush(file_) == 0;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (failed_ || !flushed || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        Abandon();
+        return false;
+    }
+    ReleaseFromRemoval(removalHandle_);
+    removalHandle_ = -1;
+    temporary_.clear();
+    path_.clear();
+    return true;
+}
+
+void OutputFile::Abandon() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    if (!temporary_.empty()) std::remove(temporary_.c_str());
+    ReleaseFromRemoval(removalHandle_);
+    removalHandle_ = -1;
+    temporary_.clear();
+    path_.clear();
+}
+
+void OutputFile::FailWritesAfterForTesting(int64_t bytes) { writesLeftForTesting.store(bytes < 0 ? -1 : bytes); }
+
+}  // namespace quillon
