@@ -515,13 +515,13 @@ TEST(Cli, ConvertStatusSaysWhetherEveryPageWasWritten) {
         std::vector<std::string> said;
         int pages;  // in the output of the first input; -1 for none
     };
-    const std::string leftOut = "; it is left out of the conversion";
+    const std::string noCoding = " is in a coding that cannot be found: no Group 3 or Group 4 reading of its 500 bytes "
+                                 "holds up; it is left out of the conversion";
     const Case cases[] = {
         {{"good.bfx"}, "good.tif", 0, {}, 3},
-        {{"holes.bfx"}, "holes.tif", 3, {"holes.bfx: page 2 gives no page" + leftOut,
-                                         "holes.bfx: page 4 gives no page" + leftOut}, 2},
+        {{"holes.bfx"}, "holes.tif", 3, {"holes.bfx: page 2" + noCoding, "holes.bfx: page 4" + noCoding}, 2},
         {{"noise.bfx"}, "noise.tif", 1, {"noise.bfx: holds no decodable page"}, -1},
-        {{"good.bfx", "holes.bfx"}, "out/", 3, {"holes.bfx: page 2 gives no page" + leftOut}, 3},
+        {{"good.bfx", "holes.bfx"}, "out/", 3, {"holes.bfx: page 2" + noCoding}, 3},
         {{"good.bfx", "holes.bfx", "noise.bfx"}, "out/", 1, {"noise.bfx: holds no decodable page"}, 3},
     };
     for (const Case& c : cases) {
@@ -532,7 +532,9 @@ TEST(Cli, ConvertStatusSaysWhetherEveryPageWasWritten) {
         const std::string what = c.inputs.back() + " -o " + c.output;
         EXPECT_EQ(r.status, c.status) << what << ": " << r.err;
         for (const std::string& line : c.said) EXPECT_TRUE(Contains(r.err, line)) << line << " in " << r.err;
-        if (c.status == 0) EXPECT_EQ(r.err, "") << what;
+        if (c.status == 0) {
+            EXPECT_EQ(r.err, "") << what;
+        }
         const std::string written = c.output == "out/" ? dir.File("out/" + fs::path(c.inputs[0]).stem().string() + ".tif")
                                                        : dir.File(c.output);
         if (c.pages < 0) {

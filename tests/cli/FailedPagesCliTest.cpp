@@ -100,9 +100,9 @@ std::vector<uint8_t> KofaxWithBadThirdPage() {
     for (uint32_t i = 0; i < 2; ++i) {
         TiffBuilder b;
         b.AddPage(FaxPage(1728, 60, 4, 60, {Encode(PatternRows(1728, 60, i + 1), {.scheme = Scheme::kG4})}));
-        layout.pages.push_back({.tiff = b.Build()});
+        layout.pages.push_back({.tiff = b.Build(), .skipped = {}});
     }
-    layout.pages.push_back({.tiff = {'N', 'O', 'T', ' ', 'T', 'I', 'F', 'F'}});
+    layout.pages.push_back({.tiff = {'N', 'O', 'T', ' ', 'T', 'I', 'F', 'F'}, .skipped = {}});
     return BuildKofaxDs(layout);
 }
 

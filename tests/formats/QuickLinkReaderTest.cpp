@@ -254,7 +254,7 @@ TEST(QuickLinkReader, DetectionUsesTheReadersThreshold) {
     f.reader.threshold = 25;
     f.reader.LoadPage(0, page);
     EXPECT_EQ(testing::FirstDifference(shortPage, testing::RowsOf(page)), "");
-    for (uint8_t flags : {3, 20}) {
+    for (const uint8_t flags : {uint8_t{3}, uint8_t{20}}) {
         f.reader.flagNum = flags;
         BilevelPage g4Page;
         f.reader.LoadPage(1, g4Page);

@@ -1083,12 +1083,6 @@ struct HeavyDamageCase {
 
 void PrintTo(const HeavyDamageCase& c, std::ostream* os) { *os << c.name; }
 
-size_t RowCount(const std::vector<ViewerPage>& pages) {
-    size_t rows = 0;
-    for (const ViewerPage& p : pages) rows += p.bitmap.rows.size();
-    return rows;
-}
-
 // How many of the reference's rows appear among `shown`'s in order: the
 // longest common run of rows, row for row (the rows it drops leave no gap).
 size_t RowsInOrder(const Bitmap& reference, const Bitmap& shown) {
