@@ -18,6 +18,7 @@
 #include "cli/ImageWriters.h"
 #include "codec/FaxDecoder.h"
 #include "document/FaxDocument.h"
+#include "document/OutputFile.h"
 #include "document/ScratchFolder.h"
 #include "platform/RunProgram.h"
 
@@ -170,12 +171,18 @@ bool WriteImage(const BilevelPage& page, const std::string& path) {
     return EndsWithIgnoringCase(path, ".png") ? WritePng(page, path) : WritePbm(page, path);
 }
 
+// "cannot be written", with what the system said of the failed output.
+std::string CannotBeWritten() {
+    const std::string why = OutputFile::LastFailure();
+    return why.empty() ? "cannot be written" : "cannot be written: " + why;
+}
+
 // Why a conversion failed, for the file it was converting.
 std::string ConvertReason(int result, FaxFileKind kind) {
     const bool awd = kind == kKindAwd;
     switch (result) {
         case kConvertOntoSource: return "the output would overwrite the file itself";
-        case kConvertCannotWrite: return "the output cannot be written";
+        case kConvertCannotWrite: return "the output " + CannotBeWritten();
         case kConvertNoPage: return "no page of it could be written; no output was made";
         case -2: return awd ? "the converted AWD file holds no page" : "holds no page to convert";
         case -3:
@@ -398,7 +405,7 @@ int RenderEveryPage(OpenedFile& file, const std::string& path, const Options& op
         }
         const std::string out = RenderedPagePath(options.output, i);
         if (!WriteImage(doc.page, out)) {
-            Fail(out, "cannot be written");
+            Fail(out, CannotBeWritten());
             ++failures;
         }
     }
@@ -424,7 +431,7 @@ int RunRender(const Options& options) {
         const std::string why = file.PageProblem(options.page - 1);
         return Fail(path, why.empty() ? "page " + std::to_string(options.page) + " cannot be decoded" : why);
     }
-    if (!WriteImage(doc.page, options.output)) return Fail(options.output, "cannot be written");
+    if (!WriteImage(doc.page, options.output)) return Fail(options.output, CannotBeWritten());
     return 0;
 }
 
@@ -457,7 +464,7 @@ int RunDecode(const Options& options) {
         decoder.DecodePage(page);
     }
     if (page.height <= 0) return Fail(path, "holds no decodable rows at that coding and width");
-    if (!WriteImage(page, options.output)) return Fail(options.output, "cannot be written");
+    if (!WriteImage(page, options.output)) return Fail(options.output, CannotBeWritten());
     return 0;
 }
 

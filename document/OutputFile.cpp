@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -14,6 +15,13 @@ namespace quillon {
 namespace {
 
 std::atomic<int64_t> writesLeftForTesting{-1};
+
+thread_local std::string lastFailure;
+
+void NoteFailure(const std::string& what, int error) {
+    lastFailure = what;
+    if (error != 0) lastFailure += std::string(lastFailure.empty() ? "" : ": ") + std::strerror(error);
+}
 
 // Takes `bytes` from the test allowance; false once it is spent.
 bool WriteAllowed(size_t bytes) {
@@ -43,21 +51,28 @@ std::string TemporaryPathFor(const std::string& path) {
 
 bool OutputFile::Create(const std::string& path) {
     Abandon();
+    lastFailure.clear();
     std::error_code error;
-    if (path.empty() || path.back() == '/' || std::filesystem::is_directory(path, error)) return false;
+    if (path.empty() || path.back() == '/' || std::filesystem::is_directory(path, error)) {
+        NoteFailure("it names a folder", 0);
+        return false;
+    }
+    int createError = 0;
     for (int attempt = 0; attempt < 16 && file_ == nullptr; ++attempt) {
         temporary_ = TemporaryPathFor(path);
         removalHandle_ = HoldForRemoval(temporary_, RemovalKind::kFile);
         // "x": the name must be new, so nothing planted there is written through.
         file_ = std::fopen(temporary_.c_str(), "wbx");
         if (file_ == nullptr) {
-            const bool nameTaken = errno == EEXIST;
+            createError = errno;
+            const bool nameTaken = createError == EEXIST;
             ReleaseFromRemoval(removalHandle_);
             removalHandle_ = -1;
             if (!nameTaken) break;
         }
     }
     if (file_ == nullptr) {
+        NoteFailure("no new file can be made in its folder", createError);
         temporary_.clear();
         return false;
     }
@@ -79,24 +94,38 @@ int64_t OutputFile::Tell() const { return file_ == nullptr ? -1 : std::ftell(fil
 size_t OutputFile::Write(const void* buffer, size_t bytes) {
     if (file_ == nullptr || bytes == 0) return 0;
     if (!WriteAllowed(bytes)) {
+        if (!failed_) NoteFailure("", ENOSPC);
         failed_ = true;
         return 0;
     }
     const size_t written = std::fwrite(buffer, 1, bytes, file_);
-    if (written != bytes) failed_ = true;
+    if (written != bytes) {
+        if (!failed_) NoteFailure("", errno);
+        failed_ = true;
+    }
     return written;
 }
 
 void OutputFile::Flush() {
-    if (file_ != nullptr && std::fflush(file_) != 0) failed_ = true;
+    if (file_ != nullptr && std::fflush(file_) != 0) {
+        if (!failed_) NoteFailure("", errno);
+        failed_ = true;
+    }
 }
 
 bool OutputFile::Commit() {
     if (file_ == nullptr) return false;
     const bool flushed = std::fflush(file_) == 0;
+    if (!flushed && !failed_) NoteFailure("", errno);
     const bool closed = std::fclose(file_) == 0;
+    if (!closed && !failed_ && flushed) NoteFailure("", errno);
     file_ = nullptr;
-    if (failed_ || !flushed || !closed || std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    bool renamed = false;
+    if (!failed_ && flushed && closed) {
+        renamed = std::rename(temporary_.c_str(), path_.c_str()) == 0;
+        if (!renamed) NoteFailure("it cannot take its name", errno);
+    }
+    if (!renamed) {
         Abandon();
         return false;
     }
@@ -116,6 +145,8 @@ void OutputFile::Abandon() {
     temporary_.clear();
     path_.clear();
 }
+
+std::string OutputFile::LastFailure() { return lastFailure; }
 
 void OutputFile::FailWritesAfterForTesting(int64_t bytes) { writesLeftForTesting.store(bytes < 0 ? -1 : bytes); }
 

@@ -40,6 +40,12 @@ public:
     // Closes and removes the temporary file; the name is untouched.
     void Abandon();
 
+    // Why the last output file of this thread that failed did so, worded to
+    // follow "cannot be written: " (the system's own words, e.g. "No space
+    // left on device"); empty when none has failed since this thread last
+    // created one.
+    static std::string LastFailure();
+
     // For tests: after `bytes` more bytes written by any output file, every
     // write fails as on a full disk. A negative count writes without end.
     static void FailWritesAfterForTesting(int64_t bytes);

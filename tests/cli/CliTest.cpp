@@ -737,7 +737,7 @@ TEST(Cli, AFullDiskLeavesOlderOutputsAsTheyWere) {
     for (const Case& c : cases) {
         const CliRun r = Cli(c.args);
         EXPECT_EQ(r.status, 1) << c.kept << ": " << r.err;
-        EXPECT_TRUE(Contains(r.err, "cannot be written")) << r.err;
+        EXPECT_TRUE(Contains(r.err, "cannot be written: No space left on device")) << r.err;
         EXPECT_EQ(Slurp(dir.File("small/" + c.kept)), older) << c.kept;
         for (const std::string& name : NamesIn(dir.File("small"))) {
             EXPECT_NE(name[0], '.') << "a temporary file is left: " << name;
@@ -945,7 +945,8 @@ TEST(CliEncode, CommandLinesGiveTheirOutputOrOneReason) {
         {{F("cut.png"), "-o", F("x11.tif")}, 1, Made::kNothing, "cut.png: is truncated"},
         {{F("fax.tif"), "-o", F("x12.g4")}, 1, Made::kNothing, "fax.tif: is not a PBM or PNG image"},
         {{F("folder"), "-o", F("x13.tif")}, 1, Made::kNothing, "folder: is a folder"},
-        {{page, "-o", F("nowhere/x14.tif")}, 1, Made::kNothing, "nowhere/x14.tif: cannot be written"},
+        {{page, "-o", F("nowhere/x14.tif")}, 1, Made::kNothing,
+         "nowhere/x14.tif: cannot be written: no new file can be made in its folder: No such file or directory"},
         {{page, "-o", F("folder.tif")}, 0, Made::kTiff, ""},
     };
     for (const Case& c : cases) {
