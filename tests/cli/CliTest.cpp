@@ -554,6 +554,23 @@ TEST(Cli, ConvertStatusSaysWhetherEveryPageWasWritten) {
 // name or through a symbolic or hard link planted where a page file or
 // a folder output goes: the run refuses it, names it, and every source
 // is as it was.
+// An output that cannot be made says what the system said of it, for a
+// conversion and for a rendered page alike.
+TEST(Cli, OutputsThatCannotBeMadeSayWhy) {
+    TempDir dir;
+    WriteFileBytes(dir.File("good.bfx"), BuildBitwareFile({BitwarePage(1)}));
+    const std::string why = "cannot be written: no new file can be made in its folder: No such file or directory";
+    const std::vector<std::vector<std::string>> runs = {
+        {"convert", dir.File("good.bfx"), "-o", dir.File("nowhere/good.tif")},
+        {"render", dir.File("good.bfx"), "-o", dir.File("nowhere/good.pbm")},
+    };
+    for (const std::vector<std::string>& args : runs) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, 1) << args[0];
+        EXPECT_TRUE(Contains(r.err, why)) << r.err;
+    }
+}
+
 TEST(Cli, ConvertNeverWritesOverItsInputs) {
     TempDir dir;
     const std::vector<uint8_t> bitware = BuildBitwareFile({BitwarePage(1), BitwarePage(2), BitwarePage(3)});
@@ -946,7 +963,7 @@ TEST(CliEncode, CommandLinesGiveTheirOutputOrOneReason) {
         {{F("fax.tif"), "-o", F("x12.g4")}, 1, Made::kNothing, "fax.tif: is not a PBM or PNG image"},
         {{F("folder"), "-o", F("x13.tif")}, 1, Made::kNothing, "folder: is a folder"},
         {{page, "-o", F("nowhere/x14.tif")}, 1, Made::kNothing,
-         "nowhere/x14.tif: cannot be written: no new file can be made in its folder: No such file or directory"},
+         "nowhere/x14.tif: cannot be written there (No such file or directory)"},
         {{page, "-o", F("folder.tif")}, 0, Made::kTiff, ""},
     };
     for (const Case& c : cases) {
