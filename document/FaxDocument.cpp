@@ -204,7 +204,9 @@ int FaxDocument::ConvertToTiff(const std::string& outputPath, FaxFileKind k) {
     if (SameFile(outputPath, sourcePath_) || (k == kKindAwd && SameFile(outputPath, awdTiffPath))) {
         return kConvertOntoSource;
     }
-    if (k == kKindAwd) return CopyTiff(awdTiffPath, outputPath);
+    // The converter's output is open in the TIFF reader, which then holds
+    // the reasons for the pages the copy leaves out.
+    if (k == kKindAwd) return tiff_.IsOpen() ? CopyTiff(tiff_, outputPath) : CopyTiff(awdTiffPath, outputPath);
     if (!WithReader(k, [](auto& reader) { return reader.IsOpen(); })) return kConvertNoFile;
     switch (k) {
         case kKindTiff: return kConvertNoFile;

@@ -38,6 +38,8 @@ struct TiffPageTags {
     uint32_t imageWidth = 0;
     uint32_t imageLength = 0;
     uint16_t bitsPerSample = 1;
+    uint16_t samplesPerPixel = 1;
+    bool tiled = false;  // TileWidth or TileOffsets present: no strips to read
     uint16_t compression = 0;
     uint16_t photometric = 0;
     uint16_t fillOrder = 1;
@@ -81,15 +83,17 @@ public:
     // for an index past the strips or a table that cannot be read.
     StripLocation ReadStripLocation(uint32_t strip, const TiffPageTags& tags);
     // All byte counts and offsets; dataLength := the sum of the counts.
-    // false when a table cannot be read.
+    // A count that runs past the end of the file is cut to what the file
+    // holds. false when a table cannot be read.
     bool ReadStripTables(const TiffPageTags& tags, std::vector<uint32_t>& byteCounts,
                          std::vector<uint32_t>& offsets);
     // Every strip of the page back to back into `data`; 0 or -1.
     int ReadAllStrips(const TiffPageTags& tags);
     // Decodes one strip into `page`; fax strips keep at most `rowLimit`
-    // rows (0: the image length).
+    // rows (0: the image length). Bitmap strips get `bitmapRows` rows, or
+    // with 0 the rows RowsPerStrip gives them.
     void DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t length, const TiffPageTags& tags,
-                     uint32_t strip, int32_t rowLimit = 0);
+                     uint32_t strip, int32_t rowLimit = 0, int32_t bitmapRows = 0);
     void LoadPage(int index, BilevelPage& page);
 
     uint16_t byteOrderMark() const { return static_cast<uint16_t>(header[0] | (header[1] << 8)); }
@@ -109,6 +113,13 @@ private:
     bool Read16At(uint32_t offset, uint16_t& value);
     bool Read32At(uint32_t offset, uint32_t& value);
     uint32_t EntryNumber(const TiffStoredEntry& entry) const;
+    int ReadPageDirectory(int index);
+    uint32_t BytesInFile(const StripLocation& strip) const;
+    bool RowsPerStripHolds(const TiffPageTags& tags) const;
+    int32_t StripShare(const TiffPageTags& tags, uint32_t strip, uint32_t strips, uint32_t length,
+                       int32_t rowsSoFar) const;
+    int32_t BitmapRowsHeld(const TiffPageTags& tags, const uint8_t* coded, uint32_t length) const;
+    bool StackStrip(const TiffPageTags& tags, uint32_t strip, BilevelPage& piece, BilevelPage& page);
     bool StripValue(const std::array<uint8_t, 4>& field, uint16_t type, uint32_t count, uint32_t index,
                     uint32_t& value);
     TiffRational ReadRational(uint32_t offset);

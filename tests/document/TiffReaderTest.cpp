@@ -188,18 +188,21 @@ TEST(TiffReader, ManyStripsCostTheirRowsNotTheImageEach) {
     // and the sanitizers.
     testing::BitWriter white;
     white.Put("1 000000000001 000000000001");
+    const std::vector<uint8_t> noCode(4, 0);  // zeros: no G4 code, no row
     struct Case {
         uint32_t rowsPerStrip;
+        std::vector<uint8_t> strip;
         int height;
     };
     // RowsPerStrip 1: every entry is a row. RowsPerStrip past the image
-    // length: the first strip is the whole image, the entries after it
-    // are not read.
-    for (const Case c : {Case{1, 30000}, Case{0xFFFFFFFF, 1}}) {
-        TiffPageLayout page = FaxPage(4096, 30000, 4, c.rowsPerStrip, {white.Bytes()});
+    // length, or 0 as if it were missing: every entry still gives the row
+    // it codes, and entries that code none cost no more than their bytes.
+    for (const Case& c : {Case{1, white.Bytes(), 30000}, Case{0xFFFFFFFF, white.Bytes(), 30000},
+                          Case{0, white.Bytes(), 30000}, Case{0xFFFFFFFF, noCode, 0}}) {
+        TiffPageLayout page = FaxPage(4096, 30000, 4, c.rowsPerStrip, {c.strip});
         page.omitStrips = true;
         page.fields.push_back({273, 4, std::vector<uint32_t>(30000, 8)});
-        page.fields.push_back({279, 4, std::vector<uint32_t>(30000, static_cast<uint32_t>(white.Bytes().size()))});
+        page.fields.push_back({279, 4, std::vector<uint32_t>(30000, static_cast<uint32_t>(c.strip.size()))});
         TiffBuilder b;
         b.AddPage(page);
         OpenTiff t(b.Build());
