@@ -62,14 +62,15 @@ std::string CopyProblem(const TiffPageTags& tags) {
     return depth.empty() ? MissingTagProblem(tags) : depth;
 }
 
+// The compression comes before the depth: a JPEG page is 8 bits deep, and
+// its coding is what the user recognises.
 std::string PageTagsProblem(const TiffPageTags& tags) {
     if (tags.tiled) return "tiled, not in strips as fax pages are";
-    std::string depth = DepthProblem(tags);
-    if (!depth.empty()) return depth;
     if (!IsReadableCompression(tags.compression)) {
         return CompressionName(tags.compression) + "-compressed, which is not a fax coding";
     }
-    return MissingTagProblem(tags);
+    std::string depth = DepthProblem(tags);
+    return depth.empty() ? MissingTagProblem(tags) : depth;
 }
 
 std::string HeaderProblem(int signature, const std::array<uint8_t, 8>& header) {

@@ -18,7 +18,7 @@ std::string DepthProblem(const TiffPageTags& tags);
 std::string CopyProblem(const TiffPageTags& tags);
 
 // Why the page cannot be decoded as a fax page: its layout (tiles), its
-// depth, its compression, or a tag it needs and lacks. Empty when nothing
+// compression, its depth, or a tag it needs and lacks. Empty when nothing
 // in its tags stands in the way.
 std::string PageTagsProblem(const TiffPageTags& tags);
 

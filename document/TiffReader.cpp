@@ -140,6 +140,20 @@ uint32_t TiffReader::EntryNumber(const TiffStoredEntry& entry) const {
     }
 }
 
+// The first value of an entry that may hold one per sample: past what the
+// value field holds, the field is the offset of the values.
+uint32_t TiffReader::FirstOfMany(const TiffStoredEntry& entry) {
+    const bool isShort = entry.type == kTiffTypeShort;
+    if (entry.count <= (isShort ? 2u : 1u) || (!isShort && entry.type != kTiffTypeLong)) return EntryNumber(entry);
+    const uint32_t at = To32(entry.value.data());
+    if (isShort) {
+        uint16_t value = 0;
+        return Read16At(at, value) ? value : 0;
+    }
+    uint32_t value = 0;
+    return Read32At(at, value) ? value : 0;
+}
+
 TiffRational TiffReader::ReadRational(uint32_t offset) {
     TiffRational r;
     if (!Read32At(offset, r.numerator) || !Read32At(offset + 4, r.denominator)) return {};
@@ -157,7 +171,7 @@ void TiffReader::ParseTags(int entryCount, TiffPageTags& tags) {
             case kTagImageWidth: tags.imageWidth = number; break;
             case kTagImageLength: tags.imageLength = number; break;
             case kTagRowsPerStrip: tags.rowsPerStrip = number; break;
-            case kTagBitsPerSample: tags.bitsPerSample = small; break;
+            case kTagBitsPerSample: tags.bitsPerSample = ClampTo16(FirstOfMany(e)); break;
             case kTagSamplesPerPixel: tags.samplesPerPixel = small; break;
             case kTagCompression: tags.compression = small; break;
             case kTagPhotometric: tags.photometric = small; break;

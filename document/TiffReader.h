@@ -113,6 +113,7 @@ private:
     bool Read16At(uint32_t offset, uint16_t& value);
     bool Read32At(uint32_t offset, uint32_t& value);
     uint32_t EntryNumber(const TiffStoredEntry& entry) const;
+    uint32_t FirstOfMany(const TiffStoredEntry& entry);
     int ReadPageDirectory(int index);
     uint32_t BytesInFile(const StripLocation& strip) const;
     bool RowsPerStripHolds(const TiffPageTags& tags) const;
