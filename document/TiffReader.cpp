@@ -418,7 +418,8 @@ bool TiffReader::StackStrip(const TiffPageTags& tags, uint32_t strip, BilevelPag
 // the page its fields. The page never holds more than imageLength rows.
 void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
     FreePagePixels(page);
-    if (tags.imageLength == 0 || tags.bitsPerSample != 1 || tags.samplesPerPixel != 1 || tags.imageWidth > INT32_MAX ||
+    // libtiff reads a page with tile tags as tiles, whatever strips it has.
+    if (tags.imageLength == 0 || tags.tiled || tags.bitsPerSample != 1 || tags.samplesPerPixel != 1 || tags.imageWidth > INT32_MAX ||
         tags.imageLength > INT32_MAX ||
         !IsAcceptablePageSize(static_cast<int32_t>(tags.imageWidth), static_cast<int32_t>(tags.imageLength))) {
         page.width = page.height = 0;

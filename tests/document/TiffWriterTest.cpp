@@ -348,6 +348,41 @@ TEST_F(TiffWriterTest, StripsKeepTheirTablesForOnePageOnly) {
     EXPECT_EQ(dirs[2].Find(278).value, 30u);
 }
 
+// What a copied page says of itself is kept where it can exceed what the
+// old entries held: RowsPerStrip past 16 bits, a min-is-black
+// photometric. Resolutions of 0 are left out, and the directory then
+// shorter than its room still links on to the next page.
+TEST_F(TiffWriterTest, CopiedPagesKeepRowsPerStripPhotometricAndKnownResolutions) {
+    const Bytes strips = SomeData(30, 6);
+    const uint32_t counts[] = {20, 10};
+    struct Case {
+        uint16_t photometric;
+        uint32_t x, y;
+        uint16_t written;  // photometric written
+    };
+    const Case cases[] = {{1, 204, 0, 1}, {0, 0, 196, 0}, {1, 0, 0, 1}, {5, 200, 200, 0}};
+    TiffWriter writer;
+    Start(writer);
+    writer.SetSourceCompression(4, 0, 0);
+    for (const Case& c : cases) {
+        writer.SetSize(64, 140000);
+        writer.SetPhotometric(c.photometric);
+        writer.SetStrips(2, 70000, counts);
+        writer.WriteDirectory(writer.AppendPageStrips(strips.data(), 30, c.x, c.y, 2));
+    }
+    writer.Close();
+    ASSERT_TRUE(writer.ok());
+    const std::vector<Directory> dirs = AllDirectories(ReadWholeFile(path_));
+    ASSERT_EQ(dirs.size(), std::size(cases));
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(dirs[i].Find(278), (Entry{278, 4, 1, 70000})) << i;
+        EXPECT_EQ(dirs[i].Find(262).value, c.written) << i;
+        EXPECT_EQ(dirs[i].Find(282).tag, c.x != 0 ? 282 : 0) << i;
+        EXPECT_EQ(dirs[i].Find(283).tag, c.y != 0 ? 283 : 0) << i;
+    }
+}
+
 TEST_F(TiffWriterTest, ByteOrderMarks) {
     const std::pair<uint16_t, Bytes> cases[] = {
         {kByteOrderIntel, {'I', 'I'}},
