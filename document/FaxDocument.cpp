@@ -126,14 +126,27 @@ int FaxDocument::Open(const std::string& path, FaxFileKind k) {
     if (HasOwnReader(k)) {
         if (!OpenWithReader(path, k)) return -1;
     } else if (k == kKindAwd) {
-        tiff_.CloseFile();
-        if (RunAwdConverter(path)) OpenWithReader(awdTiffPath, kKindTiff);
+        OpenAwd(path);
     } else {
         raw_.OpenFile(path);
         if (!raw_.IsOpen()) return -1;
         OpenRaw();
     }
     return LoadPage(k, 0);
+}
+
+// An AWD file is read from the TIFF file its outside converter writes;
+// when there is none, the TIFF reader says why.
+void FaxDocument::OpenAwd(const std::string& path) {
+    const bool ran = RunAwdConverter(path);
+    if (ran && OpenWithReader(awdTiffPath, kKindTiff)) return;
+    // The converter's output is gone (RunAwdConverter removed it): opening
+    // it fails, and forgets the notes of the last file read.
+    tiff_.OpenFile(awdTiffPath);
+    tiff_.CloseFile();
+    tiff_.NotePageProblem(0, ran ? std::string("unreadable: the AWD converter ") + kAwdConverter + " wrote no TIFF file"
+                                 : std::string("unreadable: the AWD converter ") + kAwdConverter +
+                                       " cannot be run; it must be on PATH");
 }
 
 // Raw data says nothing about itself: the whole stream is detected and

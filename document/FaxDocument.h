@@ -93,6 +93,7 @@ private:
     bool RunAwdConverter(const std::string& source);
     bool OpenWithReader(const std::string& path, FaxFileKind kind);
     void OpenRaw();
+    void OpenAwd(const std::string& path);
     int ConvertWithReader(const std::string& outputPath, FaxFileKind kind);
     // Calls f with the reader of `kind`.
     template <class F>
