@@ -322,7 +322,7 @@ void TiffReader::DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t l
         decoder.SetDimensions(width, height);
         decoder.DecodePage(page);
     };
-    const int32_t rows = bitmapRows > 0 ? bitmapRows
+    const int32_t rows = bitmapRows >= 0 ? bitmapRows
                                         : static_cast<int32_t>(std::min<uint32_t>(StripRows(tags, strip), INT32_MAX));
     BitmapStripFormat bitmap{tags.photometric, tags.fillOrder, width, rows};
     const bool fax = tags.compression != 1 && tags.compression != 32773;
@@ -379,16 +379,19 @@ int32_t TiffReader::StripShare(const TiffPageTags& tags, uint32_t strip, uint32_
 }
 
 // The rows a bitmap strip of `length` bytes holds when RowsPerStrip does
-// not say (0 where it does): whole rows of data, or of unpacked data.
-int32_t TiffReader::BitmapRowsHeld(const TiffPageTags& tags, const uint8_t* coded, uint32_t length) const {
-    if (RowsPerStripHolds(tags)) return 0;
+// not say (-1 where it does): whole rows of data, or of unpacked data, no
+// more than the image has left.
+int32_t TiffReader::BitmapRowsHeld(const TiffPageTags& tags, const uint8_t* coded, uint32_t length,
+                                   int32_t rowsSoFar) const {
+    if (RowsPerStripHolds(tags)) return -1;
+    const int32_t left = static_cast<int32_t>(tags.imageLength) - rowsSoFar;
     const size_t rowBytes = (size_t{tags.imageWidth} + 7) / 8;
     const size_t capacity = rowBytes * tags.imageLength;
     size_t bytes = length;
     // Bit-reversed PackBits has its headers reversed too; such a strip
     // keeps the rows the image has left.
     if (tags.compression == 32773) bytes = tags.fillOrder == 1 ? UnpackedLength(coded, length, capacity) : capacity;
-    return static_cast<int32_t>(std::min(bytes, capacity) / rowBytes);
+    return static_cast<int32_t>(std::min(std::min(bytes, capacity) / rowBytes, static_cast<size_t>(left)));
 }
 
 // Adds the rows of a strip's page to the page's raster (made at the first
@@ -447,7 +450,7 @@ void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
         if (bytesRead > fileSize || !ReadData(strip.offset, length)) break;
         BilevelPage piece;
         DecodeStrip(piece, data.data(), length, tags, i, StripShare(tags, i, strips, length, page.height),
-                    BitmapRowsHeld(tags, data.data(), length));
+                    BitmapRowsHeld(tags, data.data(), length, page.height));
         if (strips == 1) {
             // A page of one strip, the usual fax page, is that strip's page:
             // its rows need neither a second raster nor a copy.

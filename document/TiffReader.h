@@ -91,9 +91,9 @@ public:
     int ReadAllStrips(const TiffPageTags& tags);
     // Decodes one strip into `page`; fax strips keep at most `rowLimit`
     // rows (0: the image length). Bitmap strips get `bitmapRows` rows, or
-    // with 0 the rows RowsPerStrip gives them.
+    // with -1 the rows RowsPerStrip gives them.
     void DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t length, const TiffPageTags& tags,
-                     uint32_t strip, int32_t rowLimit = 0, int32_t bitmapRows = 0);
+                     uint32_t strip, int32_t rowLimit = 0, int32_t bitmapRows = -1);
     void LoadPage(int index, BilevelPage& page);
 
     uint16_t byteOrderMark() const { return static_cast<uint16_t>(header[0] | (header[1] << 8)); }
@@ -119,7 +119,7 @@ private:
     bool RowsPerStripHolds(const TiffPageTags& tags) const;
     int32_t StripShare(const TiffPageTags& tags, uint32_t strip, uint32_t strips, uint32_t length,
                        int32_t rowsSoFar) const;
-    int32_t BitmapRowsHeld(const TiffPageTags& tags, const uint8_t* coded, uint32_t length) const;
+    int32_t BitmapRowsHeld(const TiffPageTags& tags, const uint8_t* coded, uint32_t length, int32_t rowsSoFar) const;
     bool StackStrip(const TiffPageTags& tags, uint32_t strip, BilevelPage& piece, BilevelPage& page);
     bool StripValue(const std::array<uint8_t, 4>& field, uint16_t type, uint32_t count, uint32_t index,
                     uint32_t& value);

@@ -306,11 +306,18 @@ TEST(TiffFaults, StripsWithoutATrueRowsPerStripStillMakeTheWholePage) {
         const char* tiffset;
     };
     const Edit edits[] = {{"missing", "-u 278"}, {"past the image", "-s 278 5000"}, {"ten times", "-s 278 1000"}};
-    for (const char* device : {"tiffg4", "tiffg3", "tiffg32d"}) {
+    struct Source {
+        const char* device;
+        const char* tiffcp;
+    };
+    const Source sources[] = {{"tiffg4", "-r 100"},         {"tiffg3", "-r 100"},
+                              {"tiffg32d", "-r 100"},       {"tiffg4", "-c none -r 100"},
+                              {"tiffg4", "-c packbits -r 100"}};
+    for (const auto& [device, tiffcp] : sources) {
         TempDir dir;
         const std::string made = GhostscriptFile(dir, "gs.tif", device, "1728x2292", 1, "204x196");
         const std::string strips = dir.File("strips.tif");
-        ASSERT_TRUE(RunCommand("tiffcp -r 100 " + made + " " + strips));
+        ASSERT_TRUE(RunCommand(std::string("tiffcp ") + tiffcp + " " + made + " " + strips));
         const auto expected = LibtiffPages(strips);
         ASSERT_EQ(expected.size(), 1u);
         ASSERT_EQ(expected[0].size(), 2292u);
@@ -318,7 +325,8 @@ TEST(TiffFaults, StripsWithoutATrueRowsPerStripStillMakeTheWholePage) {
             const std::string edited = dir.File(std::string("edited-") + e.name + ".tif");
             std::filesystem::copy_file(strips, edited);
             ASSERT_TRUE(RunCommand(std::string("tiffset ") + e.tiffset + " " + Quoted(edited)));
-            ExpectSamePages(expected, OurPages(edited, kKindTiff), std::string(device) + " RowsPerStrip " + e.name);
+            ExpectSamePages(expected, OurPages(edited, kKindTiff),
+                            std::string(device) + " " + tiffcp + ", RowsPerStrip " + e.name);
         }
     }
 }
