@@ -103,6 +103,9 @@ int CopyPages(TiffReader& reader, const std::string& outputPath, uint16_t byteOr
             continue;
         }
         CopyPage(reader, page, writer, n, written);
+        // A page shown as no page (an LZW page, say) is still copied as it
+        // is: what its display noted must not name it as left out.
+        reader.NotePageProblem(pages[n], {});
     }
     const bool ok = writer.ok();
     writer.Close();

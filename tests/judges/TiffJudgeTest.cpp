@@ -414,6 +414,31 @@ TEST(TiffFaults, PagesDeeperThanOneBitAreRefusedByName) {
     }
 }
 
+// A bilevel LZW page is no fax page to show, but a copy keeps it as it is,
+// and does not name it as left out.
+TEST(TiffFaults, CopiesKeepBilevelPagesOfOtherCodings) {
+    QUILLON_REQUIRE_TOOL("gs");
+    QUILLON_REQUIRE_TOOL("tiffcp");
+    TempDir dir;
+    const std::string g4 = GhostscriptFile(dir, "g4.tif", "tiffg4", "1728x1100");
+    const std::string lzw = dir.File("lzw.tif");
+    const std::string mixed = dir.File("mixed.tif");
+    ASSERT_TRUE(RunCommand("tiffcp -c lzw " + g4 + " " + lzw + " && tiffcp " + g4 + " " + lzw + " " + mixed));
+    const auto expected = LibtiffPages(mixed);
+    ASSERT_EQ(expected.size(), 2u);
+    for (const LayoutKind& k : LayoutKinds(mixed)) {
+        TempDir work;
+        LayoutFile layout(work, mixed, k.kind);
+        layout.doc.LoadPage(k.kind, 1);
+        EXPECT_FALSE(layout.doc.HasImage()) << k.name;
+        EXPECT_EQ(layout.doc.PageProblem(1), "LZW-compressed, which is not a fax coding") << k.name;
+        const std::string out = work.File("out.tif");
+        ASSERT_EQ(layout.Convert(out), 0) << k.name;
+        EXPECT_EQ(layout.doc.PageProblem(1), "") << k.name;
+        ExpectSamePages(expected, LibtiffPages(out), k.name);
+    }
+}
+
 // Two strips of 70000 rows: RowsPerStrip no longer fits 16 bits.
 TEST(TiffFaults, CopiesKeepRowsPerStripPast65535) {
     QUILLON_REQUIRE_TOOL("gs");
