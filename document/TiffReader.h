@@ -68,7 +68,8 @@ struct StripLocation {
 class TiffReader : public FaxFormatReader {
 public:
     // 0; -1 without a file; -3 when the header cannot be read; -4 for a
-    // wrong byte-order mark or magic number (the file is closed).
+    // wrong byte-order mark or magic number (the file is closed, and why
+    // is noted for page 1).
     int CheckSignature();
     // Lists the directories in the page table (at most 1024); a chain that
     // leads back to a directory already listed ends there.
@@ -94,6 +95,9 @@ public:
     // with -1 the rows RowsPerStrip gives them.
     void DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t length, const TiffPageTags& tags,
                      uint32_t strip, int32_t rowLimit = 0, int32_t bitmapRows = -1);
+    // Page `index` into `page`, or no page (width and height 0) with the
+    // reason noted where the file tells it (see PageProblem). An index
+    // past the page table leaves `page` as it was.
     void LoadPage(int index, BilevelPage& page);
 
     uint16_t byteOrderMark() const { return static_cast<uint16_t>(header[0] | (header[1] << 8)); }
