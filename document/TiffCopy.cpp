@@ -19,6 +19,7 @@ uint32_t Resolution(const TiffRational& r) { return r.denominator == 0 ? 0 : r.n
 // A page in hand: its tags, and its strip table when it has several.
 struct SourcePage {
     TiffPageTags tags;
+    uint32_t rowsPerStrip = 0;  // as the strips hold their rows
     std::vector<uint32_t> byteCounts;
     std::vector<uint32_t> offsets;
 };
@@ -33,11 +34,12 @@ void DescribePage(TiffWriter& writer, const TiffPageTags& tags, uint16_t index, 
     writer.SetPageNumber(index, count);
 }
 
-// Reads page `index`'s directory and strip table; false, with the reason
-// noted on the reader, when the page cannot be copied. The writer keeps
-// one bit per pixel in one sample, so a deeper page is refused rather than
-// written as a bilevel page it is not.
-bool ReadSourcePage(TiffReader& reader, int index, SourcePage& page) {
+// Reads page `index`'s directory, strip table and strips (and when asked
+// the RowsPerStrip its strips have); false, with the reason noted on the
+// reader, when the page cannot be copied. The writer keeps one bit per
+// pixel in one sample, so a deeper page is refused rather than written as
+// a bilevel page it is not.
+bool ReadSourcePage(TiffReader& reader, int index, SourcePage& page, bool findRowsPerStrip) {
     const int entries = reader.ReadDirectory(reader.pageTable.Entry(index));
     if (entries <= 0 && !(entries == -5 && !reader.entries.empty())) {
         reader.NotePageProblem(index, DirectoryProblem(entries, reader.pageTable.Entry(index)));
@@ -49,6 +51,13 @@ bool ReadSourcePage(TiffReader& reader, int index, SourcePage& page) {
     const bool strips = page.tags.stripCount > 1;
     if (why.empty() && strips && !reader.ReadStripTables(page.tags, page.byteCounts, page.offsets)) {
         why = "unreadable: its strip tables cannot be read";
+    }
+    // A strip table RowsPerStrip does not account for is written with the
+    // RowsPerStrip its strips have, so that libtiff reads them all.
+    page.rowsPerStrip = page.tags.rowsPerStrip;
+    if (why.empty() && findRowsPerStrip && strips && !reader.RowsPerStripHolds(page.tags)) {
+        const uint32_t coded = reader.RowsPerStripCoded(page.tags);
+        if (coded != 0) page.rowsPerStrip = coded;
     }
     if (why.empty() && reader.ReadAllStrips(page.tags) != 0) why = "unreadable: its strips lie outside the file";
     if (!why.empty()) reader.NotePageProblem(index, why);
@@ -66,7 +75,7 @@ void CopyPage(TiffReader& reader, const SourcePage& page, TiffWriter& writer, ui
     if (page.tags.yResolution.denominator == 0) y = x;
     uint32_t directory;
     if (page.tags.stripCount > 1) {
-        writer.SetStrips(static_cast<uint16_t>(page.tags.stripCount), page.tags.rowsPerStrip,
+        writer.SetStrips(static_cast<uint16_t>(page.tags.stripCount), page.rowsPerStrip,
                          page.byteCounts.data());
         directory = writer.AppendPageStrips(reader.data.data(), reader.dataLength, x, y, page.tags.resolutionUnit);
     } else {
@@ -80,7 +89,7 @@ std::vector<uint16_t> CopyablePages(TiffReader& reader, uint16_t count) {
     std::vector<uint16_t> pages;
     SourcePage page;
     for (uint16_t i = 0; i < count; ++i) {
-        if (ReadSourcePage(reader, i, page)) pages.push_back(i);
+        if (ReadSourcePage(reader, i, page, false)) pages.push_back(i);
     }
     return pages;
 }
@@ -98,7 +107,7 @@ int CopyPages(TiffReader& reader, const std::string& outputPath, uint16_t byteOr
     const auto written = static_cast<uint16_t>(pages.size());
     for (uint16_t n = 0; n < written; ++n) {
         SourcePage page;
-        if (!ReadSourcePage(reader, pages[n], page)) {
+        if (!ReadSourcePage(reader, pages[n], page, true)) {
             allCopied = false;
             continue;
         }

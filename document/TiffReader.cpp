@@ -349,10 +349,6 @@ uint32_t TiffReader::BytesInFile(const StripLocation& strip) const {
     return std::min(strip.byteCount, fileSize - strip.offset);
 }
 
-// Whether RowsPerStrip accounts for every strip. Without it, or when it
-// claims so many rows that fewer strips would hold the image, the strips
-// the file has are still the page's, read in order, each giving the rows
-// it codes.
 bool TiffReader::RowsPerStripHolds(const TiffPageTags& tags) const {
     if (tags.rowsPerStrip == 0) return tags.stripCount <= 1;
     const uint32_t rowsPerStrip = std::min(tags.rowsPerStrip, tags.imageLength);
@@ -463,6 +459,30 @@ void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
         }
         if (!StackStrip(tags, i, piece, page)) return;
     }
+}
+
+uint32_t TiffReader::RowsPerStripCoded(const TiffPageTags& tags) {
+    if (tags.imageLength == 0 || tags.tiled || tags.bitsPerSample != 1 || tags.samplesPerPixel != 1) return 0;
+    const uint32_t strips = std::min(tags.stripCount, tags.imageLength);
+    uint32_t rowsPerStrip = 0;
+    int32_t rowsSoFar = 0;
+    uint64_t bytesRead = 0;
+    for (uint32_t i = 0; i < strips && rowsSoFar < static_cast<int32_t>(tags.imageLength); ++i) {
+        const StripLocation strip = ReadStripLocation(i, tags);
+        const uint32_t length = BytesInFile(strip);
+        bytesRead += length;
+        if (length == 0 || bytesRead > fileSize || !ReadData(strip.offset, length)) return 0;
+        BilevelPage piece;
+        DecodeStrip(piece, data.data(), length, tags, i, StripShare(tags, i, strips, length, rowsSoFar),
+                    BitmapRowsHeld(tags, data.data(), length, rowsSoFar));
+        const auto rows = static_cast<uint32_t>(std::max(piece.height, 0));
+        if (rows == 0 || (rowsPerStrip != 0 && rows > rowsPerStrip)) return 0;
+        // Only the last strip may hold fewer rows than the others.
+        if (rowsPerStrip != 0 && rows < rowsPerStrip && i + 1 < strips) return 0;
+        if (rowsPerStrip == 0) rowsPerStrip = rows;
+        rowsSoFar += static_cast<int32_t>(rows);
+    }
+    return rowsPerStrip;
 }
 
 // The directory of page `index` into `entries`: its entry count, or 0

@@ -99,6 +99,15 @@ public:
     // reason noted where the file tells it (see PageProblem). An index
     // past the page table leaves `page` as it was.
     void LoadPage(int index, BilevelPage& page);
+    // Whether RowsPerStrip accounts for every strip of the page. Without
+    // it, or when it claims so many rows that fewer strips would hold the
+    // image, the strips are still the page's, read in order, each giving
+    // the rows it codes.
+    bool RowsPerStripHolds(const TiffPageTags& tags) const;
+    // The RowsPerStrip the page's strips really have, found by decoding
+    // them (it replaces `data`): every strip but the last holds that many
+    // rows, the last no more. 0 when they differ or a strip gives none.
+    uint32_t RowsPerStripCoded(const TiffPageTags& tags);
 
     uint16_t byteOrderMark() const { return static_cast<uint16_t>(header[0] | (header[1] << 8)); }
     uint32_t firstDirectoryOffset() const { return firstDirectory_; }
@@ -120,7 +129,6 @@ private:
     uint32_t FirstOfMany(const TiffStoredEntry& entry);
     int ReadPageDirectory(int index);
     uint32_t BytesInFile(const StripLocation& strip) const;
-    bool RowsPerStripHolds(const TiffPageTags& tags) const;
     int32_t StripShare(const TiffPageTags& tags, uint32_t strip, uint32_t strips, uint32_t length,
                        int32_t rowsSoFar) const;
     int32_t BitmapRowsHeld(const TiffPageTags& tags, const uint8_t* coded, uint32_t length, int32_t rowsSoFar) const;

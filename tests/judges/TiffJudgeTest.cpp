@@ -325,8 +325,14 @@ TEST(TiffFaults, StripsWithoutATrueRowsPerStripStillMakeTheWholePage) {
             const std::string edited = dir.File(std::string("edited-") + e.name + ".tif");
             std::filesystem::copy_file(strips, edited);
             ASSERT_TRUE(RunCommand(std::string("tiffset ") + e.tiffset + " " + Quoted(edited)));
-            ExpectSamePages(expected, OurPages(edited, kKindTiff),
-                            std::string(device) + " " + tiffcp + ", RowsPerStrip " + e.name);
+            const std::string what = std::string(device) + " " + tiffcp + ", RowsPerStrip " + e.name;
+            ExpectSamePages(expected, OurPages(edited, kKindTiff), what);
+            // The copy states the RowsPerStrip its strips have.
+            TempDir work;
+            LayoutFile layout(work, edited, kKindZetafax);
+            const std::string out = work.File("out.tif");
+            ASSERT_EQ(layout.Convert(out), 0) << what;
+            ExpectSamePages(expected, LibtiffPages(out), what + ", copied");
         }
     }
 }
