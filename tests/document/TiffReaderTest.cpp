@@ -378,6 +378,39 @@ TEST(TiffReader, ShortAndLongTagsInBothByteOrders) {
     }
 }
 
+// The rows a loose strip table's strips really hold, as a copy states them.
+TEST(TiffReader, RowsPerStripAsTheStripsCodeIt) {
+    const PixelRows rows = testing::PatternRows(96, 25, 3);
+    testing::EncodeOptions o;
+    o.scheme = testing::Scheme::kG4;
+    const auto Strip = [&](size_t from, size_t to) {
+        return testing::Encode(PixelRows(rows.begin() + static_cast<std::ptrdiff_t>(from),
+                                         rows.begin() + static_cast<std::ptrdiff_t>(to)),
+                               o);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<uint8_t>> strips;
+        uint32_t rowsPerStrip;
+    };
+    const Case cases[] = {
+        {"10, 10 and the 5 left", {Strip(0, 10), Strip(10, 20), Strip(20, 25)}, 10},
+        {"a short strip before the last", {Strip(0, 10), Strip(10, 15), Strip(15, 25)}, 0},
+        {"a strip that codes no row", {Strip(0, 10), {0, 0, 0, 0}, Strip(10, 20)}, 0},
+    };
+    for (const Case& c : cases) {
+        TiffPageLayout page = FaxPage(96, 25, 4, 0, c.strips);
+        TiffBuilder b;
+        b.AddPage(page);
+        OpenTiff t(b.Build());
+        t.reader.ReadDirectory(t.reader.pageTable.Entry(0));
+        TiffPageTags tags;
+        t.reader.ParseTags(static_cast<int>(t.reader.entries.size()), tags);
+        EXPECT_FALSE(t.reader.RowsPerStripHolds(tags)) << c.name;
+        EXPECT_EQ(t.reader.RowsPerStripCoded(tags), c.rowsPerStrip) << c.name;
+    }
+}
+
 // A strip whose byte count runs past the end of the file is read up to
 // the end, and keeps the rows it codes there.
 TEST(TiffReader, AStripCutOffByTheEndOfTheFileKeepsItsRows) {
