@@ -95,6 +95,7 @@ uint16_t TiffReader::CountPages() {
         if (next > UINT32_MAX || !Read32At(static_cast<uint32_t>(next), nextOffset)) break;
         offset = nextOffset;
     }
+    if (firstDirectory_ == 0) NotePageProblem(0, DirectoryProblem(-1, 0));
     return pageTable.count();
 }
 

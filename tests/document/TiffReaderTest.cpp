@@ -54,12 +54,15 @@ TEST(TiffReader, SignatureChecks) {
         const char* name;
         std::vector<uint8_t> bytes;
         int result;
-        const char* why;  // the note for page 1, after "page 1 is "
+        const char* why;  // the note for page 1 once loaded, after "page 1 is "
     };
+    // The headers that pass point at a directory past the end of the
+    // eight bytes.
+    const char* const pastTheEnd = "unreadable: its IFD offset points past the end of the file (IFD offset 8)";
     const Case cases[] = {
-        {"little-endian", {'I', 'I', 42, 0, 8, 0, 0, 0}, 0, ""},
-        {"big-endian", {'M', 'M', 0, 42, 0, 0, 0, 8}, 0, ""},
-        {"Faxwizard", {'F', 'F', 42, 0, 8, 0, 0, 0}, 0, ""},
+        {"little-endian", {'I', 'I', 42, 0, 8, 0, 0, 0}, 0, pastTheEnd},
+        {"big-endian", {'M', 'M', 0, 42, 0, 0, 0, 8}, 0, pastTheEnd},
+        {"Faxwizard", {'F', 'F', 42, 0, 8, 0, 0, 0}, 0, pastTheEnd},
         {"magic 43", {'I', 'I', 43, 0, 8, 0, 0, 0}, -4, "in a BigTIFF file, a layout this program does not read"},
         {"big-endian magic 43", {'M', 'M', 0, 43, 0, 0, 0, 8}, -4,
          "in a BigTIFF file, a layout this program does not read"},
@@ -67,11 +70,16 @@ TEST(TiffReader, SignatureChecks) {
         {"unknown mark", {'I', 'M', 42, 0, 8, 0, 0, 0}, -4,
          "unreadable: the header's byte-order mark is neither II nor MM"},
         {"short header", {'I', 'I', 42}, -3, "unreadable: the file ends inside its TIFF header"},
+        {"no directory", {'I', 'I', 42, 0, 0, 0, 0, 0}, 0, "unreadable: its IFD offset is 0"},
+        {"directory far past the end", {'I', 'I', 42, 0, 0, 1, 0, 0}, 0,
+         "unreadable: its IFD offset points past the end of the file (IFD offset 256)"},
     };
     for (const Case& c : cases) {
         OpenTiff t(c.bytes);
         EXPECT_EQ(t.signature, c.result) << c.name;
         EXPECT_EQ(t.reader.IsOpen(), c.result == 0) << c.name;
+        t.Load(0);
+        EXPECT_EQ(t.page.height, 0) << c.name;
         EXPECT_EQ(t.reader.PageProblem(0), c.why) << c.name;
     }
     TiffReader closed;
