@@ -357,22 +357,41 @@ bool TiffReader::RowsPerStripHolds(const TiffPageTags& tags) const {
     return tags.stripCount <= stripsNeeded;
 }
 
-// The rows strip `strip` may give the page. Where RowsPerStrip holds,
-// that many (libtiff drops rows a strip codes past them), and the last
-// strip read takes all that is left, so a single strip whose RowsPerStrip
-// understates it still gives the whole page. Where it does not, each
-// strip is bounded by what its bytes can code, a row taking at least one
-// bit: the decoder reserves the rows it may fill, and strips that decode
-// to nothing must not each reserve the rest of the image.
-int32_t TiffReader::StripShare(const TiffPageTags& tags, uint32_t strip, uint32_t strips, uint32_t length,
-                               int32_t rowsSoFar) const {
+// The rows strip `strip` may give the page where RowsPerStrip holds: that
+// many (libtiff drops rows a strip codes past them), and the last strip
+// read takes all that is left, so a single strip whose RowsPerStrip
+// understates it still gives the whole page.
+int32_t TiffReader::StripShare(const TiffPageTags& tags, uint32_t strip, uint32_t strips, int32_t rowsSoFar) const {
     const int32_t left = static_cast<int32_t>(tags.imageLength) - rowsSoFar;
-    if (!RowsPerStripHolds(tags)) {
-        return static_cast<int32_t>(std::min<uint64_t>(static_cast<uint64_t>(left), uint64_t{length} * 8 + 1));
-    }
     if (strip + 1 == strips) return left;
     const uint32_t rowsPerStrip = tags.rowsPerStrip == 0 ? tags.imageLength : tags.rowsPerStrip;
     return static_cast<int32_t>(std::min<uint32_t>(static_cast<uint32_t>(left), rowsPerStrip));
+}
+
+// Decodes strip `strip` into `piece` with the rows it may give the page,
+// `lastRows` being what the strip before it gave. Where RowsPerStrip does
+// not hold, a strip gives the rows it codes. The decoder reserves the
+// rows it may fill and clears those it did not, so a fax strip is first
+// allowed one row more than the strip before gave, and twice as many again
+// only while it fills what it is allowed (and its bytes, a bit a row at
+// least, can code more): a strip that codes no row costs no more than the
+// one before it coded, and the page's strips together reserve a few
+// rasters at most.
+void TiffReader::DecodeStripRows(BilevelPage& piece, const uint8_t* coded, uint32_t length, const TiffPageTags& tags,
+                                 uint32_t strip, uint32_t strips, int32_t rowsSoFar, int32_t lastRows) {
+    if (RowsPerStripHolds(tags)) {
+        DecodeStrip(piece, coded, length, tags, strip, StripShare(tags, strip, strips, rowsSoFar));
+        return;
+    }
+    const int32_t bitmapRows = BitmapRowsHeld(tags, coded, length, rowsSoFar);
+    const bool fax = tags.compression != 1 && tags.compression != 32773;
+    const int64_t ceiling = std::min<int64_t>(int64_t{tags.imageLength} - rowsSoFar, int64_t{length} * 8 + 1);
+    int64_t allowed = std::min<int64_t>(ceiling, int64_t{std::max(lastRows, 0)} + 1);
+    for (;;) {
+        DecodeStrip(piece, coded, length, tags, strip, static_cast<int32_t>(allowed), bitmapRows);
+        if (!fax || piece.height < allowed || allowed >= ceiling) return;
+        allowed = std::min(ceiling, allowed * 2);
+    }
 }
 
 // The rows a bitmap strip of `length` bytes holds when RowsPerStrip does
@@ -419,8 +438,8 @@ bool TiffReader::StackStrip(const TiffPageTags& tags, uint32_t strip, BilevelPag
 void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
     FreePagePixels(page);
     // libtiff reads a page with tile tags as tiles, whatever strips it has.
-    if (tags.imageLength == 0 || tags.tiled || tags.bitsPerSample != 1 || tags.samplesPerPixel != 1 || tags.imageWidth > INT32_MAX ||
-        tags.imageLength > INT32_MAX ||
+    if (tags.imageLength == 0 || tags.tiled || tags.bitsPerSample != 1 || tags.samplesPerPixel != 1 ||
+        tags.imageWidth > INT32_MAX || tags.imageLength > INT32_MAX ||
         !IsAcceptablePageSize(static_cast<int32_t>(tags.imageWidth), static_cast<int32_t>(tags.imageLength))) {
         page.width = page.height = 0;
         return;
@@ -439,6 +458,7 @@ void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
         const uint32_t rowsPerStrip = std::min(tags.rowsPerStrip, tags.imageLength);
         strips = std::min(strips, (tags.imageLength - 1) / rowsPerStrip + 1);
     }
+    int32_t lastRows = 0;
     for (uint32_t i = 0; i < strips; ++i) {
         const StripLocation strip = ReadStripLocation(i, tags);
         const uint32_t length = BytesInFile(strip);
@@ -446,8 +466,8 @@ void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
         bytesRead += length;
         if (bytesRead > fileSize || !ReadData(strip.offset, length)) break;
         BilevelPage piece;
-        DecodeStrip(piece, data.data(), length, tags, i, StripShare(tags, i, strips, length, page.height),
-                    BitmapRowsHeld(tags, data.data(), length, page.height));
+        DecodeStripRows(piece, data.data(), length, tags, i, strips, page.height, lastRows);
+        lastRows = piece.height;
         if (strips == 1) {
             // A page of one strip, the usual fax page, is that strip's page:
             // its rows need neither a second raster nor a copy.
@@ -474,8 +494,7 @@ uint32_t TiffReader::RowsPerStripCoded(const TiffPageTags& tags) {
         bytesRead += length;
         if (length == 0 || bytesRead > fileSize || !ReadData(strip.offset, length)) return 0;
         BilevelPage piece;
-        DecodeStrip(piece, data.data(), length, tags, i, StripShare(tags, i, strips, length, rowsSoFar),
-                    BitmapRowsHeld(tags, data.data(), length, rowsSoFar));
+        DecodeStripRows(piece, data.data(), length, tags, i, strips, rowsSoFar, static_cast<int32_t>(rowsPerStrip));
         const auto rows = static_cast<uint32_t>(std::max(piece.height, 0));
         if (rows == 0 || (rowsPerStrip != 0 && rows > rowsPerStrip)) return 0;
         // Only the last strip may hold fewer rows than the others.

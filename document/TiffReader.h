@@ -129,8 +129,9 @@ private:
     uint32_t FirstOfMany(const TiffStoredEntry& entry);
     int ReadPageDirectory(int index);
     uint32_t BytesInFile(const StripLocation& strip) const;
-    int32_t StripShare(const TiffPageTags& tags, uint32_t strip, uint32_t strips, uint32_t length,
-                       int32_t rowsSoFar) const;
+    int32_t StripShare(const TiffPageTags& tags, uint32_t strip, uint32_t strips, int32_t rowsSoFar) const;
+    void DecodeStripRows(BilevelPage& piece, const uint8_t* coded, uint32_t length, const TiffPageTags& tags,
+                         uint32_t strip, uint32_t strips, int32_t rowsSoFar, int32_t lastRows);
     int32_t BitmapRowsHeld(const TiffPageTags& tags, const uint8_t* coded, uint32_t length, int32_t rowsSoFar) const;
     bool StackStrip(const TiffPageTags& tags, uint32_t strip, BilevelPage& piece, BilevelPage& page);
     bool StripValue(const std::array<uint8_t, 4>& field, uint16_t type, uint32_t count, uint32_t index,
