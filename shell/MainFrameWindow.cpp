@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -23,6 +22,7 @@
 #include "shell/MainFrame.h"
 #include "shell/MenuTables.h"
 #include "shell/PageView.h"
+#include "shell/PrintPreview.h"
 #include "shell/StatusFields.h"
 #include "shell/StringTable.h"
 #include "shell/ToolbarButton.h"
