@@ -301,13 +301,17 @@ void MainFrame::LayOutView() {
     pageView_->LayOutPage();
 }
 
+// Either client shown closes the preview first, so that the toolbars and
+// the client never disagree.
 void MainFrame::ShowPageView() {
+    if (previewActive) ClosePrintPreview();
     viewMode = 1;
     clients_->setCurrentWidget(pageView_);
     ScheduleCommandStateUpdate();
 }
 
 void MainFrame::ShowFolderBar() {
+    if (previewActive) ClosePrintPreview();
     viewMode = 0;
     clients_->setCurrentWidget(folderBar_);
     folderBar_->list()->setFocus();
