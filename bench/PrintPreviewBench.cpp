@@ -52,7 +52,9 @@ void Settle() {
     }
 }
 
-// Opening the preview and showing its first sheet, then closing it again.
+// Opening the preview and showing its first sheet, then closing it again,
+// ten times: the longest open, the most memory an open preview added, and
+// what was left once the last one closed.
 void BM_PrintPreviewOpen(benchmark::State& state) {
     const int pages = static_cast<int>(state.range(0));
     const std::string path = LongFax(pages);
@@ -67,7 +69,7 @@ void BM_PrintPreviewOpen(benchmark::State& state) {
     }
     double longestOpen = 0;
     double mostAdded = 0;
-    double mostLeft = 0;
+    const double first = ResidentMegabytes();
     for (auto _ : state) {
         const double before = ResidentMegabytes();
         QElapsedTimer clock;
@@ -79,10 +81,8 @@ void BM_PrintPreviewOpen(benchmark::State& state) {
         const int drawn = frame.preview() != nullptr ? frame.preview()->pagesDrawn() : 0;
         frame.RunCommand(shell::kCmdClosePreview);
         Settle();
-        const double after = ResidentMegabytes();
         longestOpen = std::max(longestOpen, seconds);
         mostAdded = std::max(mostAdded, open - before);
-        mostLeft = std::max(mostLeft, after - before);
         state.SetIterationTime(seconds);
         if (drawn != 1) {
             state.SkipWithError("the preview did not draw its first sheet alone");
@@ -91,9 +91,11 @@ void BM_PrintPreviewOpen(benchmark::State& state) {
     }
     state.counters["open_s"] = longestOpen;
     state.counters["added_MB"] = mostAdded;
-    state.counters["left_after_close_MB"] = mostLeft;
+    // What every open and close together left behind (the first one's
+    // lasting allocations among it).
+    state.counters["kept_after_close_MB"] = ResidentMegabytes() - first;
 }
-BENCHMARK(BM_PrintPreviewOpen)->Arg(20)->Arg(200)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintPreviewOpen)->Arg(20)->Arg(200)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
