@@ -125,8 +125,8 @@ QList<int> BarPagesOfPdf(const QString& pdf, const QString& dir, int pages) {
                                 dir.toStdString() + "/sheet%d.png " + pdf.toStdString();
     if (std::system(command.c_str()) != 0) return found;
     for (int n = 1; QFile::exists(QString("%1/sheet%2.png").arg(dir).arg(n)); ++n) {
-        const QImage sheet = QImage(QString("%1/sheet%2.png").arg(dir).arg(n)).convertToFormat(QImage::Format_Grayscale8);
-        const QRect ink = DarkBox(sheet);
+        const QImage sheet = QImage(QString("%1/sheet%2.png").arg(dir).arg(n));
+        const QRect ink = DarkBox(sheet.convertToFormat(QImage::Format_Grayscale8));
         const double step = ink.width() * (2200.0 / (pages + 1)) / 1728.0;
         found << (ink.isEmpty() ? 0 : static_cast<int>(std::lround(ink.height() / step)));
     }
@@ -134,15 +134,17 @@ QList<int> BarPagesOfPdf(const QString& pdf, const QString& dir, int pages) {
 }
 
 // The number of the bar-fax page the preview shows: the dark rows down the
-// middle of its sheet over those of one step of the bar.
-int BarPageShown(PrintPreview* preview, int pages, double printedPageHeight) {
+// middle of its sheet over those of one step of the bar. The page prints
+// `printedHeight` device pixels high on a sheet `paperHeight` high.
+int BarPageShown(PrintPreview* preview, int pages, int printedHeight, int paperHeight) {
     const QImage shot = preview->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
     const QRect sheet = preview->sheetRect();
     int dark = 0;
     for (int y = sheet.top() + 1; y < sheet.bottom(); ++y) {
         if (shot.pixelColor(sheet.center().x(), y).lightness() < 128) ++dark;
     }
-    return static_cast<int>(std::lround(dark / (printedPageHeight / (pages + 1))));
+    const double step = static_cast<double>(printedHeight) * sheet.height() / paperHeight / (pages + 1);
+    return static_cast<int>(std::lround(dark / step));
 }
 
 // The button of the toolbar that runs `action`.
@@ -366,15 +368,15 @@ private slots:
         QPointer<PrintPreview> preview = f->preview();
         QVERIFY(preview != nullptr);
         QTRY_COMPARE(preview->pagesDrawn(), 1);
-        // The page at the scale printing uses, over the sheet's height.
-        const QRect paper = f->printer().paperRect(QPrinter::DevicePixel).toRect();
-        const QRect printable = f->printer().pageRect(QPrinter::DevicePixel).toRect();
-        const int cornerY = printable.top() - paper.top();
-        const PrintPlacement place = PlacePrintedPage({864, 1100}, f->printer().logicalDpiX(),
-                                                      f->printer().logicalDpiY(), paper.width() - 2 * (printable.left() - paper.left()),
-                                                      paper.height() - 2 * cornerY);
-        const double shownHeight = static_cast<double>(place.height) * preview->sheetRect().height() / paper.height();
-        QCOMPARE(BarPageShown(preview, pages, shownHeight), 1);
+        // The page as printing places it on the printer's sheet.
+        QPrinter& printer = f->printer();
+        const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
+        const QPoint corner = printer.pageRect(QPrinter::DevicePixel).toRect().topLeft() - paper.topLeft();
+        const PrintSheet sheet{paper.width(), paper.height(), corner.x(), corner.y(),
+                               printer.logicalDpiX(), printer.logicalDpiY()};
+        const int printed = PlaceOnSheet({864, 1100}, sheet).height;
+        auto shown = [&] { return BarPageShown(preview, pages, printed, paper.height()); };
+        QCOMPARE(shown(), 1);
         QCOMPARE(preview->pagesDrawn(), 1);  // the sheet shown again is not drawn again
 
         QToolBar* previewBar = ToolbarTitled(f.get(), "Preview");
@@ -385,20 +387,19 @@ private slots:
             QTRY_VERIFY(next->isEnabled());
             QTest::mouseClick(next, Qt::LeftButton);
             QCOMPARE(preview->currentPage(), page);
-            QCOMPARE(BarPageShown(preview, pages, shownHeight), page);
+            QCOMPARE(shown(), page);
             QCOMPARE(preview->pagesDrawn(), page);
         }
         QTRY_VERIFY(prev->isEnabled());
         QTest::mouseClick(prev, Qt::LeftButton);
-        QCOMPARE(BarPageShown(preview, pages, shownHeight), 3);
+        QCOMPARE(shown(), 3);
         QCOMPARE(preview->pagesDrawn(), 5);  // only the sheet shown is kept
 
         // A larger window draws the sheet again, larger.
         const int before = preview->sheetRect().height();
         f->resize(1200, 1000);
         QTRY_VERIFY(preview->sheetRect().height() > before);
-        const double larger = static_cast<double>(place.height) * preview->sheetRect().height() / paper.height();
-        QCOMPARE(BarPageShown(preview, pages, larger), 3);
+        QCOMPARE(shown(), 3);
         QCOMPARE(preview->pagesDrawn(), 6);
 
         QToolButton* close = ButtonFor(previewBar, f->Action(kCmdClosePreview));

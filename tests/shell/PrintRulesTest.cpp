@@ -92,8 +92,8 @@ TEST(PrintRules, CopiesCollationAndReverseOrderTheSheets) {
         order.copies = c.copies;
         order.collate = c.collate;
         order.reverse = c.reverse;
-        EXPECT_EQ(Sheets(order), c.sheets) << c.from << "-" << c.to << " x" << c.copies << (c.collate ? " collated" : "")
-                                           << (c.reverse ? " reversed" : "");
+        EXPECT_EQ(Sheets(order), c.sheets) << c.from << "-" << c.to << " x" << c.copies
+                                           << (c.collate ? " collated" : "") << (c.reverse ? " reversed" : "");
     }
     // The dialog's largest job does not overflow the count.
     PrintOrder big;
