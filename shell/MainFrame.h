@@ -29,7 +29,6 @@ class QAction;
 class QMenu;
 class QPainter;
 class QPrinter;
-class QPrintPreviewWidget;
 class QToolBar;
 
 namespace quillon::folderbar {
@@ -39,6 +38,8 @@ class FolderBar;
 namespace quillon::shell {
 
 class PageView;
+class PrintPreview;
+struct PrintSheet;
 class StatusFields;
 
 class MainFrame : public QMainWindow {
@@ -75,10 +76,12 @@ public:
     bool PreparePrintDocument();
     // Draws page `index` of the prepared file; false when there is none.
     bool PrintPage(QPainter& painter, QPrinter& printer, int index);
+    // The same for a device of `sheet`'s geometry (the preview's sheet).
+    bool PrintPage(QPainter& painter, const PrintSheet& sheet, int index);
     // Prints pages `from` to `to` (1-based) of the prepared file.
     void PrintPages(QPrinter& printer, int from, int to);
     QPrinter& printer() { return *printer_; }
-    QPrintPreviewWidget* preview() const { return preview_; }
+    PrintPreview* preview() const { return preview_; }
 
     // Folder bar notifications.
     void OnFolderSelected(const std::string& folder);
@@ -180,7 +183,7 @@ private:
     QTimer slideTimer_;
     std::unique_ptr<QPrinter> printer_;
     QMarginsF pageSetupMargins_;
-    QPrintPreviewWidget* preview_ = nullptr;
+    PrintPreview* preview_ = nullptr;
     bool updatePending_ = false;
     int thumbnailSizeCommand_ = 0;
     bool toolbarShown_ = true;  // the user's choice; the preview hides the bar meanwhile

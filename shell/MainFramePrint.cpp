@@ -5,14 +5,15 @@
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
+#include <algorithm>
 
 #include "folderbar/FolderBar.h"
 #include "platform/PageBitmap.h"
 #include "shell/MainFrame.h"
 #include "shell/PageView.h"
+#include "shell/PrintPreview.h"
 #include "shell/PrintRules.h"
 
 namespace quillon::shell {
@@ -36,20 +37,49 @@ bool MainFrame::PreparePrintDocument() {
     return true;
 }
 
+namespace {
+
+// The sheet as the device reports it. The printable extent is taken as the
+// sheet less twice the offset of its printable corner, the painter's origin.
+PrintSheet SheetOf(const QPrinter& device) {
+    const QRect paper = device.paperRect(QPrinter::DevicePixel).toRect();
+    const QPoint corner = device.pageRect(QPrinter::DevicePixel).toRect().topLeft() - paper.topLeft();
+    PrintSheet sheet;
+    sheet.width = paper.width();
+    sheet.height = paper.height();
+    sheet.cornerX = corner.x();
+    sheet.cornerY = corner.y();
+    sheet.dpiX = device.logicalDpiX();
+    sheet.dpiY = device.logicalDpiY();
+    return sheet;
+}
+
+// The sheets to send for pages `from` to `to`. Qt leaves the page order to
+// the application on every device, and the copies wherever the printing
+// system cannot make them itself (a PDF file, a printer without CUPS);
+// where it can, one copy goes and it makes the rest.
+PrintOrder OrderOf(const QPrinter& device, int from, int to) {
+    PrintOrder order;
+    order.from = std::max(from, 1);
+    order.to = to;
+    order.copies = device.supportsMultipleCopies() ? 1 : std::max(device.copyCount(), 1);
+    order.collate = device.collateCopies();
+    order.reverse = device.pageOrder() == QPrinter::LastPageFirst;
+    return order;
+}
+
+}  // namespace
+
 bool MainFrame::PrintPage(QPainter& painter, QPrinter& device, int index) {
-    if (index >= printPageCount) return false;
+    return PrintPage(painter, SheetOf(device), index);
+}
+
+bool MainFrame::PrintPage(QPainter& painter, const PrintSheet& sheet, int index) {
+    if (index < 0 || index >= printPageCount) return false;
     printDocument_.LoadPage(printKind, index);
     BilevelPage& page = printDocument_.page;
     const QImage bitmap = platform::MakePageBitmap(page);
-    const Size hundredths = PageSizeInHundredths(page);
-    // The printable extent as the device reports it: the sheet less twice
-    // the offset of its printable corner. The painter's origin is that corner.
-    const QRect sheet = device.paperRect(QPrinter::DevicePixel).toRect();
-    const QPoint corner = device.pageRect(QPrinter::DevicePixel).toRect().topLeft() - sheet.topLeft();
-    const int printableWidth = sheet.width() - 2 * corner.x();
-    const int printableHeight = sheet.height() - 2 * corner.y();
-    const PrintPlacement place =
-        PlacePrintedPage(hundredths, device.logicalDpiX(), device.logicalDpiY(), printableWidth, printableHeight);
+    const PrintPlacement place = PlaceOnSheet(PageSizeInHundredths(page), sheet);
     if (!bitmap.isNull() && place.width > 0 && place.height > 0) {
         platform::StretchBitmap(painter, QRect(place.x, place.y, place.width, place.height), bitmap, rasterOp);
     }
@@ -58,12 +88,14 @@ bool MainFrame::PrintPage(QPainter& painter, QPrinter& device, int index) {
 
 void MainFrame::PrintPages(QPrinter& device, int from, int to) {
     device.setDocName(QString::fromStdString(printPath));
+    const PrintOrder order = OrderOf(device, from, std::min(to, printPageCount));
     QPainter painter;
     if (!painter.begin(&device)) return;
-    for (int index = from - 1; index <= to - 1 && index < printPageCount; ++index) {
-        if (index > from - 1) device.newPage();
+    const int64_t sheets = SheetCount(order);
+    for (int64_t sheet = 0; sheet < sheets; ++sheet) {
+        if (sheet > 0 && !device.newPage()) break;
         painter.save();
-        const bool more = PrintPage(painter, device, index);
+        const bool more = PrintPage(painter, device, PageOnSheet(order, sheet) - 1);
         painter.restore();
         if (!more) break;
     }
@@ -106,12 +138,11 @@ void MainFrame::TogglePrintPreview() {
         ClosePrintPreview();
         return;
     }
-    preview_ = new QPrintPreviewWidget(printer_.get(), clients_);
-    connect(preview_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* device) {
-        PrintPages(*device, 1, printPageCount);
-    });
-    preview_->setViewMode(QPrintPreviewWidget::SinglePageView);
-    preview_->setZoomMode(QPrintPreviewWidget::FitInView);
+    // Each sheet is drawn when it shows, never the whole file up front.
+    preview_ = new PrintPreview(
+        SheetOf(*printer_), printPageCount,
+        [this](QPainter& painter, const PrintSheet& sheet, int index) { return PrintPage(painter, sheet, index); },
+        clients_);
     clients_->addWidget(preview_);
     clients_->setCurrentWidget(preview_);
     preview_->setCurrentPage(1);

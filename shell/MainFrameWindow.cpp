@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -23,6 +22,7 @@
 #include "shell/MainFrame.h"
 #include "shell/MenuTables.h"
 #include "shell/PageView.h"
+#include "shell/PrintPreview.h"
 #include "shell/StatusFields.h"
 #include "shell/StringTable.h"
 #include "shell/ToolbarButton.h"
@@ -301,13 +301,17 @@ void MainFrame::LayOutView() {
     pageView_->LayOutPage();
 }
 
+// Either client shown closes the preview first, so that the toolbars and
+// the client never disagree.
 void MainFrame::ShowPageView() {
+    if (previewActive) ClosePrintPreview();
     viewMode = 1;
     clients_->setCurrentWidget(pageView_);
     ScheduleCommandStateUpdate();
 }
 
 void MainFrame::ShowFolderBar() {
+    if (previewActive) ClosePrintPreview();
     viewMode = 0;
     clients_->setCurrentWidget(folderBar_);
     folderBar_->list()->setFocus();

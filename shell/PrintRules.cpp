@@ -36,4 +36,42 @@ PrintPlacement PlacePrintedPage(Size hundredths, int dpiX, int dpiY, int g, int 
     return p;
 }
 
+PrintPlacement PlaceOnSheet(Size hundredths, const PrintSheet& sheet) {
+    const int printableWidth = sheet.width - 2 * sheet.cornerX;
+    const int printableHeight = sheet.height - 2 * sheet.cornerY;
+    return PlacePrintedPage(hundredths, sheet.dpiX, sheet.dpiY, printableWidth, printableHeight);
+}
+
+int64_t SheetCount(const PrintOrder& order) {
+    if (order.to < order.from || order.copies < 1) return 0;
+    return (int64_t{order.to} - order.from + 1) * order.copies;
+}
+
+int PageOnSheet(const PrintOrder& order, int64_t sheet) {
+    const int64_t pages = int64_t{order.to} - order.from + 1;
+    if (pages <= 0 || order.copies < 1) return order.from;
+    // The place in the range, 0 for the first page.
+    const int64_t place = order.collate ? sheet % pages : sheet / order.copies % pages;
+    return static_cast<int>(order.reverse ? order.to - place : order.from + place);
+}
+
+SheetRect FitSheet(int sheetWidth, int sheetHeight, int areaWidth, int areaHeight, int margin) {
+    const int64_t w = int64_t{areaWidth} - 2 * int64_t{margin};
+    const int64_t h = int64_t{areaHeight} - 2 * int64_t{margin};
+    if (sheetWidth <= 0 || sheetHeight <= 0 || w <= 0 || h <= 0) return {};
+    SheetRect r;
+    // Full width unless that makes the sheet too tall.
+    if (w * sheetHeight <= h * sheetWidth) {
+        r.width = static_cast<int>(w);
+        r.height = static_cast<int>(w * sheetHeight / sheetWidth);
+    } else {
+        r.height = static_cast<int>(h);
+        r.width = static_cast<int>(h * sheetWidth / sheetHeight);
+    }
+    if (r.width <= 0 || r.height <= 0) return {};
+    r.x = (areaWidth - r.width) / 2;
+    r.y = (areaHeight - r.height) / 2;
+    return r;
+}
+
 }  // namespace quillon::shell
