@@ -281,7 +281,11 @@ TEST(RecentFileList, AddMovesToTheTopAndKeepsTheRoom) {
 }
 
 TEST(FileRules, SaveAsProposalAndChecks) {
-    EXPECT_EQ(ProposedTiffName("/faxes.2024/jan.awd"), "/faxes_2024/jan_awd");
+    // Folders keep their dots; the name loses all of its own.
+    EXPECT_EQ(ProposedTiffName("/faxes.2024/jan.awd"), "/faxes.2024/jan_awd");
+    EXPECT_EQ(ProposedTiffName("/home/j.smith/fax.v2.dcx"), "/home/j.smith/fax_v2_dcx");
+    EXPECT_EQ(ProposedTiffName("in.dcx"), "in_dcx");
+    EXPECT_EQ(ProposedTiffName("/home/j.smith/"), "/home/j.smith/");
     struct Case {
         const char* chosen;
         int kind;
@@ -290,7 +294,10 @@ TEST(FileRules, SaveAsProposalAndChecks) {
     const Case cases[] = {
         {"/d/in_dcx.tif", 7, SaveAsCheck::kConvert},   {"/d/out.TiF", 7, SaveAsCheck::kConvert},
         {"/d/out.tiff", 7, SaveAsCheck::kWrongExtension}, {"/d/out", 7, SaveAsCheck::kNoExtension},
-        {"/d/out.tif", 16, SaveAsCheck::kAlreadyTiff},  {"/d.x/out", 7, SaveAsCheck::kWrongExtension},
+        {"/d/out.tif", 16, SaveAsCheck::kAlreadyTiff},
+        // A folder's dot is no extension.
+        {"/d.x/out", 7, SaveAsCheck::kNoExtension},     {"/home/j.smith/fax_dcx.tif", 7, SaveAsCheck::kConvert},
+        {"/d.tif/out", 7, SaveAsCheck::kNoExtension},
     };
     for (const Case& c : cases) {
         std::string output;
