@@ -43,12 +43,13 @@ QString OpenFilterString() {
 }
 
 // A path that means the same file from any folder: the recent list and
-// the title outlive the folder it was typed in. Links are kept as named.
+// the title outlive the folder it was typed in. Links are kept as named;
+// "." and ".." go by the letters of the path.
 std::string AbsolutePath(const std::string& path) {
     if (path.empty() || path.front() == '/') return path;
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.string();
+    return error ? path : absolute.lexically_normal().string();
 }
 
 // The last part of a path, for sentences about the file.

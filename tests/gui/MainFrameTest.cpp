@@ -580,8 +580,8 @@ private slots:
             QTest::mouseClick(ButtonFor(*f, kCmdOpen), Qt::LeftButton);
         }
         const QString whole = QFileInfo(Path("rel.tif")).absoluteFilePath();
-        QCOMPARE(QDir::cleanPath(QString::fromStdString(f->currentPath)), whole);
-        QVERIFY(QString::fromStdString(f->currentPath).startsWith('/'));
+        QCOMPARE(QString::fromStdString(f->currentPath), whole);
+        QCOMPARE(f->windowTitle(), "Quillon - " + whole);
         // From another folder the recent entry still opens the file.
         auto again = MakeFrame();
         QVERIFY(QTest::qWaitForWindowExposed(again.get()));
