@@ -726,6 +726,37 @@ private slots:
         for (const QStringList& arguments : launch.arguments) QCOMPARE(arguments, QStringList({target}));
     }
 
+    // The system's way: a launcher that starts but finds no browser exits
+    // non-zero, and the link must not look followed.
+    void aLinkIsVisitedOnlyWhenABrowserCameUp_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("visited");
+        QTest::newRow("xdg-open finds no browser") << "exit 3" << false;
+        QTest::newRow("xdg-open brings one up") << "exit 0" << true;
+        QTest::newRow("no launcher at all") << "" << false;
+    }
+    void aLinkIsVisitedOnlyWhenABrowserCameUp() {
+        QFETCH(QString, script);
+        QFETCH(bool, visited);
+        QTemporaryDir bin;
+        if (!script.isEmpty()) {
+            QFile launcher(bin.filePath("xdg-open"));
+            QVERIFY(launcher.open(QIODevice::WriteOnly));
+            launcher.write(("#!/bin/sh\n" + script + "\n").toUtf8());
+            launcher.close();
+            launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit());
+        AboutDialog dialog(nullptr);
+        ShowAndWait(dialog);
+        QTest::mouseClick(dialog.homePage(), Qt::LeftButton);
+        qputenv("PATH", path);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.homePage()->Visited(), visited);
+        QCOMPARE(dialog.homePage()->foregroundRole(), visited ? QPalette::LinkVisited : QPalette::Link);
+    }
+
     void copyShortcutsPutsTheHomePageOnTheClipboard() {
         AboutDialog dialog(nullptr);
         ShowAndWait(dialog);
