@@ -16,15 +16,9 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("Brindlecot");
     QApplication::setDesktopFileName("quillon");
 
-    // The whole command line after the program's name is one path, taken
-    // as the bytes the system gave: a file name need not be UTF-8. Qt has
-    // taken its own options (-style, ...) out of argv by now.
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-    }
-    const std::string path = quillon::shell::PathFromCommandLine(line);
+    // The whole command line after the program's name is one path, as
+    // bytes. Qt has taken its own options (-style, ...) out of argv by now.
+    const std::string path = quillon::shell::PathFromArguments(argc, argv);
 
     auto frame = std::make_unique<quillon::shell::MainFrame>(std::make_unique<quillon::platform::QtSettingsStore>());
     if (!frame) return 1;

@@ -17,14 +17,15 @@ cat >"$inner" <<'INNER'
 set -u
 quillon=$1 probe=$2 sample=$3
 export QT_QPA_PLATFORM=xcb
-export XDG_CONFIG_HOME=$(mktemp -d /tmp/quillon-xvfb-config-XXXXXX)
+scratch=$(mktemp -d /tmp/quillon-xvfb-XXXXXX)
+export XDG_CONFIG_HOME=$scratch/config
 openbox >/dev/null 2>&1 &
 wm=$!
 app=
 cleanup() {
   [ -n "$app" ] && kill "$app" 2>/dev/null && wait "$app" 2>/dev/null
   kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null
-  rm -rf "$XDG_CONFIG_HOME"
+  rm -rf "$scratch"
 }
 trap cleanup EXIT
 for i in $(seq 1 50); do
@@ -32,21 +33,30 @@ for i in $(seq 1 50); do
   sleep 0.1
 done
 status=0
+# The title of the real program's window started on the arguments given.
+title_of() {
+  "$quillon" "$@" >/dev/null 2>&1 &
+  app=$!
+  local title=
+  for i in $(seq 1 50); do
+    title=$(xwininfo -root -tree | grep -o '"Quillon - [^"]*"' | head -1)
+    [ -n "$title" ] && break
+    sleep 0.2
+  done
+  kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; app=
+  echo "${title:-no window}"
+}
+expect_title() {
+  local wanted="\"Quillon - $1\"" got=$2
+  [ "$got" = "$wanted" ] || { echo "title: expected $wanted, got $got" >&2; status=1; }
+}
 # A name typed relative to the working folder is titled with the whole path.
 cd "$(dirname "$sample")"
-"$quillon" "./$(basename "$sample")" >/dev/null 2>&1 &
-app=$!
-title=
-for i in $(seq 1 50); do
-  title=$(xwininfo -root -tree | grep -o '"Quillon - [^"]*"' | head -1)
-  [ -n "$title" ] && break
-  sleep 0.2
-done
-if [ "$title" != "\"Quillon - $sample\"" ]; then
-  echo "title: expected \"Quillon - $sample\", got ${title:-no window}" >&2
-  status=1
-fi
-kill "$app" 2>/dev/null; wait "$app" 2>/dev/null; app=
+expect_title "$sample" "$(title_of "./$(basename "$sample")")"
+# A folder under a hidden one opens, though the folder tree leaves it out.
+mkdir -p "$scratch/.cache/faxes"
+cp "$sample" "$scratch/.cache/faxes/"
+expect_title "$scratch/.cache/faxes" "$(title_of "$scratch/.cache/faxes")"
 QUILLON_SAMPLE=$sample "$probe" || status=1
 exit $status
 INNER

@@ -140,6 +140,23 @@ TEST(ViewRules, CommandLineIsOnePath) {
     EXPECT_EQ(PathFromCommandLine(""), "");
 }
 
+// The arguments are joined as bytes: names that are not UTF-8 survive.
+TEST(ViewRules, ArgumentsAreOnePathOfBytes) {
+    struct Case {
+        std::vector<const char*> argv;
+        std::string path;
+    };
+    const Case cases[] = {
+        {{"quillon"}, ""},
+        {{"quillon", "/faxes/\xff\xfe.tif"}, "/faxes/\xff\xfe.tif"},
+        {{"quillon", "/My", "Faxes/in.tif"}, "/My Faxes/in.tif"},
+        {{"quillon", "\"/My", "Faxes/\xe9t\xe9.tif\""}, "/My Faxes/\xe9t\xe9.tif"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PathFromArguments(static_cast<int>(c.argv.size()), c.argv.data()), c.path) << c.path;
+    }
+}
+
 BilevelPage PageOf(int width, int height, uint16_t x, uint16_t y, uint8_t unit) {
     BilevelPage p;
     p.width = width;
