@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -65,6 +66,26 @@ std::string Sentence(const std::string& path, const std::string& reason) {
     if (text.back() != '.') text += '.';
     return text;
 }
+
+// The save dialog, which must not take a name in a folder that is not
+// there: Qt's own dialog would, and the conversion would then fail.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QString folder = QFileInfo(files.first()).absolutePath();
+            if (!QFileInfo(folder).isDir()) {
+                QMessageBox::warning(this, windowTitle(), folder + "\nThis folder does not exist.");
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 // The longest interval a timer takes: milliseconds in an int.
 constexpr unsigned kLongestSlideSeconds = INT_MAX / 1000;
@@ -403,7 +424,7 @@ void MainFrame::SaveAs() {
     if (chooseSaveName) {
         chosen = chooseSaveName(proposed);
     } else {
-        QFileDialog dialog(this);
+        SaveDialog dialog(this);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter("Tiff Files (*.tif)");
         dialog.setDefaultSuffix("tif");

@@ -2,7 +2,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QWindow>
 #include <QLineEdit>
 #include <QPushButton>
@@ -567,6 +569,47 @@ private slots:
         const QString said = QString::fromStdString(messages.front());
         QVERIFY2(said.startsWith(nowhere + " was not written: the output cannot be written"), qPrintable(said));
         QCOMPARE(f->currentPath, Path("j.smith/fax.g3n").toStdString());
+    }
+
+    // The save dialog itself keeps the folder's dots and refuses a folder
+    // that is not there, saying which.
+    void theSaveDialogRefusesAFolderThatIsNotThere() {
+        QDir(dir_.path()).mkdir("k.jones");
+        WriteFax(Path("k.jones/fax.g3n"), 1);
+        auto f = MakeFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->OpenInView(Path("k.jones/fax.g3n").toStdString());
+        const QString nowhere = Path("k_jones/out.tif");
+        QString proposed;
+        QString warned;
+        bool stillOpen = false;
+        WhenModal([&](QDialog* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            QVERIFY(dialog != nullptr);
+            proposed = dialog->selectedFiles().value(0);
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name != nullptr);
+            name->setText(nowhere);
+            QTimer::singleShot(0, [&, dialog] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box != nullptr) {
+                    warned = box->text();
+                    box->accept();
+                }
+                QTimer::singleShot(0, [&, dialog] {
+                    stillOpen = dialog->isVisible();
+                    dialog->reject();
+                });
+            });
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QVERIFY(ChooseFromMenu(*f, kCmdSaveAs));
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(proposed, Path("k.jones/fax_g3n.tif"));
+        QCOMPARE(warned, Path("k_jones") + "\nThis folder does not exist.");
+        QVERIFY(stillOpen);
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(f->currentPath, Path("k.jones/fax.g3n").toStdString());
     }
 
     // A name typed relative to the working folder is kept whole.
