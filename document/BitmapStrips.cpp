@@ -82,6 +82,22 @@ size_t UnpackBits(const uint8_t* in, size_t length, uint8_t* out, size_t capacit
     return o;
 }
 
+size_t UnpackedLength(const uint8_t* in, size_t length, size_t capacity) {
+    size_t i = 0;
+    size_t o = 0;
+    while (i < length && o < capacity) {
+        const int header = static_cast<int8_t>(in[i++]);
+        if (header >= 0) {
+            o += std::min({static_cast<size_t>(header) + 1, length - i, capacity - o});
+            i += static_cast<size_t>(header) + 1;
+        } else if (header != -128) {
+            if (i++ >= length) break;
+            o += std::min(static_cast<size_t>(1 - header), capacity - o);
+        }
+    }
+    return o;
+}
+
 bool DecodePackBitsStrip(const uint8_t* data, uint32_t length, const BitmapStripFormat& f,
                          BilevelPage& page) {
     if (!PrepareBitmapPage(f, length, kCodingPackBits, page)) return false;

@@ -24,5 +24,7 @@ bool DecodePackBitsStrip(const uint8_t* data, uint32_t length, const BitmapStrip
 
 // TIFF PackBits unpacking into a buffer of `capacity` bytes; the bytes written.
 size_t UnpackBits(const uint8_t* in, size_t length, uint8_t* out, size_t capacity);
+// The bytes UnpackBits would write, without writing them.
+size_t UnpackedLength(const uint8_t* in, size_t length, size_t capacity);
 
 }  // namespace quillon

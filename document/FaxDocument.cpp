@@ -166,14 +166,27 @@ int FaxDocument::Open(const std::string& path, FaxFileKind k) {
     if (HasOwnReader(k)) {
         if (!OpenWithReader(path, k)) return -1;
     } else if (k == kKindAwd) {
-        tiff_.CloseFile();
-        if (RunAwdConverter(path)) OpenWithReader(awdTiffPath, kKindTiff);
+        OpenAwd(path);
     } else {
         raw_.OpenFile(path);
         if (!raw_.IsOpen()) return -1;
         OpenRaw();
     }
     return LoadPage(k, 0);
+}
+
+// An AWD file is read from the TIFF file its outside converter writes;
+// when there is none, the TIFF reader says why.
+void FaxDocument::OpenAwd(const std::string& path) {
+    const bool ran = RunAwdConverter(path);
+    if (ran && OpenWithReader(awdTiffPath, kKindTiff)) return;
+    // The converter's output is gone (RunAwdConverter removed it): opening
+    // it fails, and forgets the notes of the last file read.
+    tiff_.OpenFile(awdTiffPath);
+    tiff_.CloseFile();
+    const std::string converter = std::string("the AWD converter ") + kAwdConverter;
+    if (openProblem_.empty()) openProblem_ = converter + (ran ? " wrote no readable TIFF file" : " could not be run");
+    tiff_.NotePageProblem(0, "unreadable: " + openProblem_);
 }
 
 // Raw data says nothing about itself: the whole stream is detected and
@@ -284,20 +297,38 @@ int FaxDocument::ConvertToTiff(const std::string& outputPath, FaxFileKind k) {
             return kConvertOntoSource;
         }
     }
-    if (k == kKindAwd) return CopyWhole(CopyTiff(awdTiffPath, outputPath));
+    // The converter's output is open in the TIFF reader, which then holds
+    // the reasons for the pages the copy leaves out.
+    if (k == kKindAwd) {
+        return tiff_.IsOpen() ? CopyResult(CopyTiff(tiff_, outputPath)) : CopyResult(CopyTiff(awdTiffPath, outputPath));
+    }
     if (!WithReader(k, [](auto& reader) { return reader.IsOpen(); })) return kConvertNoFile;
     switch (k) {
         case kKindTiff: return kConvertNoFile;
         case kKindFaxwizard:
-        case kKindZetafax: return CopyWhole(RewriteTiff(tiff_, outputPath));
+        case kKindZetafax: return CopyResult(RewriteTiff(tiff_, outputPath));
         default: return ConvertWithReader(outputPath, k);
     }
 }
 
-// A TIFF-layout copy writes every page or fails.
-int FaxDocument::CopyWhole(int result) {
-    if (result == 0) report_.pagesWritten = pageCount;
-    return result;
+// A TIFF-layout copy writes every page it can and notes on the TIFF
+// reader why it left out the others (-3); with none written it makes no
+// file at all.
+int FaxDocument::CopyResult(int result) {
+    if (result == 0) {
+        report_.pagesWritten = pageCount;
+        return 0;
+    }
+    if (result != kCopyPagesLeftOut) return result;
+    for (int i = 0; i < pageCount; ++i) {
+        std::string why = tiff_.PageProblem(i);
+        if (!why.empty()) report_.leftOut.push_back({i, std::move(why)});
+    }
+    // Without the reader's notes (a copy from the converter's file by
+    // name) nothing tells which pages are missing.
+    if (report_.leftOut.empty()) return result;
+    report_.pagesWritten = pageCount - static_cast<int>(report_.leftOut.size());
+    return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
 }
 
 uint16_t FaxDocument::ResegmentRawPages() {

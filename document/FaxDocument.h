@@ -121,9 +121,10 @@ private:
     bool RunAwdConverter(const std::string& source);
     void LoadInto(FaxFileKind kind, int index, BilevelPage& target);
     void NoteLeftOutPages(FaxFileKind kind);
-    int CopyWhole(int result);
+    int CopyResult(int result);
     bool OpenWithReader(const std::string& path, FaxFileKind kind);
     void OpenRaw();
+    void OpenAwd(const std::string& path);
     int ConvertWithReader(const std::string& outputPath, FaxFileKind kind);
     // Calls f with the reader of `kind`.
     template <class F>

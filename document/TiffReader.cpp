@@ -8,6 +8,7 @@
 #include "codec/ByteOrder.h"
 #include "codec/FaxDecoder.h"
 #include "document/BitmapStrips.h"
+#include "document/TiffProblems.h"
 
 namespace quillon {
 
@@ -22,6 +23,7 @@ enum TiffTag : uint16_t {
     kTagFillOrder = 266,
     kTagStripOffsets = 273,
     kTagOrientation = 274,
+    kTagSamplesPerPixel = 277,
     kTagRowsPerStrip = 278,
     kTagStripByteCounts = 279,
     kTagXResolution = 282,
@@ -30,7 +32,11 @@ enum TiffTag : uint16_t {
     kTagT6Options = 293,
     kTagResolutionUnit = 296,
     kTagPageNumber = 297,
+    kTagTileWidth = 322,
+    kTagTileOffsets = 324,
 };
+
+constexpr uint16_t kTiffTypeByte = 1;
 
 constexpr uint32_t kEntryBytes = 12;
 
@@ -59,20 +65,17 @@ bool TiffReader::Read32At(uint32_t offset, uint32_t& value) {
 
 int TiffReader::CheckSignature() {
     if (!IsOpen()) return -1;
-    if (!file.ReadAt(0, header.data(), header.size())) {
+    header.fill(0);
+    const auto refuse = [this](int result) {
+        NotePageProblem(0, HeaderProblem(result, header));
         CloseFile();
-        return -3;
-    }
+        return result;
+    };
+    if (!file.ReadAt(0, header.data(), header.size())) return refuse(-3);
     const uint16_t mark = GetLe16(header.data());
-    if (mark != kTiffMarkIntel && mark != kTiffMarkMotorola && mark != kTiffMarkFaxwizard) {
-        CloseFile();
-        return -4;
-    }
+    if (mark != kTiffMarkIntel && mark != kTiffMarkMotorola && mark != kTiffMarkFaxwizard) return refuse(-4);
     bigEndian_ = mark == kTiffMarkMotorola;
-    if (To16(header.data() + 2) != 42) {
-        CloseFile();
-        return -4;
-    }
+    if (To16(header.data() + 2) != 42) return refuse(-4);
     firstDirectory_ = To32(header.data() + 4);
     directoryOffset = 0;
     nextDirectoryOffset = firstDirectory_;
@@ -92,6 +95,7 @@ uint16_t TiffReader::CountPages() {
         if (next > UINT32_MAX || !Read32At(static_cast<uint32_t>(next), nextOffset)) break;
         offset = nextOffset;
     }
+    if (firstDirectory_ == 0) NotePageProblem(0, DirectoryProblem(-1, 0));
     return pageTable.count();
 }
 
@@ -125,9 +129,30 @@ int TiffReader::ReadDirectory(uint32_t offset) {
     return count;
 }
 
-// A LONG value as 32 bits, anything else as the first SHORT.
+// The entry's first value: TIFF lets a writer type any of these numbers
+// SHORT or LONG (and some write BYTE), and in a big-endian file a SHORT
+// sits in the first two bytes of the value field, so the type decides
+// which bytes are the number. Other types are read as a SHORT.
 uint32_t TiffReader::EntryNumber(const TiffStoredEntry& entry) const {
-    return entry.type == kTiffTypeLong ? To32(entry.value.data()) : To16(entry.value.data());
+    switch (entry.type) {
+        case kTiffTypeLong: return To32(entry.value.data());
+        case kTiffTypeByte: return entry.value[0];
+        default: return To16(entry.value.data());
+    }
+}
+
+// The first value of an entry that may hold one per sample: past what the
+// value field holds, the field is the offset of the values.
+uint32_t TiffReader::FirstOfMany(const TiffStoredEntry& entry) {
+    const bool isShort = entry.type == kTiffTypeShort;
+    if (entry.count <= (isShort ? 2u : 1u) || (!isShort && entry.type != kTiffTypeLong)) return EntryNumber(entry);
+    const uint32_t at = To32(entry.value.data());
+    if (isShort) {
+        uint16_t value = 0;
+        return Read16At(at, value) ? value : 0;
+    }
+    uint32_t value = 0;
+    return Read32At(at, value) ? value : 0;
 }
 
 TiffRational TiffReader::ReadRational(uint32_t offset) {
@@ -141,24 +166,28 @@ void TiffReader::ParseTags(int entryCount, TiffPageTags& tags) {
     const size_t n = std::min<size_t>(static_cast<size_t>(std::max(entryCount, 0)), entries.size());
     for (size_t i = 0; i < n; ++i) {
         const TiffStoredEntry& e = entries[i];
-        const uint16_t first = To16(e.value.data());
+        const uint32_t number = EntryNumber(e);
+        const uint16_t small = ClampTo16(number);
         switch (e.tag) {
-            case kTagImageWidth: tags.imageWidth = EntryNumber(e); break;
-            case kTagImageLength: tags.imageLength = EntryNumber(e); break;
-            case kTagRowsPerStrip: tags.rowsPerStrip = EntryNumber(e); break;
-            case kTagBitsPerSample: tags.bitsPerSample = first; break;
-            case kTagCompression: tags.compression = first; break;
-            case kTagPhotometric: tags.photometric = first; break;
-            case kTagFillOrder: tags.fillOrder = first; break;
-            case kTagOrientation: tags.orientation = first; break;
-            case kTagResolutionUnit: tags.resolutionUnit = first; break;
+            case kTagImageWidth: tags.imageWidth = number; break;
+            case kTagImageLength: tags.imageLength = number; break;
+            case kTagRowsPerStrip: tags.rowsPerStrip = number; break;
+            case kTagBitsPerSample: tags.bitsPerSample = ClampTo16(FirstOfMany(e)); break;
+            case kTagSamplesPerPixel: tags.samplesPerPixel = small; break;
+            case kTagCompression: tags.compression = small; break;
+            case kTagPhotometric: tags.photometric = small; break;
+            case kTagFillOrder: tags.fillOrder = small; break;
+            case kTagOrientation: tags.orientation = small; break;
+            case kTagResolutionUnit: tags.resolutionUnit = small; break;
             // A rational's value field holds its 32-bit offset.
             case kTagXResolution: tags.xResolution = ReadRational(To32(e.value.data())); break;
             case kTagYResolution: tags.yResolution = ReadRational(To32(e.value.data())); break;
-            case kTagT4Options: tags.t4Options = To32(e.value.data()); break;
-            case kTagT6Options: tags.t6Options = To32(e.value.data()); break;
+            case kTagT4Options: tags.t4Options = number; break;
+            case kTagT6Options: tags.t6Options = number; break;
+            case kTagTileWidth:
+            case kTagTileOffsets: tags.tiled = true; break;
             case kTagPageNumber:
-                tags.pageNumber = {first, To16(e.value.data() + 2)};
+                tags.pageNumber = {To16(e.value.data()), To16(e.value.data() + 2)};
                 break;
             case kTagStripOffsets:
                 tags.stripCount = e.count;
@@ -232,9 +261,9 @@ bool TiffReader::ReadStripTables(const TiffPageTags& tags, std::vector<uint32_t>
             !StripValue(tags.stripOffsets, tags.stripOffsetsType, tags.stripCount, i, offset)) {
             return false;
         }
-        byteCounts.push_back(count);
+        byteCounts.push_back(BytesInFile({offset, count}));
         offsets.push_back(offset);
-        total += count;
+        total += byteCounts.back();
     }
     dataLength = static_cast<uint32_t>(std::min<uint64_t>(total, UINT32_MAX));
     return total <= UINT32_MAX;
@@ -274,7 +303,7 @@ uint32_t TiffReader::StripRows(const TiffPageTags& tags, uint32_t strip) const {
 }
 
 void TiffReader::DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t length,
-                             const TiffPageTags& tags, uint32_t strip, int32_t rowLimit) {
+                             const TiffPageTags& tags, uint32_t strip, int32_t rowLimit, int32_t bitmapRows) {
     if (tags.bitsPerSample != 1) return;
     const auto width = static_cast<int32_t>(std::min<uint32_t>(tags.imageWidth, INT32_MAX));
     // The page assembly keeps no more rows than the image has left, so a
@@ -294,8 +323,9 @@ void TiffReader::DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t l
         decoder.SetDimensions(width, height);
         decoder.DecodePage(page);
     };
-    BitmapStripFormat bitmap{tags.photometric, tags.fillOrder, width,
-                             static_cast<int32_t>(std::min<uint32_t>(StripRows(tags, strip), INT32_MAX))};
+    const int32_t rows = bitmapRows >= 0 ? bitmapRows
+                                        : static_cast<int32_t>(std::min<uint32_t>(StripRows(tags, strip), INT32_MAX));
+    BitmapStripFormat bitmap{tags.photometric, tags.fillOrder, width, rows};
     const bool fax = tags.compression != 1 && tags.compression != 32773;
     switch (tags.compression) {
         case 1: DecodeUncompressedStrip(coded, length, bitmap, page); break;
@@ -313,12 +343,103 @@ void TiffReader::DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t l
     if (fax && page.width > 0) page.pixelSense = pictureSense;
 }
 
+// The strip's byte count, cut to what the file holds: a file cut short
+// keeps the rows its last strip still codes.
+uint32_t TiffReader::BytesInFile(const StripLocation& strip) const {
+    if (strip.offset >= fileSize) return 0;
+    return std::min(strip.byteCount, fileSize - strip.offset);
+}
+
+bool TiffReader::RowsPerStripHolds(const TiffPageTags& tags) const {
+    if (tags.rowsPerStrip == 0) return tags.stripCount <= 1;
+    const uint32_t rowsPerStrip = std::min(tags.rowsPerStrip, tags.imageLength);
+    const uint32_t stripsNeeded = (tags.imageLength - 1) / rowsPerStrip + 1;
+    return tags.stripCount <= stripsNeeded;
+}
+
+// The rows strip `strip` may give the page where RowsPerStrip holds: that
+// many (libtiff drops rows a strip codes past them), and the last strip
+// read takes all that is left, so a single strip whose RowsPerStrip
+// understates it still gives the whole page.
+int32_t TiffReader::StripShare(const TiffPageTags& tags, uint32_t strip, uint32_t strips, int32_t rowsSoFar) const {
+    const int32_t left = static_cast<int32_t>(tags.imageLength) - rowsSoFar;
+    if (strip + 1 == strips) return left;
+    const uint32_t rowsPerStrip = tags.rowsPerStrip == 0 ? tags.imageLength : tags.rowsPerStrip;
+    return static_cast<int32_t>(std::min<uint32_t>(static_cast<uint32_t>(left), rowsPerStrip));
+}
+
+// Decodes strip `strip` into `piece` with the rows it may give the page,
+// `lastRows` being what the strip before it gave. Where RowsPerStrip does
+// not hold, a strip gives the rows it codes. The decoder reserves the
+// rows it may fill and clears those it did not, so a fax strip is first
+// allowed one row more than the strip before gave, and twice as many again
+// only while it fills what it is allowed (and its bytes, a bit a row at
+// least, can code more): a strip that codes no row costs no more than the
+// one before it coded, and the page's strips together reserve a few
+// rasters at most.
+void TiffReader::DecodeStripRows(BilevelPage& piece, const uint8_t* coded, uint32_t length, const TiffPageTags& tags,
+                                 uint32_t strip, uint32_t strips, int32_t rowsSoFar, int32_t lastRows) {
+    if (RowsPerStripHolds(tags)) {
+        DecodeStrip(piece, coded, length, tags, strip, StripShare(tags, strip, strips, rowsSoFar));
+        return;
+    }
+    const int32_t bitmapRows = BitmapRowsHeld(tags, coded, length, rowsSoFar);
+    const bool fax = tags.compression != 1 && tags.compression != 32773;
+    const int64_t ceiling = std::min<int64_t>(int64_t{tags.imageLength} - rowsSoFar, int64_t{length} * 8 + 1);
+    int64_t allowed = std::min<int64_t>(ceiling, int64_t{std::max(lastRows, 0)} + 1);
+    for (;;) {
+        DecodeStrip(piece, coded, length, tags, strip, static_cast<int32_t>(allowed), bitmapRows);
+        if (!fax || piece.height < allowed || allowed >= ceiling) return;
+        allowed = std::min(ceiling, allowed * 2);
+    }
+}
+
+// The rows a bitmap strip of `length` bytes holds when RowsPerStrip does
+// not say (-1 where it does): whole rows of data, or of unpacked data, no
+// more than the image has left.
+int32_t TiffReader::BitmapRowsHeld(const TiffPageTags& tags, const uint8_t* coded, uint32_t length,
+                                   int32_t rowsSoFar) const {
+    if (RowsPerStripHolds(tags)) return -1;
+    const int32_t left = static_cast<int32_t>(tags.imageLength) - rowsSoFar;
+    const size_t rowBytes = (size_t{tags.imageWidth} + 7) / 8;
+    const size_t capacity = rowBytes * tags.imageLength;
+    size_t bytes = length;
+    // Bit-reversed PackBits has its headers reversed too; such a strip
+    // keeps the rows the image has left.
+    if (tags.compression == 32773) bytes = tags.fillOrder == 1 ? UnpackedLength(coded, length, capacity) : capacity;
+    return static_cast<int32_t>(std::min(std::min(bytes, capacity) / rowBytes, static_cast<size_t>(left)));
+}
+
+// Adds the rows of a strip's page to the page's raster (made at the first
+// strip, with every field of that strip's page but its rows). false when
+// the page is complete or no raster can be had.
+bool TiffReader::StackStrip(const TiffPageTags& tags, uint32_t strip, BilevelPage& piece, BilevelPage& page) {
+    const size_t rowBytes = (size_t{tags.imageWidth} + 7) / 8;
+    if (strip == 0) {
+        PixelBuffer rows = PixelBuffer::Allocate(rowBytes * tags.imageLength);
+        if (!rows) return false;
+        page = std::move(piece);
+        piece.pixels = std::move(page.pixels);
+        page.pixels = std::move(rows);
+        page.height = 0;
+    }
+    const auto stride = static_cast<size_t>(page.stride);
+    if (piece.height <= 0 || !piece.pixels || stride != rowBytes) return true;
+    const int32_t room = static_cast<int32_t>(tags.imageLength) - page.height;
+    const int32_t rows = std::min(piece.height, room);
+    if (rows <= 0) return false;
+    std::memcpy(page.Row(page.height), piece.pixels.data(), static_cast<size_t>(rows) * stride);
+    page.height += rows;
+    return page.height < static_cast<int32_t>(tags.imageLength);
+}
+
 // Strips are decoded one by one and stacked; the first strip's page gives
 // the page its fields. The page never holds more than imageLength rows.
 void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
-    if (tags.imageLength == 0) return;
     FreePagePixels(page);
-    if (tags.bitsPerSample != 1 || tags.imageWidth > INT32_MAX || tags.imageLength > INT32_MAX ||
+    // libtiff reads a page with tile tags as tiles, whatever strips it has.
+    if (tags.imageLength == 0 || tags.tiled || tags.bitsPerSample != 1 || tags.samplesPerPixel != 1 ||
+        tags.imageWidth > INT32_MAX || tags.imageLength > INT32_MAX ||
         !IsAcceptablePageSize(static_cast<int32_t>(tags.imageWidth), static_cast<int32_t>(tags.imageLength))) {
         page.width = page.height = 0;
         return;
@@ -329,27 +450,24 @@ void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
 
     // Strips of a well-formed file neither overlap nor outnumber the rows;
     // reading more than the file holds can only go round in circles.
-    // Nor do they hold more than RowsPerStrip rows each, so the image needs
-    // no more strips than that gives, and a fax strip is decoded into no
-    // more rows than its share: the decoder reserves the rows it may fill,
-    // and strips that decode to nothing would otherwise each reserve the
-    // rest of the image, a raster per strip. The last strip read takes all
-    // that is left, so a single strip whose RowsPerStrip understates it
-    // still gives the whole page.
+    // Where RowsPerStrip holds, the image needs no more strips than it
+    // gives.
     uint64_t bytesRead = 0;
-    const uint32_t rowsPerStrip =
-        tags.rowsPerStrip == 0 ? tags.imageLength : std::min(tags.rowsPerStrip, tags.imageLength);
-    const uint32_t stripsNeeded = (tags.imageLength - 1) / rowsPerStrip + 1;
-    const uint32_t strips = std::min({tags.stripCount, tags.imageLength, stripsNeeded});
+    uint32_t strips = std::min(tags.stripCount, tags.imageLength);
+    if (RowsPerStripHolds(tags) && tags.rowsPerStrip != 0) {
+        const uint32_t rowsPerStrip = std::min(tags.rowsPerStrip, tags.imageLength);
+        strips = std::min(strips, (tags.imageLength - 1) / rowsPerStrip + 1);
+    }
+    int32_t lastRows = 0;
     for (uint32_t i = 0; i < strips; ++i) {
         const StripLocation strip = ReadStripLocation(i, tags);
-        if (strip.byteCount == 0) break;
-        bytesRead += strip.byteCount;
-        if (bytesRead > fileSize || !ReadData(strip.offset, strip.byteCount)) break;
-        const int32_t left = static_cast<int32_t>(tags.imageLength) - page.height;
-        const int32_t share = i + 1 < strips ? std::min(left, static_cast<int32_t>(rowsPerStrip)) : left;
+        const uint32_t length = BytesInFile(strip);
+        if (length == 0) break;
+        bytesRead += length;
+        if (bytesRead > fileSize || !ReadData(strip.offset, length)) break;
         BilevelPage piece;
-        DecodeStrip(piece, data.data(), strip.byteCount, tags, i, share);
+        DecodeStripRows(piece, data.data(), length, tags, i, strips, page.height, lastRows);
+        lastRows = piece.height;
         if (strips == 1) {
             // A page of one strip, the usual fax page, is that strip's page:
             // its rows need neither a second raster nor a copy.
@@ -360,33 +478,58 @@ void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
             }
             return;
         }
-        if (i == 0) {
-            // Every field of the first strip's page but its rows, which are
-            // stacked into a raster of the whole image.
-            PixelBuffer rows = PixelBuffer::Allocate(rowBytes * tags.imageLength);
-            if (!rows) return;
-            page = std::move(piece);
-            piece.pixels = std::move(page.pixels);
-            page.pixels = std::move(rows);
-            page.height = 0;
-        }
-        const auto stride = static_cast<size_t>(page.stride);
-        if (piece.height <= 0 || !piece.pixels || stride != rowBytes) continue;
-        const int32_t room = static_cast<int32_t>(tags.imageLength) - page.height;
-        const int32_t rows = std::min(piece.height, room);
-        if (rows <= 0) break;
-        std::memcpy(page.Row(page.height), piece.pixels.data(), static_cast<size_t>(rows) * stride);
-        page.height += rows;
-        if (page.height == static_cast<int32_t>(tags.imageLength)) break;
+        if (!StackStrip(tags, i, piece, page)) return;
     }
+}
+
+uint32_t TiffReader::RowsPerStripCoded(const TiffPageTags& tags) {
+    if (tags.imageLength == 0 || tags.tiled || tags.bitsPerSample != 1 || tags.samplesPerPixel != 1) return 0;
+    const uint32_t strips = std::min(tags.stripCount, tags.imageLength);
+    uint32_t rowsPerStrip = 0;
+    int32_t rowsSoFar = 0;
+    uint64_t bytesRead = 0;
+    for (uint32_t i = 0; i < strips && rowsSoFar < static_cast<int32_t>(tags.imageLength); ++i) {
+        const StripLocation strip = ReadStripLocation(i, tags);
+        const uint32_t length = BytesInFile(strip);
+        bytesRead += length;
+        if (length == 0 || bytesRead > fileSize || !ReadData(strip.offset, length)) return 0;
+        BilevelPage piece;
+        DecodeStripRows(piece, data.data(), length, tags, i, strips, rowsSoFar, static_cast<int32_t>(rowsPerStrip));
+        const auto rows = static_cast<uint32_t>(std::max(piece.height, 0));
+        if (rows == 0 || (rowsPerStrip != 0 && rows > rowsPerStrip)) return 0;
+        // Only the last strip may hold fewer rows than the others.
+        if (rowsPerStrip != 0 && rows < rowsPerStrip && i + 1 < strips) return 0;
+        if (rowsPerStrip == 0) rowsPerStrip = rows;
+        rowsSoFar += static_cast<int32_t>(rows);
+    }
+    return rowsPerStrip;
+}
+
+// The directory of page `index` into `entries`: its entry count, or 0
+// with the reason noted. A directory whose next-page link is cut off by
+// the end of the file still holds the page.
+int TiffReader::ReadPageDirectory(int index) {
+    const uint32_t offset = pageTable.Entry(index);
+    const int n = ReadDirectory(offset);
+    if (n == -5 && !entries.empty()) return static_cast<int>(entries.size());
+    if (n > 0) return n;
+    NotePageProblem(index, n == 0 ? "unreadable: its directory has no entries" : DirectoryProblem(n, offset));
+    return 0;
 }
 
 void TiffReader::LoadPage(int index, BilevelPage& page) {
     if (!IsOpen()) return;
-    const int n = ReadDirectory(pageTable.Entry(index));
-    if (n <= 0) return;
+    if (index < 0 || index >= pageTable.count()) return;
+    const int n = ReadPageDirectory(index);
+    if (n <= 0) {
+        FreePagePixels(page);
+        page.width = page.height = 0;
+        return;
+    }
     TiffPageTags tags;
     ParseTags(n, tags);
+    const std::string why = PageTagsProblem(tags);
+    if (!why.empty()) NotePageProblem(index, why);
     NotePageSizeProblem(index, tags.imageWidth, tags.imageLength);
     DecodePage(tags, page);
     page.resolutionUnit = static_cast<uint8_t>(tags.resolutionUnit);

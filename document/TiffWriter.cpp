@@ -41,6 +41,7 @@ enum EntryIndex : size_t {
 constexpr uint16_t kTagT4Options = 292;
 constexpr uint16_t kTagT6Options = 293;
 constexpr uint16_t kCompressionNone = 1;
+constexpr uint16_t kCompressionG3 = 3;
 constexpr uint16_t kCompressionG4 = 4;
 
 constexpr uint32_t TwoShorts(uint16_t low, uint16_t high) { return uint32_t{low} | (uint32_t{high} << 16); }
@@ -149,6 +150,7 @@ bool TiffWriter::Create(const std::string& path, uint16_t byteOrderMark) {
     ClearStrips();
     pendingDirectory_ = 0;
     pagesWritten_ = 0;
+    lastLink_ = 0;
     // Every number is written little-endian, so a big-endian source's "MM"
     // would misdescribe the file; only "FF" is kept beside "II".
     byteOrderMark_ = byteOrderMark == kByteOrderFaxwizard ? kByteOrderFaxwizard : kByteOrderIntel;
@@ -164,7 +166,10 @@ void TiffWriter::WriteHeader() {
     PutLe16(header + 2, 42);
     // Until a page is appended the link points just past the header.
     PutLe32(header + 4, kHeaderBytes);
-    if (Write(header, sizeof header)) phase_ = Phase::kEndsWithLink;
+    if (Write(header, sizeof header)) {
+        phase_ = Phase::kEndsWithLink;
+        lastLink_ = kHeaderBytes - kLinkBytes;
+    }
 }
 
 void TiffWriter::SetFixedEntries() {
@@ -186,6 +191,8 @@ void TiffWriter::SetCoding(int coding, int photometric) {
     SetValue(kCodingOptions, row->options);
 }
 
+void TiffWriter::SetPhotometric(uint16_t photometric) { SetValue(kPhotometric, photometric == 1 ? 1 : 0); }
+
 void TiffWriter::SetSourceCompression(uint16_t compression, uint32_t t4Options, uint32_t t6Options) {
     SetEntry(kCompression, kTypeShort, 1, compression);
     const bool groupFour = compression == kCompressionG4;
@@ -203,7 +210,7 @@ void TiffWriter::SetSize(uint32_t width, uint32_t height) {
     SetValue(kRowsPerStrip, rowsPerStrip_ != 0 ? rowsPerStrip_ : height);
 }
 
-void TiffWriter::SetStrips(uint16_t count, uint16_t rowsPerStrip, const uint32_t* byteCounts) {
+void TiffWriter::SetStrips(uint16_t count, uint32_t rowsPerStrip, const uint32_t* byteCounts) {
     ClearStrips();
     if (count == 0 || byteCounts == nullptr) return;
     try {
@@ -242,7 +249,7 @@ uint32_t TiffWriter::AppendPage(const uint8_t* data, uint32_t length, uint32_t x
     SetEntry(kStripByteCounts, kTypeLong, 1, length);
     // The whole page is one strip, whatever strip table came before.
     SetValue(kRowsPerStrip, Value(kImageLength));
-    SetPageTrailerEntries(layout, unit);
+    SetPageTrailerEntries(layout, xResolution, yResolution, unit);
     ClearStrips();
     return directory;
 }
@@ -270,7 +277,7 @@ uint32_t TiffWriter::AppendPageStrips(const uint8_t* data, uint32_t length, uint
     SetEntry(kStripOffsets, kTypeLong, stripCount_, layout.stripTables);
     SetEntry(kStripByteCounts, kTypeLong, stripCount_, layout.stripTables + tableBytes);
     SetValue(kRowsPerStrip, rowsPerStrip_ != 0 ? rowsPerStrip_ : Value(kImageLength));
-    SetPageTrailerEntries(layout, unit);
+    SetPageTrailerEntries(layout, xResolution, yResolution, unit);
     ClearStrips();
     return directory;
 }
@@ -281,22 +288,27 @@ void TiffWriter::WriteDirectory(uint32_t offset) {
         Fail();
         return;
     }
-    uint8_t directory[kTiffDirectoryBytes];
-    PutLe16(directory, static_cast<uint16_t>(kTiffEntryCount));
+    uint8_t directory[kTiffDirectoryBytes] = {};
     uint8_t* p = directory + 2;
-    for (const TiffEntry& entry : entries_) {
+    uint16_t written = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (!EntryFits(i)) continue;
+        const TiffEntry& entry = entries_[i];
         PutLe16(p, entry.tag);
         PutLe16(p + 2, entry.type);
         PutLe32(p + 4, entry.count);
         PutLe32(p + 8, entry.value);
         p += 12;
+        ++written;
     }
+    PutLe16(directory, written);
     PutLe32(p, 0);  // the next page patches this link
     if (!WriteAt(offset, directory, sizeof directory)) return;
     file_.Flush();
     phase_ = Phase::kEndsWithLink;
     pendingDirectory_ = 0;
     ++pagesWritten_;
+    lastLink_ = offset + static_cast<uint32_t>(p - directory);
 }
 
 bool TiffWriter::Close() {
@@ -349,7 +361,7 @@ bool TiffWriter::WriteAt(uint32_t offset, const void* bytes, size_t count) {
 bool TiffWriter::PageCanBeAppended(const uint8_t* data, uint32_t length) {
     if (!ok_) return false;
     // Out of order (no header, or the last page's directory unwritten) the
-    // link to patch is not the file's last four bytes.
+    // link to patch is not yet written.
     if (phase_ != Phase::kEndsWithLink || (data == nullptr && length > 0)) {
         Fail();
         return false;
@@ -413,7 +425,7 @@ uint32_t TiffWriter::AppendLaidOutPage(const uint8_t* data, uint32_t length, con
     uint8_t link[kLinkBytes];
     PutLe32(link, layout.directory);
     if (!WriteAt(layout.dataOffset, data, length) || !Write(tail.data(), tail.size()) ||
-        !WriteAt(layout.dataOffset - kLinkBytes, link, sizeof link)) {
+        !WriteAt(lastLink_, link, sizeof link)) {
         return 0;
     }
     phase_ = Phase::kDirectoryPending;
@@ -421,12 +433,29 @@ uint32_t TiffWriter::AppendLaidOutPage(const uint8_t* data, uint32_t length, con
     return layout.directory;
 }
 
-void TiffWriter::SetPageTrailerEntries(const PageLayout& layout, uint16_t unit) {
+void TiffWriter::SetPageTrailerEntries(const PageLayout& layout, uint32_t xResolution, uint32_t yResolution,
+                                       uint16_t unit) {
+    resolutionKnown_ = {xResolution != 0, yResolution != 0};
     SetValue(kXResolution, layout.trailer);
     SetValue(kYResolution, layout.trailer + 8);
     SetValue(kSoftware, layout.trailer + kSoftwareOffsetInTrailer);
     SetValue(kDateTime, layout.trailer + kDateTimeOffsetInTrailer);
     SetValue(kResolutionUnit, unit);
+}
+
+// libtiff warns of T4Options and T6Options on pages of another coding, and
+// of a resolution of 0, which says nothing a reader could use.
+bool TiffWriter::EntryFits(size_t index) const {
+    switch (index) {
+        case kCodingOptions: {
+            const uint32_t compression = Value(kCompression);
+            return entries_[index].tag == kTagT6Options ? compression == kCompressionG4
+                                                        : compression == kCompressionG3;
+        }
+        case kXResolution: return resolutionKnown_[0];
+        case kYResolution: return resolutionKnown_[1];
+        default: return true;
+    }
 }
 
 void TiffWriter::SetEntry(size_t index, uint16_t type, uint32_t count, uint32_t value) {

@@ -1,6 +1,10 @@
 // Writes multi-page TIFF files page by page, without knowing the page count
-// in advance. Every directory has the same twenty entries in the same order,
-// and every page is stamped with the program's name and the time of writing.
+// in advance. Every directory takes the room of the same twenty entries in
+// the same order; an entry that does not fit the page (T4Options on a page
+// that is not Group 3, T6Options on one that is not Group 4, a resolution
+// of 0) is left out, and the room it leaves after the directory's link
+// stays zero. Every page is stamped with the program's name and the time
+// of writing.
 #pragma once
 
 #include <array>
@@ -63,6 +67,8 @@ public:
     // Compression and T4/T6 options from a PageCoding, and the photometric
     // interpretation (low byte).
     void SetCoding(int coding, int photometric);
+    // 0 (min-is-white) or 1 (min-is-black); anything else is written as 0.
+    void SetPhotometric(uint16_t photometric);
     // Compression and options as a copied TIFF file states them.
     void SetSourceCompression(uint16_t compression, uint32_t t4Options, uint32_t t6Options);
     void SetFillOrder(uint16_t fillOrder);
@@ -70,7 +76,7 @@ public:
     void SetSize(uint32_t width, uint32_t height);
     // The strip table of the next page written by AppendPageStrips; the byte
     // counts are copied.
-    void SetStrips(uint16_t count, uint16_t rowsPerStrip, const uint32_t* byteCounts);
+    void SetStrips(uint16_t count, uint32_t rowsPerStrip, const uint32_t* byteCounts);
     void SetPageNumber(uint16_t index, uint16_t count);
 
     // Append a page's data (one strip, or the strips of SetStrips) and what
@@ -99,7 +105,7 @@ private:
     enum class Phase {
         kNoFile,
         kCreated,           // nothing written yet
-        kEndsWithLink,      // the file ends with the link field the next page patches
+        kEndsWithLink,      // the last directory (or the header) is complete, its link 0 for the next page to patch
         kDirectoryPending,  // a page is appended, its directory not yet written
     };
 
@@ -122,7 +128,9 @@ private:
                        bool withStripTables, std::vector<uint8_t>& tail);
     uint32_t AppendLaidOutPage(const uint8_t* data, uint32_t length, const PageLayout& layout,
                                const std::vector<uint8_t>& tail);
-    void SetPageTrailerEntries(const PageLayout& layout, uint16_t unit);
+    void SetPageTrailerEntries(const PageLayout& layout, uint32_t xResolution, uint32_t yResolution,
+                               uint16_t unit);
+    bool EntryFits(size_t index) const;
     void SetEntry(size_t index, uint16_t type, uint32_t count, uint32_t value);
     void SetValue(size_t index, uint32_t value) { entries_[index].value = value; }
     uint32_t Value(size_t index) const { return entries_[index].value; }
@@ -134,9 +142,11 @@ private:
     uint16_t byteOrderMark_ = kByteOrderIntel;
     uint32_t pendingDirectory_ = 0;  // offset of the directory WriteDirectory is to write
     uint32_t pagesWritten_ = 0;
+    uint32_t lastLink_ = 0;          // offset of the link the next page patches
+    std::array<bool, 2> resolutionKnown_{};  // x, y of the page appended last
 
     uint16_t stripCount_ = 0;
-    uint16_t rowsPerStrip_ = 0;           // 0: the whole page is one strip
+    uint32_t rowsPerStrip_ = 0;           // 0: the whole page is one strip
     std::vector<uint32_t> stripOffsets_;  // relative to the first strip
     std::vector<uint32_t> stripByteCounts_;
     uint64_t stripBytesTotal_ = 0;

@@ -663,7 +663,8 @@ TEST(Cli, AwdWithoutItsConverterSaysSo) {
 }
 
 // A Zetafax file whose later page cannot be read is named as itself, not
-// as a converted AWD file.
+// as a converted AWD file: its readable pages are written, the other is
+// named with its reason, and the status says the output lacks a page.
 TEST(Cli, ZetafaxCopyFailureNamesTheZetafaxFile) {
     TempDir dir;
     TiffBuilder b;
@@ -675,11 +676,13 @@ TEST(Cli, ZetafaxCopyFailureNamesTheZetafaxFile) {
     b.AddPage(broken);
     WriteFileBytes(dir.File("fax.g3n"), b.Build());
     const CliRun r = Cli({"convert", dir.File("fax.g3n"), "-o", dir.File("out.tif")});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, "fax.g3n: a page of this Zetafax file cannot be read")) << r.err;
+    EXPECT_EQ(r.status, 3);
+    EXPECT_TRUE(Contains(r.err, "fax.g3n: page 2 is unreadable: tag StripOffsets is missing; it is left out of the "
+                                "conversion"))
+        << r.err;
     EXPECT_FALSE(Contains(r.err, "AWD")) << r.err;
-    // A copy without its later pages would pass for the whole file.
-    EXPECT_FALSE(fs::exists(dir.File("out.tif")));
+    const CliRun info = Cli({"info", dir.File("out.tif")});
+    EXPECT_TRUE(Contains(info.out, "1 page")) << info.out;
 }
 
 // A PCX page of noise, 1728 x `rows`, which PackBits cannot shrink: its

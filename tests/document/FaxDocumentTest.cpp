@@ -470,6 +470,7 @@ TEST(FaxDocument, AwdWithoutAConverterShowsNoPage) {
     EXPECT_EQ(d.doc.Open(dir.File("a.awd"), kKindAwd), 0);
     EXPECT_FALSE(d.doc.HasImage());
     EXPECT_EQ(d.doc.OpenProblem(), "the AWD converter AWDVSTUB.EXE is not on PATH");
+    EXPECT_EQ(d.doc.PageProblem(0), "unreadable: the AWD converter AWDVSTUB.EXE is not on PATH");
 
     // On PATH but not runnable is not there either; runnable but writing
     // nothing says so.
@@ -483,6 +484,22 @@ TEST(FaxDocument, AwdWithoutAConverterShowsNoPage) {
     EXPECT_FALSE(d.doc.HasImage());
     EXPECT_EQ(d.doc.OpenProblem(), "the AWD converter AWDVSTUB.EXE wrote no TIFF file");
     setenv("PATH", oldPath.c_str(), 1);
+}
+
+// A converter that runs but writes nothing is told apart from a missing
+// one, and neither leaves the notes of the file read before.
+TEST(FaxDocument, AwdConverterThatWritesNothingSaysSo) {
+    TempDir dir;
+    StandInConverter converter({});
+    fs::remove(converter.tiff);
+    testing::WriteFileBytes(dir.File("a.awd"), {1, 2, 3});
+    testing::WriteFileBytes(dir.File("magic.tif"), {'I', 'I', 41, 0, 8, 0, 0, 0});
+    Document d;
+    EXPECT_EQ(d.doc.Open(dir.File("magic.tif"), kKindTiff), 0);
+    EXPECT_FALSE(d.doc.PageProblem(0).empty());
+    EXPECT_EQ(d.doc.Open(dir.File("a.awd"), kKindAwd), 0);
+    EXPECT_FALSE(d.doc.HasImage());
+    EXPECT_EQ(d.doc.PageProblem(0), std::string("unreadable: the AWD converter ") + kAwdConverter + " wrote no TIFF file");
 }
 
 }  // namespace

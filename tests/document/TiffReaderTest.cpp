@@ -54,19 +54,33 @@ TEST(TiffReader, SignatureChecks) {
         const char* name;
         std::vector<uint8_t> bytes;
         int result;
+        const char* why;  // the note for page 1 once loaded, after "page 1 is "
     };
+    // The headers that pass point at a directory past the end of the
+    // eight bytes.
+    const char* const pastTheEnd = "unreadable: its IFD offset points past the end of the file (IFD offset 8)";
     const Case cases[] = {
-        {"little-endian", {'I', 'I', 42, 0, 8, 0, 0, 0}, 0},
-        {"big-endian", {'M', 'M', 0, 42, 0, 0, 0, 8}, 0},
-        {"Faxwizard", {'F', 'F', 42, 0, 8, 0, 0, 0}, 0},
-        {"magic 43", {'I', 'I', 43, 0, 8, 0, 0, 0}, -4},
-        {"unknown mark", {'I', 'M', 42, 0, 8, 0, 0, 0}, -4},
-        {"short header", {'I', 'I', 42}, -3},
+        {"little-endian", {'I', 'I', 42, 0, 8, 0, 0, 0}, 0, pastTheEnd},
+        {"big-endian", {'M', 'M', 0, 42, 0, 0, 0, 8}, 0, pastTheEnd},
+        {"Faxwizard", {'F', 'F', 42, 0, 8, 0, 0, 0}, 0, pastTheEnd},
+        {"magic 43", {'I', 'I', 43, 0, 8, 0, 0, 0}, -4, "in a BigTIFF file, a layout this program does not read"},
+        {"big-endian magic 43", {'M', 'M', 0, 43, 0, 0, 0, 8}, -4,
+         "in a BigTIFF file, a layout this program does not read"},
+        {"magic 41", {'I', 'I', 41, 0, 8, 0, 0, 0}, -4, "unreadable: the header's version number is 41, not 42"},
+        {"unknown mark", {'I', 'M', 42, 0, 8, 0, 0, 0}, -4,
+         "unreadable: the header's byte-order mark is neither II nor MM"},
+        {"short header", {'I', 'I', 42}, -3, "unreadable: the file ends inside its TIFF header"},
+        {"no directory", {'I', 'I', 42, 0, 0, 0, 0, 0}, 0, "unreadable: its IFD offset is 0"},
+        {"directory far past the end", {'I', 'I', 42, 0, 0, 1, 0, 0}, 0,
+         "unreadable: its IFD offset points past the end of the file (IFD offset 256)"},
     };
     for (const Case& c : cases) {
         OpenTiff t(c.bytes);
         EXPECT_EQ(t.signature, c.result) << c.name;
         EXPECT_EQ(t.reader.IsOpen(), c.result == 0) << c.name;
+        t.Load(0);
+        EXPECT_EQ(t.page.height, 0) << c.name;
+        EXPECT_EQ(t.reader.PageProblem(0), c.why) << c.name;
     }
     TiffReader closed;
     EXPECT_EQ(closed.CheckSignature(), -1);
@@ -188,18 +202,21 @@ TEST(TiffReader, ManyStripsCostTheirRowsNotTheImageEach) {
     // and the sanitizers.
     testing::BitWriter white;
     white.Put("1 000000000001 000000000001");
+    const std::vector<uint8_t> noCode(4, 0);  // zeros: no G4 code, no row
     struct Case {
         uint32_t rowsPerStrip;
+        std::vector<uint8_t> strip;
         int height;
     };
     // RowsPerStrip 1: every entry is a row. RowsPerStrip past the image
-    // length: the first strip is the whole image, the entries after it
-    // are not read.
-    for (const Case c : {Case{1, 30000}, Case{0xFFFFFFFF, 1}}) {
-        TiffPageLayout page = FaxPage(4096, 30000, 4, c.rowsPerStrip, {white.Bytes()});
+    // length, or 0 as if it were missing: every entry still gives the row
+    // it codes, and entries that code none cost no more than their bytes.
+    for (const Case& c : {Case{1, white.Bytes(), 30000}, Case{0xFFFFFFFF, white.Bytes(), 30000},
+                          Case{0, white.Bytes(), 30000}, Case{0xFFFFFFFF, noCode, 0}}) {
+        TiffPageLayout page = FaxPage(4096, 30000, 4, c.rowsPerStrip, {c.strip});
         page.omitStrips = true;
         page.fields.push_back({273, 4, std::vector<uint32_t>(30000, 8)});
-        page.fields.push_back({279, 4, std::vector<uint32_t>(30000, static_cast<uint32_t>(white.Bytes().size()))});
+        page.fields.push_back({279, 4, std::vector<uint32_t>(30000, static_cast<uint32_t>(c.strip.size()))});
         TiffBuilder b;
         b.AddPage(page);
         OpenTiff t(b.Build());
@@ -285,13 +302,33 @@ TEST(TiffReader, PagesThatGiveNoImage) {
     }
     TiffPageLayout noStrips = G4Page(testing::BlankRows(64, 4), 4);
     noStrips.omitStrips = true;
-    for (const Case& c : {Case{"8 bits per sample", eightBit}, Case{"LZW", lzw}, Case{"absurd size", huge},
-                          Case{"no strips", noStrips}}) {
+    TiffPageLayout twoSamples = G4Page(testing::BlankRows(64, 4), 4);
+    twoSamples.fields.push_back({277, 3, {2}});
+    TiffPageLayout tiled = G4Page(testing::BlankRows(64, 4), 4);
+    tiled.fields.push_back({322, 3, {16}});
+    TiffPageLayout deflate = G4Page(testing::BlankRows(64, 4), 4);
+    for (auto& f : deflate.fields) {
+        if (f.tag == 259) f.values = {32946};
+    }
+    TiffPageLayout noWidth = G4Page(testing::BlankRows(64, 4), 4);
+    std::erase_if(noWidth.fields, [](const testing::TiffField& f) { return f.tag == 256; });
+    const std::pair<Case, std::string> cases[] = {
+        {Case{"8 bits per sample", eightBit}, "8-bit grey, not a bilevel fax page"},
+        {Case{"two samples", twoSamples}, "2-bit colour, not a bilevel fax page"},
+        {Case{"LZW", lzw}, "LZW-compressed, which is not a fax coding"},
+        {Case{"old Deflate", deflate}, "ZIP (Deflate)-compressed, which is not a fax coding"},
+        {Case{"tiles", tiled}, "tiled, not in strips as fax pages are"},
+        {Case{"absurd size", huge}, PageSizeProblem(100000, 0x7FFFFFFF)},
+        {Case{"no strips", noStrips}, "unreadable: tag StripOffsets is missing"},
+        {Case{"no width", noWidth}, "unreadable: tag ImageWidth is missing or 0"},
+    };
+    for (const auto& [c, why] : cases) {
         TiffBuilder b;
         b.AddPage(c.page);
         OpenTiff t(b.Build());
         t.Load(0);
         EXPECT_FALSE(t.page.width > 0 && t.page.height > 0) << c.name;
+        EXPECT_EQ(t.reader.PageProblem(0), why) << c.name;
     }
 }
 
@@ -319,6 +356,121 @@ TEST(TiffReader, StripsPastTheEndOfTheFile) {
     OpenTiff t(bytes);
     t.Load(0);
     EXPECT_EQ(t.page.height, 0);
+}
+
+// TIFF lets ImageWidth, ImageLength, RowsPerStrip, the strip tables and
+// the options be SHORT or LONG, and a SHORT sits in the first two bytes
+// of the value field whatever the byte order: in a big-endian file its
+// bytes are not those of a LONG.
+TEST(TiffReader, ShortAndLongTagsInBothByteOrders) {
+    const PixelRows rows = testing::PatternRows(200, 24, 6);
+    testing::EncodeOptions o;
+    o.scheme = testing::Scheme::kG3TwoD;
+    o.k = 4;
+    const std::vector<uint8_t> coded = testing::Encode(rows, o);
+    for (bool big : {false, true}) {
+        for (uint16_t type : {uint16_t{3}, uint16_t{4}}) {
+            TiffPageLayout page = FaxPage(200, 24, 3, 24, {coded});
+            for (auto& f : page.fields) {
+                if (f.tag == 256 || f.tag == 257 || f.tag == 259 || f.tag == 262 || f.tag == 278) f.type = type;
+            }
+            // Bit 0: the page is coded 2D; read as 1D it gives no row.
+            page.fields.push_back({292, type, {1}});
+            page.stripTableType = type;
+            TiffBuilder b(big);
+            b.AddPage(page);
+            OpenTiff t(b.Build());
+            t.Load(0);
+            EXPECT_EQ(testing::FirstDifference(rows, testing::RowsOf(t.page)), "") << big << " " << type;
+        }
+    }
+}
+
+// The rows a loose strip table's strips really hold, as a copy states them.
+TEST(TiffReader, RowsPerStripAsTheStripsCodeIt) {
+    const PixelRows rows = testing::PatternRows(96, 25, 3);
+    testing::EncodeOptions o;
+    o.scheme = testing::Scheme::kG4;
+    const auto Strip = [&](size_t from, size_t to) {
+        return testing::Encode(PixelRows(rows.begin() + static_cast<std::ptrdiff_t>(from),
+                                         rows.begin() + static_cast<std::ptrdiff_t>(to)),
+                               o);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::vector<uint8_t>> strips;
+        uint32_t rowsPerStrip;
+    };
+    const Case cases[] = {
+        {"10, 10 and the 5 left", {Strip(0, 10), Strip(10, 20), Strip(20, 25)}, 10},
+        {"a short strip before the last", {Strip(0, 10), Strip(10, 15), Strip(15, 25)}, 0},
+        {"a strip that codes no row", {Strip(0, 10), {0, 0, 0, 0}, Strip(10, 20)}, 0},
+    };
+    for (const Case& c : cases) {
+        TiffPageLayout page = FaxPage(96, 25, 4, 0, c.strips);
+        TiffBuilder b;
+        b.AddPage(page);
+        OpenTiff t(b.Build());
+        t.reader.ReadDirectory(t.reader.pageTable.Entry(0));
+        TiffPageTags tags;
+        t.reader.ParseTags(static_cast<int>(t.reader.entries.size()), tags);
+        EXPECT_FALSE(t.reader.RowsPerStripHolds(tags)) << c.name;
+        EXPECT_EQ(t.reader.RowsPerStripCoded(tags), c.rowsPerStrip) << c.name;
+    }
+}
+
+// A strip whose byte count runs past the end of the file is read up to
+// the end, and keeps the rows it codes there.
+TEST(TiffReader, AStripCutOffByTheEndOfTheFileKeepsItsRows) {
+    const PixelRows rows = testing::PatternRows(300, 60, 7);
+    TiffPageLayout page = G4Page(rows, 60);
+    page.omitStrips = true;
+    const std::vector<uint8_t>& strip = page.strips[0];
+    // The strip comes first, right after the header; its count claims
+    // more than the whole file.
+    page.fields.push_back({273, 4, {8}});
+    page.fields.push_back({279, 4, {static_cast<uint32_t>(strip.size()) + 100000}});
+    TiffBuilder b;
+    b.AddPage(page);
+    OpenTiff t(b.Build());
+    t.Load(0);
+    EXPECT_EQ(testing::FirstDifference(rows, testing::RowsOf(t.page)), "");
+}
+
+// A page whose directory cannot be read gives no page, with the reason,
+// and never the page loaded before it.
+TEST(TiffReader, AnUnreadableDirectoryGivesNoPageAndSaysWhy) {
+    TiffBuilder b;
+    b.AddPage(G4Page(testing::PatternRows(64, 8, 3), 8));
+    b.AddPage(G4Page(testing::PatternRows(64, 8, 4), 8));
+    std::vector<uint8_t> bytes = b.Build();
+    // The second directory comes last: it loses all its entries but the
+    // count, which still claims them.
+    OpenTiff probe(bytes);
+    const uint32_t second = probe.reader.pageTable.Entry(1);
+    ASSERT_GT(second, 0u);
+    bytes.resize(second + 2 + 12);
+    OpenTiff t(bytes);
+    ASSERT_EQ(t.reader.pageTable.count(), 2);
+    t.Load(0);
+    ASSERT_EQ(t.page.height, 8);
+    t.Load(1);
+    EXPECT_EQ(t.page.height, 0);
+    EXPECT_EQ(t.reader.PageProblem(1), "unreadable: its directory is cut short by the end of the file (IFD offset " +
+                                           std::to_string(second) + ")");
+}
+
+// The last directory's link to a next page, cut off by the end of the
+// file, takes nothing from the page itself.
+TEST(TiffReader, ADirectoryWithoutItsLinkStillGivesItsPage) {
+    TiffBuilder b;
+    b.AddPage(G4Page(testing::PatternRows(64, 8, 3), 8));
+    std::vector<uint8_t> bytes = b.Build();
+    bytes.resize(bytes.size() - 4);
+    OpenTiff t(bytes);
+    ASSERT_EQ(t.reader.pageTable.count(), 1);
+    t.Load(0);
+    EXPECT_EQ(t.page.height, 8);
 }
 
 TEST(TiffReader, PageIndexPastTheEndLeavesThePage) {

@@ -56,7 +56,8 @@ Directory DirectoryAt(const Bytes& file, uint32_t offset) {
     if (uint64_t{offset} + kTiffDirectoryBytes > file.size()) return d;
     const uint8_t* p = file.data() + offset;
     const uint16_t count = GetLe16(p);
-    if (count != kTiffEntryCount) return d;
+    // Entries that do not fit a page are left out, never added.
+    if (count == 0 || count > kTiffEntryCount) return d;
     for (size_t i = 0; i < count; ++i) {
         const uint8_t* e = p + 2 + 12 * i;
         d.entries.push_back({GetLe16(e), GetLe16(e + 2), GetLe32(e + 4), GetLe32(e + 8)});
@@ -219,19 +220,21 @@ TEST_F(TiffWriterTest, CodingsGiveCompressionAndOptions) {
         uint16_t optionsTag;
         uint32_t options;
     };
+    // Options tag 0: the page has none, as only Group 3 pages take
+    // T4Options and only Group 4 pages T6Options.
     const Case cases[] = {
         // A coding outside the table on the first page: the file stays a
         // valid uncompressed TIFF.
-        {kCodingUnknown, 0, 1, 292, 0},
-        {kCodingUncompressed, 0, 1, 292, 0},
-        {kCodingMhByteAligned, 1, 2, 292, 4},
-        {kCodingMhWordAligned, 0, 32771, 292, 4},
+        {kCodingUnknown, 0, 1, 0, 0},
+        {kCodingUncompressed, 0, 1, 0, 0},
+        {kCodingMhByteAligned, 1, 2, 0, 0},
+        {kCodingMhWordAligned, 0, 32771, 0, 0},
         {kCodingG3OneD, 0x101, 3, 292, 4},  // only the low byte of the photometric value
         {kCodingG3TwoD, 0, 3, 292, 5},
         {kCodingG4, 0, 4, 293, 0},
         {kCodingRle, 1, 4, 293, 0},  // outside the table: the previous page's values stay
-        {kCodingPackBits, 0, 32773, 292, 0},
-        {9, 0, 32773, 292, 0},
+        {kCodingPackBits, 0, 32773, 0, 0},
+        {9, 0, 32773, 0, 0},
     };
     TiffWriter writer;
     Start(writer);
@@ -247,7 +250,9 @@ TEST_F(TiffWriterTest, CodingsGiveCompressionAndOptions) {
         const Case& c = cases[i];
         const Directory& d = dirs[i];
         EXPECT_EQ(d.entries[4], (Entry{259, 3, 1, c.compression})) << "coding " << c.coding;
-        EXPECT_EQ(d.entries[15], (Entry{c.optionsTag, 4, 1, c.options})) << "coding " << c.coding;
+        const Entry options = c.optionsTag == 0 ? Entry{} : Entry{c.optionsTag, 4, 1, c.options};
+        EXPECT_EQ(d.Find(292), options.tag == 292 ? options : Entry{}) << "coding " << c.coding;
+        EXPECT_EQ(d.Find(293), options.tag == 293 ? options : Entry{}) << "coding " << c.coding;
         EXPECT_EQ(d.entries[5].value, static_cast<uint32_t>(c.photometric & 0xFF)) << "coding " << c.coding;
     }
 }
@@ -259,11 +264,13 @@ TEST_F(TiffWriterTest, SourceCompressionChoosesTheOptionsTag) {
         uint32_t t6;
         Entry options;
     };
+    // An options entry of tag 0: none is written.
     const Case cases[] = {
         {4, 5, 2, {293, 4, 1, 2}},
         {3, 1, 9, {292, 4, 1, 1}},
-        {2, 0, 0, {292, 4, 1, 0}},
-        {32773, 7, 7, {292, 4, 1, 7}},
+        {2, 0, 0, {}},
+        {32773, 7, 7, {}},
+        {1, 4, 0, {}},
     };
     TiffWriter writer;
     Start(writer);
@@ -276,7 +283,9 @@ TEST_F(TiffWriterTest, SourceCompressionChoosesTheOptionsTag) {
     ASSERT_EQ(dirs.size(), std::size(cases));
     for (size_t i = 0; i < dirs.size(); ++i) {
         EXPECT_EQ(dirs[i].entries[4].value, cases[i].compression);
-        EXPECT_EQ(dirs[i].entries[15], cases[i].options) << "compression " << cases[i].compression;
+        const Entry options = cases[i].options;
+        EXPECT_EQ(dirs[i].Find(292), options.tag == 292 ? options : Entry{}) << "compression " << cases[i].compression;
+        EXPECT_EQ(dirs[i].Find(293), options.tag == 293 ? options : Entry{}) << "compression " << cases[i].compression;
         EXPECT_EQ(dirs[i].entries[5].value, 0u);
     }
 }
@@ -337,6 +346,41 @@ TEST_F(TiffWriterTest, StripsKeepTheirTablesForOnePageOnly) {
     EXPECT_EQ(dirs[2].Find(273), (Entry{273, 4, 1, thirdData}));
     EXPECT_EQ(dirs[2].Find(279), (Entry{279, 4, 1, 10}));
     EXPECT_EQ(dirs[2].Find(278).value, 30u);
+}
+
+// What a copied page says of itself is kept where it can exceed what the
+// old entries held: RowsPerStrip past 16 bits, a min-is-black
+// photometric. Resolutions of 0 are left out, and the directory then
+// shorter than its room still links on to the next page.
+TEST_F(TiffWriterTest, CopiedPagesKeepRowsPerStripPhotometricAndKnownResolutions) {
+    const Bytes strips = SomeData(30, 6);
+    const uint32_t counts[] = {20, 10};
+    struct Case {
+        uint16_t photometric;
+        uint32_t x, y;
+        uint16_t written;  // photometric written
+    };
+    const Case cases[] = {{1, 204, 0, 1}, {0, 0, 196, 0}, {1, 0, 0, 1}, {5, 200, 200, 0}};
+    TiffWriter writer;
+    Start(writer);
+    writer.SetSourceCompression(4, 0, 0);
+    for (const Case& c : cases) {
+        writer.SetSize(64, 140000);
+        writer.SetPhotometric(c.photometric);
+        writer.SetStrips(2, 70000, counts);
+        writer.WriteDirectory(writer.AppendPageStrips(strips.data(), 30, c.x, c.y, 2));
+    }
+    writer.Close();
+    ASSERT_TRUE(writer.ok());
+    const std::vector<Directory> dirs = AllDirectories(ReadWholeFile(path_));
+    ASSERT_EQ(dirs.size(), std::size(cases));
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(dirs[i].Find(278), (Entry{278, 4, 1, 70000})) << i;
+        EXPECT_EQ(dirs[i].Find(262).value, c.written) << i;
+        EXPECT_EQ(dirs[i].Find(282).tag, c.x != 0 ? 282 : 0) << i;
+        EXPECT_EQ(dirs[i].Find(283).tag, c.y != 0 ? 283 : 0) << i;
+    }
 }
 
 TEST_F(TiffWriterTest, ByteOrderMarks) {

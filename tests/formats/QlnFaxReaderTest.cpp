@@ -345,7 +345,9 @@ TEST(QlnFaxReader, ConversionCopiesTheCodedData) {
         uint16_t compression;
         uint32_t t4Options;
     };
-    const Expected expected[] = {{3, 5}, {4, 0}, {2, 4}, {32771, 4}, {3, 4}, {1, 0}, {32773, 0}};
+    // Modified Huffman pages take no T4Options: libtiff knows that tag
+    // only for Group 3.
+    const Expected expected[] = {{3, 5}, {4, 0}, {2, 0}, {32771, 0}, {3, 4}, {1, 0}, {32773, 0}};
     for (size_t i = 0; i < pages.size(); ++i) {
         const TiffPageTags& t = written[i].tags;
         EXPECT_EQ(written[i].strips, pages[i].data) << i;
