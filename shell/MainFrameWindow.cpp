@@ -321,9 +321,12 @@ void MainFrame::LayOutView() {
     pageView_->SetDocument(&viewDocument_);
     pageView_->SetZoom(zoom);
     pageView_->SetRasterOp(rasterOp);
-    std::string notice = NoPageText(viewDocument_.HasImage(), currentPage, viewDocument_.pageCount,
-                                    viewDocument_.PageProblem(currentPage));
-    if (notice.empty() && !viewDocument_.HasImage()) notice = openProblem_;
+    // A file with no page at all is spoken of as a whole, as the command-
+    // line tool speaks of it; a page missing from a file, by its number.
+    const bool noPages = !viewDocument_.HasImage() && viewDocument_.pageCount <= 0 && !openProblem_.empty();
+    const std::string notice = noPages ? openProblem_
+                                       : NoPageText(viewDocument_.HasImage(), currentPage, viewDocument_.pageCount,
+                                                    viewDocument_.PageProblem(currentPage));
     pageView_->SetNotice(QString::fromStdString(notice));
     pageView_->LayOutPage();
 }
