@@ -2,7 +2,9 @@
 // driven through X itself: xdotool moves the pointer and presses keys, so
 // the events come as a user's do, through the server and the manager's
 // focus. tests/gui/xvfb-openbox.sh starts the server and the manager.
+#include <QApplication>
 #include <QDir>
+#include <QScrollBar>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +63,19 @@ private slots:
         f.UpdateCommandStates();
         StatusFields* status = f.statusFields();
         QCOMPARE(status->page(), QString(" 1 (Total: 3)"));
+
+        // The keys reach the page, not the Open button: Space opens no
+        // file dialog and Down scrolls the page.
+        int asked = 0;
+        f.chooseOpenName = [&] {
+            ++asked;
+            return std::string();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(f.pageView()), 5000);
+        QVERIFY(XDoTool({"key", "--clearmodifiers", "space"}));
+        QVERIFY(XDoTool({"key", "--clearmodifiers", "Down"}));
+        QTRY_VERIFY_WITH_TIMEOUT(f.pageView()->verticalScrollBar()->value() > 0, 5000);
+        QCOMPARE(asked, 0);
 
         QToolButton* next = ButtonFor(f, kCmdNextPage);
         QVERIFY(next != nullptr);
