@@ -10,11 +10,11 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
-#include <climits>
 #include <filesystem>
 #include <sstream>
 
 #include "dialogs/PropertiesSheet.h"
+#include "dialogs/SlideIntervalDialog.h"
 #include "document/Reasons.h"
 #include "folderbar/FolderBar.h"
 #include "folderbar/FolderListing.h"
@@ -86,9 +86,6 @@ protected:
         QFileDialog::accept();
     }
 };
-
-// The longest interval a timer takes: milliseconds in an int.
-constexpr unsigned kLongestSlideSeconds = INT_MAX / 1000;
 
 }  // namespace
 
@@ -380,8 +377,9 @@ void MainFrame::ChooseZoomLevel() {
 void MainFrame::ChooseSlideInterval() {
     const std::optional<unsigned> seconds =
         dialogs->AskSlideInterval(this, static_cast<unsigned>(slideInterval) / 1000);
-    // Longer intervals would overflow the timer; they are weeks anyway.
-    if (seconds) slideInterval = static_cast<int>(std::min(*seconds, kLongestSlideSeconds) * 1000);
+    // Longer intervals would overflow the timer (the dialogs of tests may
+    // answer anything).
+    if (seconds) slideInterval = static_cast<int>(std::min(*seconds, dialogs::kLongestSlideSeconds) * 1000);
 }
 
 void MainFrame::ShowProperties() {

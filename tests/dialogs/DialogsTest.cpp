@@ -402,6 +402,25 @@ private slots:
         if (!accepted) QCOMPARE(dialog.focusWidget(), dialog.field());
     }
 
+    // Seconds past what the timer holds come back as the most it holds.
+    void askSlideIntervalClampsToTheTimersReach_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<unsigned>("seconds");
+        QTest::newRow("the most the timer holds") << "2147483" << 2147483u;
+        QTest::newRow("one more") << "2147484" << 2147483u;
+        QTest::newRow("largest unsigned") << "4294967295" << 2147483u;
+    }
+    void askSlideIntervalClampsToTheTimersReach() {
+        QFETCH(QString, text);
+        QFETCH(unsigned, seconds);
+        SettingsDialogs dialogs;
+        WhenModal<SlideIntervalDialog>([text](SlideIntervalDialog* d) {
+            d->field()->setText(text);
+            Click(d, "OK");
+        });
+        QCOMPARE(dialogs.AskSlideInterval(nullptr, 2), std::optional<unsigned>(seconds));
+    }
+
     void askSlideIntervalAcceptsZero() {
         SettingsDialogs dialogs;
         WhenModal<SlideIntervalDialog>([](SlideIntervalDialog* d) {
