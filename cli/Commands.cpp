@@ -18,6 +18,7 @@
 #include "cli/ImageWriters.h"
 #include "codec/FaxDecoder.h"
 #include "document/FaxDocument.h"
+#include "document/Reasons.h"
 #include "document/OutputFile.h"
 #include "document/ScratchFolder.h"
 #include "platform/RunProgram.h"
@@ -56,25 +57,14 @@ public:
     // An empty string, or why the file gives no page.
     std::string Open() {
         if (!scratch_.ok()) return "no private scratch folder could be made";
-        if (kind_ == kKindNeverFax) return "is not a fax file";
-        std::error_code error;
-        if (fs::is_directory(path_, error)) return "is a folder";
-        if (document_.Open(path_, kind_) < 0) return "cannot be opened";
-        if (!document_.HasImage()) {
-            const std::string opening = document_.OpenProblem();
-            const std::string why = opening.empty() ? PageProblem(0) : opening;
-            return "holds no decodable page (" + std::string(FaxFileKindName(kind_)) + ")" +
-                   (why.empty() ? "" : ": " + why);
-        }
-        return {};
+        const std::string refused = WhyNotOpenable(path_, kind_);
+        if (!refused.empty()) return refused;
+        return WhyNoPage(document_, kind_, document_.Open(path_, kind_));
     }
 
     // "page N is ..." when the reader knows why page `index` gives no
     // page; empty otherwise.
-    std::string PageProblem(int index) const {
-        const std::string why = document_.PageProblem(index);
-        return why.empty() ? why : "page " + std::to_string(index + 1) + " is " + why;
-    }
+    std::string PageProblem(int index) const { return PageProblemText(document_, index); }
 
     // Tells the user when the file had more pages than are read.
     void NoteWalkProblem() const {
@@ -169,27 +159,6 @@ bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
 
 bool WriteImage(const BilevelPage& page, const std::string& path) {
     return EndsWithIgnoringCase(path, ".png") ? WritePng(page, path) : WritePbm(page, path);
-}
-
-// "cannot be written", with what the system said of the failed output.
-std::string CannotBeWritten() {
-    const std::string why = OutputFile::LastFailure();
-    return why.empty() ? "cannot be written" : "cannot be written: " + why;
-}
-
-// Why a conversion failed, for the file it was converting.
-std::string ConvertReason(int result, FaxFileKind kind) {
-    const bool awd = kind == kKindAwd;
-    switch (result) {
-        case kConvertOntoSource: return "the output would overwrite the file itself";
-        case kConvertCannotWrite: return "the output " + CannotBeWritten();
-        case kConvertNoPage: return "no page of it could be written; no output was made";
-        case -2: return awd ? "the converted AWD file holds no page" : "holds no page to convert";
-        case -3:
-            return awd ? "a page of the converted AWD file cannot be read"
-                       : "a page of this " + std::string(FaxFileKindName(kind)) + " file cannot be read";
-        default: return "cannot be converted";
-    }
 }
 
 // The files of one convert run, as the file system knows them, so that

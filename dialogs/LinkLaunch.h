@@ -11,11 +11,13 @@ namespace quillon::dialogs {
 struct LinkLaunchers {
     // Hands the address to the desktop's handler.
     std::function<bool(const QUrl& target)> openUrl;
-    // Starts `program`, looked up on PATH, with exactly these arguments.
+    // Starts `program`, looked up on PATH, with exactly these arguments;
+    // true when it came up and did not say it failed.
     std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
 };
 
-// QDesktopServices and QProcess.
+// The programs themselves, each taken as started only when it did not
+// report failure (a launcher that found no browser exits non-zero).
 LinkLaunchers SystemLaunchers();
 
 // The browsers tried, in order, when the desktop has no handler.

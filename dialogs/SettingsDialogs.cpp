@@ -1,5 +1,7 @@
 #include "dialogs/SettingsDialogs.h"
 
+#include <algorithm>
+
 #include "dialogs/AdvancedDialog.h"
 #include "dialogs/BitOrderDialog.h"
 #include "dialogs/PageNumberDialog.h"
@@ -50,7 +52,9 @@ std::optional<int> SettingsDialogs::AskPageNumber(QWidget* owner, int currentPag
 std::optional<unsigned> SettingsDialogs::AskSlideInterval(QWidget* owner, unsigned seconds) {
     SlideIntervalDialog dialog(owner, seconds);
     if (!RanToOk(dialog)) return std::nullopt;
-    return dialog.Seconds();
+    // Any unsigned number is taken; past the timer's reach it means the
+    // longest interval the timer holds (some 24 days).
+    return std::min(dialog.Seconds(), kLongestSlideSeconds);
 }
 
 }  // namespace quillon::dialogs

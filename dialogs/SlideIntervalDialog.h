@@ -7,6 +7,10 @@ namespace quillon::dialogs {
 
 class NumberField;
 
+// The longest interval the slide show's timer holds, in whole seconds:
+// its milliseconds must fit an int.
+inline constexpr unsigned kLongestSlideSeconds = 2147483;
+
 class SlideIntervalDialog : public CentredDialog {
     Q_OBJECT
 public:

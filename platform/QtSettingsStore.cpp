@@ -38,6 +38,7 @@ std::optional<uint32_t> QtSettingsStore::ReadNumber(const std::string& keyPath, 
 std::optional<std::string> QtSettingsStore::ReadText(const std::string& keyPath, const std::string& name) {
     const QVariant v = settings_->value(KeyName(keyPath, name));
     if (!v.isValid()) return std::nullopt;
+    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray().toStdString();
     return v.toString().toStdString();
 }
 
@@ -48,7 +49,14 @@ bool QtSettingsStore::WriteNumber(const std::string& keyPath, const std::string&
 }
 
 bool QtSettingsStore::WriteText(const std::string& keyPath, const std::string& name, const std::string& value) {
-    settings_->setValue(KeyName(keyPath, name), QString::fromStdString(value));
+    // Text that is not UTF-8 (a file name is any bytes) is kept as bytes;
+    // as a string it would come back with replacement characters.
+    const QByteArray bytes = QByteArray::fromStdString(value);
+    if (QUtf8StringView(bytes).isValidUtf8()) {
+        settings_->setValue(KeyName(keyPath, name), QString::fromUtf8(bytes));
+    } else {
+        settings_->setValue(KeyName(keyPath, name), bytes);
+    }
     settings_->sync();
     return settings_->status() == QSettings::NoError;
 }

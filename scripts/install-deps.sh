@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
   libtiff-dev libtiff-tools libpng-dev ghostscript netpbm imagemagick
-  qt6-base-dev xvfb xauth x11-utils
+  qt6-base-dev xvfb xauth x11-utils openbox xdotool
 )
 
 missing=()

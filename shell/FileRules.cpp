@@ -45,17 +45,29 @@ std::string FilterPattern(const FileFilter& filter) {
     return pattern;
 }
 
+namespace {
+
+// Where the file name starts: after the last "/".
+size_t NameStart(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? 0 : slash + 1;
+}
+
+}  // namespace
+
+// Only the name's dots: a dot in a folder's name made "_" would name a
+// folder that is not there.
 std::string ProposedTiffName(const std::string& currentPath) {
     std::string name = currentPath;
-    for (char& c : name) {
-        if (c == '.') c = '_';
+    for (size_t i = NameStart(name); i < name.size(); ++i) {
+        if (name[i] == '.') name[i] = '_';
     }
     return name;
 }
 
 SaveAsCheck CheckSaveAsPath(const std::string& chosen, int currentKind, std::string& output) {
     const size_t dot = chosen.find_last_of('.');
-    if (dot == std::string::npos) return SaveAsCheck::kNoExtension;
+    if (dot == std::string::npos || dot < NameStart(chosen)) return SaveAsCheck::kNoExtension;
     if (currentKind == 16) return SaveAsCheck::kAlreadyTiff;
     // Only the three-letter TIFF extension, in any letter case. The name is
     // kept as the user typed it: file names are case-sensitive here, so

@@ -20,11 +20,13 @@ const std::vector<FileFilter>& OpenFileFilters();
 // "*.tif;*.tiff", or "*.*" for every file.
 std::string FilterPattern(const FileFilter& filter);
 
-// The name Save As proposes: the path with every "." made "_".
+// The name Save As proposes: the path with every "." of the file name
+// made "_"; the folders keep theirs.
 std::string ProposedTiffName(const std::string& currentPath);
 
 enum class SaveAsCheck { kConvert, kNoExtension, kAlreadyTiff, kWrongExtension };
 // Checks a chosen output path; on kConvert `output` is the path to write.
+// The extension is the file name's own: a dot in a folder's name is none.
 SaveAsCheck CheckSaveAsPath(const std::string& chosen, int currentKind, std::string& output);
 
 inline constexpr const char* kNoExtensionText = "Unknown file format,cannot convert!";

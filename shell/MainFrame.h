@@ -52,6 +52,9 @@ public:
     // Opens a file and shows its first page; every route to the page view
     // comes through here.
     int OpenInView(const std::string& path);
+    // Lists the folder in the folder bar: through the tree where it shows
+    // the folder, directly where it does not (hidden folders).
+    void OpenFolder(const std::string& path);
     void ShowPage();
     void ShowPageView();
     void ShowFolderBar();
@@ -129,6 +132,7 @@ private:
     void BuildClients();
     void RegisterHandlers();
     QMenu* BuildMenu(const struct Menu& menu, QWidget* parent);
+    QMenu* BuildContextMenu(const struct Menu& menu);
     void ScheduleCommandStateUpdate();
     void SetTitle(const std::string& text);
     void RefreshStatus(int page, int pageCount, int width, int height, int bitsPerPixel, int coding, float zoom);
@@ -154,7 +158,7 @@ private:
     void ShowProperties();
     void ShowHelp();
     void ShowAbout();
-    void ShowMenuPrompt(QAction* action);
+    void ShowMenuPrompt(QMenu* menu, QAction* action);
     void FlipOrMirror(bool flip);
     void Message(const char* caption, const char* text);
     void Print();
@@ -171,6 +175,8 @@ private:
     FaxDocument printDocument_;
 
     std::map<int, QAction*> actions_;
+    std::vector<QAction*> contextActions_;  // the page view's menu, with captions of its own
+    std::string openProblem_;               // why the open file shows no page, after its name
     std::map<int, std::function<void()>> handlers_;
     QMenu* recentMenu_ = nullptr;
     QMenu* contextMenu_ = nullptr;

@@ -4,14 +4,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStatusBar>
 #include <QToolBar>
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "dialogs/PropertiesSheet.h"
+#include "dialogs/SlideIntervalDialog.h"
+#include "document/Reasons.h"
 #include "folderbar/FolderBar.h"
 #include "folderbar/FolderListing.h"
 #include "shell/CommandIds.h"
@@ -38,6 +42,50 @@ QString OpenFilterString() {
     }
     return filters.join(";;");
 }
+
+// A path that means the same file from any folder: the recent list and
+// the title outlive the folder it was typed in. Links are kept as named;
+// "." and ".." go by the letters of the path.
+std::string AbsolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
+// The last part of a path, for sentences about the file.
+std::string FileNameOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// "NAME REASON.", or empty when there is no reason.
+std::string Sentence(const std::string& path, const std::string& reason) {
+    if (reason.empty()) return {};
+    std::string text = FileNameOf(path) + " " + reason;
+    if (text.back() != '.') text += '.';
+    return text;
+}
+
+// The save dialog, which must not take a name in a folder that is not
+// there: Qt's own dialog would, and the conversion would then fail.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QString folder = QFileInfo(files.first()).absolutePath();
+            if (!QFileInfo(folder).isDir()) {
+                QMessageBox::warning(this, windowTitle(), folder + "\nThis folder does not exist.");
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 }  // namespace
 
@@ -101,7 +149,8 @@ void MainFrame::RegisterHandlers() {
     for (int id = kCmdRecentFirst; id <= kCmdRecentLast; ++id) handlers_[id] = [this, id] { OpenRecent(id); };
 }
 
-int MainFrame::OpenInView(const std::string& path) {
+int MainFrame::OpenInView(const std::string& given) {
+    const std::string path = AbsolutePath(given);
     ShowPageView();
     SetTitle(path);
     currentPath = path;
@@ -110,7 +159,10 @@ int MainFrame::OpenInView(const std::string& path) {
     currentPage = 0;
     if (folderIndex < 0) folderIndex = 0;
     currentKind = ClassifyFile(path);
-    viewDocument_.Open(path, currentKind);
+    const int opened = viewDocument_.Open(path, currentKind);
+    std::string why = WhyNotOpenable(path, currentKind);
+    if (why.empty()) why = WhyNoPage(viewDocument_, currentKind, opened);
+    openProblem_ = Sentence(path, why);
     currentPage = 0;
     RefreshViewStatus();
     LayOutView();
@@ -160,7 +212,7 @@ void MainFrame::FileOpen() {
         dialog.setNameFilters(OpenFilterString().split(";;"));
         dialog.setDefaultSuffix("tif");
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            path = dialog.selectedFiles().first().toStdString();
+            path = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
         }
     }
     if (path.empty()) return;
@@ -206,6 +258,14 @@ void MainFrame::OpenRecent(int id) {
     }
     folderIndex = -1;
     OpenInView(*path);
+}
+
+void MainFrame::OpenFolder(const std::string& path) {
+    std::string folder = std::filesystem::path(AbsolutePath(path)).lexically_normal().string();
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    folderBar_->SelectFolder(QFile::decodeName(QByteArray::fromStdString(folder)));
+    // The tree leaves hidden folders out, so it may not reach this one.
+    if (folderPath != folder) OnFolderSelected(folder);
 }
 
 void MainFrame::OnFolderSelected(const std::string& folder) {
@@ -317,7 +377,9 @@ void MainFrame::ChooseZoomLevel() {
 void MainFrame::ChooseSlideInterval() {
     const std::optional<unsigned> seconds =
         dialogs->AskSlideInterval(this, static_cast<unsigned>(slideInterval) / 1000);
-    if (seconds) slideInterval = static_cast<int>(*seconds * 1000);
+    // Longer intervals would overflow the timer (the dialogs of tests may
+    // answer anything).
+    if (seconds) slideInterval = static_cast<int>(std::min(*seconds, dialogs::kLongestSlideSeconds) * 1000);
 }
 
 void MainFrame::ShowProperties() {
@@ -360,13 +422,13 @@ void MainFrame::SaveAs() {
     if (chooseSaveName) {
         chosen = chooseSaveName(proposed);
     } else {
-        QFileDialog dialog(this);
+        SaveDialog dialog(this);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setNameFilter("Tiff Files (*.tif)");
         dialog.setDefaultSuffix("tif");
-        dialog.selectFile(QString::fromStdString(proposed));
+        dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(proposed)));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-            chosen = dialog.selectedFiles().first().toStdString();
+            chosen = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
         }
     }
     if (chosen.empty()) return;
@@ -377,7 +439,13 @@ void MainFrame::SaveAs() {
         case SaveAsCheck::kWrongExtension: return;
         case SaveAsCheck::kConvert: break;
     }
-    if (viewDocument_.ConvertToTiff(output, currentKind) != 0) return;
+    const int result = viewDocument_.ConvertToTiff(output, currentKind);
+    if (result != 0) {
+        // The user chose a name and waits for a file: say why there is none.
+        const std::string text = output + " was not written: " + ConvertReason(result, currentKind) + ".";
+        Message(kNoExtensionCaption, text.c_str());
+        return;
+    }
     OpenInView(output);
 }
 

@@ -158,23 +158,47 @@ QMenu* MainFrame::BuildMenu(const Menu& menu, QWidget* parent) {
             qmenu->addSeparator();
         } else if (item.id == kRecentFilesPopup) {
             recentMenu_ = qmenu->addMenu(Q(item.text));
-            connect(recentMenu_, &QMenu::hovered, this, &MainFrame::ShowMenuPrompt);
+            connect(recentMenu_, &QMenu::hovered, this,
+                    [this](QAction* action) { ShowMenuPrompt(recentMenu_, action); });
         } else {
             qmenu->addAction(actions_[item.id]);
         }
     }
-    connect(qmenu, &QMenu::hovered, this, &MainFrame::ShowMenuPrompt);
+    connect(qmenu, &QMenu::hovered, this, [this, qmenu](QAction* action) { ShowMenuPrompt(qmenu, action); });
+    connect(qmenu, &QMenu::aboutToHide, this, [this] { status_->ShowFields(); });
+    return qmenu;
+}
+
+// The page view's menu names the commands in words of its own, so its
+// items are actions of their own that run the same commands.
+QMenu* MainFrame::BuildContextMenu(const Menu& menu) {
+    auto* qmenu = new QMenu(this);
+    for (const MenuItem& item : menu.items) {
+        if (item.id == kSeparator) {
+            qmenu->addSeparator();
+            continue;
+        }
+        auto* action = new QAction(Q(item.text), qmenu);
+        action->setData(item.id);
+        connect(action, &QAction::triggered, this, [this, id = item.id] { RunCommand(id); });
+        qmenu->addAction(action);
+        contextActions_.push_back(action);
+    }
+    connect(qmenu, &QMenu::hovered, this, [this, qmenu](QAction* action) { ShowMenuPrompt(qmenu, action); });
     connect(qmenu, &QMenu::aboutToHide, this, [this] { status_->ShowFields(); });
     return qmenu;
 }
 
 void MainFrame::BuildMenus() {
     for (const Menu& menu : MainMenus()) menuBar()->addMenu(BuildMenu(menu, this));
-    contextMenu_ = BuildMenu(PageViewContextMenu(), this);
+    contextMenu_ = BuildContextMenu(PageViewContextMenu());
 }
 
-void MainFrame::ShowMenuPrompt(QAction* action) {
-    if (action == nullptr) return;
+// A menu's actions are also the toolbar's, and a toolbar button pointed at
+// makes every menu holding its action report it as hovered: only a menu
+// that is open shows a prompt.
+void MainFrame::ShowMenuPrompt(QMenu* menu, QAction* action) {
+    if (action == nullptr || menu == nullptr || !menu->isVisible()) return;
     const int id = action->data().toInt();
     status_->ShowPrompt(QString::fromStdString(PromptFor(id)));
 }
@@ -217,6 +241,7 @@ void MainFrame::BuildClients() {
     clients_->addWidget(pageView_);
     setCentralWidget(clients_);
     clients_->setCurrentWidget(folderBar_);
+    folderBar_->list()->setFocus();
     viewMode = 0;
     connect(pageView_, &PageView::backToFolders, this, &MainFrame::ShowFolderBar);
     pageView_->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -256,6 +281,7 @@ void MainFrame::UpdateCommandStates() {
         if (action->isCheckable()) action->setChecked(IsCommandChecked(id, s));
     }
     actions_[kCmdReversed]->setChecked(rasterOp == platform::RasterOp::kInvertedCopy);
+    for (QAction* action : contextActions_) action->setEnabled(IsCommandEnabled(action->data().toInt(), s));
 }
 
 void MainFrame::ScheduleCommandStateUpdate() {
@@ -295,9 +321,13 @@ void MainFrame::LayOutView() {
     pageView_->SetDocument(&viewDocument_);
     pageView_->SetZoom(zoom);
     pageView_->SetRasterOp(rasterOp);
-    pageView_->SetNotice(QString::fromStdString(NoPageText(viewDocument_.HasImage(), currentPage,
-                                                           viewDocument_.pageCount,
-                                                           viewDocument_.PageProblem(currentPage))));
+    // A file with no page at all is spoken of as a whole, as the command-
+    // line tool speaks of it; a page missing from a file, by its number.
+    const bool noPages = !viewDocument_.HasImage() && viewDocument_.pageCount <= 0 && !openProblem_.empty();
+    const std::string notice = noPages ? openProblem_
+                                       : NoPageText(viewDocument_.HasImage(), currentPage, viewDocument_.pageCount,
+                                                    viewDocument_.PageProblem(currentPage));
+    pageView_->SetNotice(QString::fromStdString(notice));
     pageView_->LayOutPage();
 }
 
@@ -307,6 +337,8 @@ void MainFrame::ShowPageView() {
     if (previewActive) ClosePrintPreview();
     viewMode = 1;
     clients_->setCurrentWidget(pageView_);
+    // The keys go to the client shown, never to a toolbar button.
+    pageView_->setFocus();
     ScheduleCommandStateUpdate();
 }
 
@@ -345,7 +377,7 @@ void MainFrame::dropEvent(QDropEvent* event) {
     if (urls.isEmpty() || !urls.first().isLocalFile()) return;
     folderIndex = -1;
     viewDocument_.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
-    OpenInView(urls.first().toLocalFile().toStdString());
+    OpenInView(QFile::encodeName(urls.first().toLocalFile()).toStdString());
     event->acceptProposedAction();
 }
 

@@ -88,9 +88,13 @@ void PageView::LayOutPage() {
 }
 
 void PageView::UpdateScrollBars() {
+    // The page keeps the place it got at layout, gap included, so once the
+    // window shrinks the gap is part of what must be scrolled over.
     const QSize client = viewport()->size();
-    horizontalScrollBar()->setRange(0, std::max(0, layout_.scrollRange.width - client.width()));
-    verticalScrollBar()->setRange(0, std::max(0, layout_.scrollRange.height - client.height()));
+    const int width = layout_.left + layout_.scrollRange.width;
+    const int height = layout_.top + layout_.scrollRange.height;
+    horizontalScrollBar()->setRange(0, std::max(0, width - client.width()));
+    verticalScrollBar()->setRange(0, std::max(0, height - client.height()));
     horizontalScrollBar()->setSingleStep(layout_.lineStep.width);
     verticalScrollBar()->setSingleStep(layout_.lineStep.height);
     horizontalScrollBar()->setPageStep(std::max(client.width(), 1));

@@ -23,6 +23,8 @@ public:
     void ShowFields();
 
     QString message() const { return message_->text(); }
+    // false while a prompt has the bar to itself.
+    bool fieldsShown() const { return !fixedFields_.empty() && !fixedFields_.front()->isHidden(); }
     QString coding() const { return coding_->text(); }
     QString page() const { return page_->text(); }
     QString size() const { return size_->text(); }

@@ -1,6 +1,7 @@
 #include "shell/ToolbarButton.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QStyleOptionToolButton>
 
 #include "shell/ToolbarLook.h"
@@ -94,6 +95,12 @@ void ToolbarButton::paintEvent(QPaintEvent*) {
         painter.drawImage(r.left() + 2, r.top() + 2, image);
     } else {
         painter.drawImage(r.left() + 3, r.top() + 3, image);
+    }
+    // Reached by Tab, a button shows that the keys now go to it.
+    // A click does not focus a button, so the mark shows for Tab alone.
+    if (hasFocus()) {
+        painter.setPen(QPen(palette().color(QPalette::WindowText), 1, Qt::DotLine));
+        painter.drawRect(r.adjusted(1, 1, -2, -2));
     }
 }
 

@@ -99,4 +99,13 @@ std::string PathFromCommandLine(const std::string& text) {
     return text;
 }
 
+std::string PathFromArguments(int argc, const char* const* argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return PathFromCommandLine(line);
+}
+
 }  // namespace quillon::shell

@@ -58,5 +58,8 @@ std::string WindowTitle(const std::string& text);
 // The file named by the command line: the whole text is one path; a pair
 // of enclosing double quotes goes.
 std::string PathFromCommandLine(const std::string& text);
+// The same from the program's arguments after its name, joined by spaces
+// as the bytes the system gave: a file name need not be UTF-8.
+std::string PathFromArguments(int argc, const char* const* argv);
 
 }  // namespace quillon::shell

@@ -1,7 +1,8 @@
 // quillon [FILE]: the desktop viewer.
 #include <QApplication>
-#include <QFileInfo>
-#include <QStringList>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "folderbar/FolderBar.h"
 #include "platform/QtSettingsStore.h"
@@ -15,17 +16,16 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("Brindlecot");
     QApplication::setDesktopFileName("quillon");
 
-    // The whole command line after the program's name is one path.
-    QStringList words = QApplication::arguments();
-    words.removeFirst();
-    const std::string path = quillon::shell::PathFromCommandLine(words.join(' ').toStdString());
+    // The whole command line after the program's name is one path, as
+    // bytes. Qt has taken its own options (-style, ...) out of argv by now.
+    const std::string path = quillon::shell::PathFromArguments(argc, argv);
 
     auto frame = std::make_unique<quillon::shell::MainFrame>(std::make_unique<quillon::platform::QtSettingsStore>());
     if (!frame) return 1;
     // A folder on the command line opens in the folder bar.
-    const QFileInfo info(QString::fromStdString(path));
-    if (!path.empty() && info.isDir()) {
-        frame->folderBar()->SelectFolder(info.absoluteFilePath());
+    std::error_code error;
+    if (!path.empty() && std::filesystem::is_directory(path, error)) {
+        frame->OpenFolder(path);
     } else if (!path.empty()) {
         frame->OpenInView(path);
     }

@@ -402,6 +402,25 @@ private slots:
         if (!accepted) QCOMPARE(dialog.focusWidget(), dialog.field());
     }
 
+    // Seconds past what the timer holds come back as the most it holds.
+    void askSlideIntervalClampsToTheTimersReach_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<unsigned>("seconds");
+        QTest::newRow("the most the timer holds") << "2147483" << 2147483u;
+        QTest::newRow("one more") << "2147484" << 2147483u;
+        QTest::newRow("largest unsigned") << "4294967295" << 2147483u;
+    }
+    void askSlideIntervalClampsToTheTimersReach() {
+        QFETCH(QString, text);
+        QFETCH(unsigned, seconds);
+        SettingsDialogs dialogs;
+        WhenModal<SlideIntervalDialog>([text](SlideIntervalDialog* d) {
+            d->field()->setText(text);
+            Click(d, "OK");
+        });
+        QCOMPARE(dialogs.AskSlideInterval(nullptr, 2), std::optional<unsigned>(seconds));
+    }
+
     void askSlideIntervalAcceptsZero() {
         SettingsDialogs dialogs;
         WhenModal<SlideIntervalDialog>([](SlideIntervalDialog* d) {
@@ -724,6 +743,37 @@ private slots:
         QVERIFY(FollowLink(target, launch.Launchers()));
         QCOMPARE(launch.tried, tried);
         for (const QStringList& arguments : launch.arguments) QCOMPARE(arguments, QStringList({target}));
+    }
+
+    // The system's way: a launcher that starts but finds no browser exits
+    // non-zero, and the link must not look followed.
+    void aLinkIsVisitedOnlyWhenABrowserCameUp_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("visited");
+        QTest::newRow("xdg-open finds no browser") << "exit 3" << false;
+        QTest::newRow("xdg-open brings one up") << "exit 0" << true;
+        QTest::newRow("no launcher at all") << "" << false;
+    }
+    void aLinkIsVisitedOnlyWhenABrowserCameUp() {
+        QFETCH(QString, script);
+        QFETCH(bool, visited);
+        QTemporaryDir bin;
+        if (!script.isEmpty()) {
+            QFile launcher(bin.filePath("xdg-open"));
+            QVERIFY(launcher.open(QIODevice::WriteOnly));
+            launcher.write(("#!/bin/sh\n" + script + "\n").toUtf8());
+            launcher.close();
+            launcher.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit());
+        AboutDialog dialog(nullptr);
+        ShowAndWait(dialog);
+        QTest::mouseClick(dialog.homePage(), Qt::LeftButton);
+        qputenv("PATH", path);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.homePage()->Visited(), visited);
+        QCOMPARE(dialog.homePage()->foregroundRole(), visited ? QPalette::LinkVisited : QPalette::Link);
     }
 
     void copyShortcutsPutsTheHomePageOnTheClipboard() {

@@ -1,6 +1,15 @@
 // The viewer's main window on the offscreen platform.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QWindow>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,9 +21,13 @@
 #include <QToolBar>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "codec/ByteOrder.h"
+#include "dialogs/NumberField.h"
 #include "dialogs/SettingsDialogs.h"
+#include "dialogs/SlideIntervalDialog.h"
 #include "folderbar/FolderBar.h"
 #include "platform/PageBitmap.h"
 #include "platform/QtSettingsStore.h"
@@ -22,6 +35,7 @@
 #include "shell/MainFrame.h"
 #include "shell/PageView.h"
 #include "shell/StatusFields.h"
+#include "shell/StringTable.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"
@@ -57,6 +71,54 @@ public:
         return resolutions;
     }
     std::optional<int> AskPageNumber(QWidget*, int, int) override { return page; }
+};
+
+// The toolbar button that shows `id`.
+QToolButton* ButtonFor(MainFrame& f, int id) {
+    for (QToolButton* b : f.findChildren<QToolButton*>()) {
+        if (b->defaultAction() == f.Action(id)) return b;
+    }
+    return nullptr;
+}
+
+// Opens the menu bar's menu holding `id` with a click on its title.
+QMenu* OpenMenuHolding(MainFrame& f, int id) {
+    for (QAction* title : f.menuBar()->actions()) {
+        QMenu* menu = title->menu();
+        if (menu == nullptr || !menu->actions().contains(f.Action(id))) continue;
+        QTest::mouseClick(f.menuBar(), Qt::LeftButton, {}, f.menuBar()->actionGeometry(title).center());
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) return nullptr;
+        return menu;
+    }
+    return nullptr;
+}
+
+// Chooses the menu item of `id` with the mouse, as a user would.
+bool ChooseFromMenu(MainFrame& f, int id) {
+    QMenu* menu = OpenMenuHolding(f, id);
+    if (menu == nullptr) return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(f.Action(id)).center());
+    return true;
+}
+
+// Runs `act` on the modal dialog once it shows (closes it after 5 s).
+void WhenModal(std::function<void(QDialog*)> act) {
+    QTimer::singleShot(0, [act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        QTimer::singleShot(5000, dialog, &QDialog::reject);
+        act(dialog);
+    });
+}
+
+// Restores the working folder a test changes.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const QString& path) : before_(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~WorkingFolder() { QDir::setCurrent(before_); }
+
+private:
+    QString before_;
 };
 
 }  // namespace
@@ -385,6 +447,294 @@ private slots:
         f->OnThumbOpen(0);
         QCOMPARE(f->viewMode, 1);
         QCOMPARE(f->zoom, 2.0f);
+    }
+
+    // Pointing at a toolbar button reaches the menus holding its action;
+    // the status fields must stay, and paging by the buttons shows pages.
+    void toolbarHoverKeepsTheStatusFields() {
+        WriteFax(Path("hover.tif"), 3);
+        auto f = MakeFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->OpenInView(Path("hover.tif").toStdString());
+        f->UpdateCommandStates();
+        QToolButton* next = ButtonFor(*f, kCmdNextPage);
+        QVERIFY(next != nullptr);
+        QTest::mouseMove(next);
+        QTRY_VERIFY(next->underMouse());
+        QVERIFY(f->statusFields()->fieldsShown());
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(f->currentPage, 1);
+        QVERIFY(f->statusFields()->fieldsShown());
+        QCOMPARE(f->statusFields()->page(), QString(" 2 (Total: 3)"));
+        QCOMPARE(f->statusFields()->message(), QString("Ready"));
+        QTest::mouseMove(f->pageView()->viewport());
+        QVERIFY(f->statusFields()->fieldsShown());
+        // An open menu still has the bar to itself while an item is lit.
+        QMenu* menu = OpenMenuHolding(*f, kCmdNextPage);
+        QVERIFY(menu != nullptr);
+        QTest::mouseMove(menu, menu->actionGeometry(f->Action(kCmdNextPage)).center());
+        QTRY_VERIFY(!f->statusFields()->fieldsShown());
+        QCOMPARE(f->statusFields()->message(), QString::fromStdString(PromptFor(kCmdNextPage)));
+        menu->close();
+        QTRY_VERIFY(f->statusFields()->fieldsShown());
+    }
+
+    // The keys go to the client: never to a toolbar button unmarked.
+    void theClientHasTheKeyboard() {
+        WriteFax(Path("keys.tif"), 2, 1728, 2000);
+        auto f = MakeFrame();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->folderBar()->list()));
+        int asked = 0;
+        f->chooseOpenName = [&] {
+            ++asked;
+            return std::string();
+        };
+        f->OpenInView(Path("keys.tif").toStdString());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->pageView()));
+        QTest::keyClick(f->windowHandle(), Qt::Key_Space);
+        QCOMPARE(asked, 0);
+        QTest::keyClick(f->windowHandle(), Qt::Key_Down);
+        QVERIFY(f->pageView()->verticalScrollBar()->value() > 0);
+        QTest::keyClick(f->windowHandle(), Qt::Key_PageDown);
+        QCOMPARE(f->currentPage, 1);
+        // Back in the folder bar the list has the keys again.
+        QTest::mouseDClick(f->pageView()->viewport(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f->folderBar()->list()));
+        // A button reached by Tab shows a focus mark.
+        QToolButton* open = ButtonFor(*f, kCmdOpen);
+        const QImage plain = open->grab().toImage();
+        for (int i = 0; i < 60 && !open->hasFocus(); ++i) QTest::keyClick(f->windowHandle(), Qt::Key_Tab);
+        QVERIFY(open->hasFocus());
+        QVERIFY(open->grab().toImage() != plain);
+    }
+
+    // Why a file shows nothing is said in the view, in the tool's words;
+    // the title and the recent list still take the path.
+    void aFileThatGivesNoPageSaysWhy_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("missing") << "missing.tif" << QByteArray() << "missing.tif cannot be opened.";
+        QTest::newRow("not a fax") << "notes.txt" << QByteArray("hello") << "notes.txt is not a fax file.";
+        QTest::newRow("no pages") << "empty.tif" << QByteArray("II*\0\0\0\0\0", 8)
+                                  << "empty.tif holds no decodable page (TIFF): page 1 is unreadable: its IFD offset is 0.";
+    }
+    void aFileThatGivesNoPageSaysWhy() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, notice);
+        if (!bytes.isEmpty()) testing::WriteFileBytes(Path(name).toStdString(), {bytes.begin(), bytes.end()});
+        auto f = MakeFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->chooseOpenName = [&] { return Path(name).toStdString(); };
+        QTest::mouseClick(ButtonFor(*f, kCmdOpen), Qt::LeftButton);
+        QCOMPARE(f->windowTitle(), "Quillon - " + Path(name));
+        QCOMPARE(f->recentFilesMenu()->actions().first()->text(), "&1 " + Path(name));
+        QCOMPARE(f->statusFields()->page(), QString(" 1 (Total: 0)"));
+        QVERIFY(f->pageView()->bitmap().isNull());
+        QCOMPARE(f->pageView()->notice(), notice);
+        const QImage shown = f->pageView()->viewport()->grab().toImage();
+        bool white = false;
+        for (int y = 0; y < shown.height() && !white; ++y) {
+            for (int x = 0; x < shown.width() && !white; ++x) white = shown.pixelColor(x, y) == QColor(Qt::white);
+        }
+        QVERIFY(white);
+    }
+
+    // A dot in a folder's name stays; a conversion that fails says why.
+    void saveAsKeepsTheFoldersAndSaysWhyItFailed() {
+        QDir(dir_.path()).mkdir("j.smith");
+        WriteFax(Path("j.smith/fax.g3n"), 2);
+        auto f = MakeFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        std::vector<std::string> messages;
+        f->showMessage = [&](const char*, const char* text) { messages.push_back(text); };
+        std::string proposed;
+        f->chooseSaveName = [&](const std::string& p) {
+            proposed = p;
+            return p + ".tif";
+        };
+        f->OpenInView(Path("j.smith/fax.g3n").toStdString());
+        QVERIFY(ChooseFromMenu(*f, kCmdSaveAs));
+        QCOMPARE(QString::fromStdString(proposed), Path("j.smith/fax_g3n"));
+        QCOMPARE(f->currentPath, Path("j.smith/fax_g3n.tif").toStdString());
+        QCOMPARE(f->viewDocument().pageCount, 2);
+        QVERIFY(messages.empty());
+        const QString nowhere = Path("no-such-folder/out.tif");
+        f->chooseSaveName = [&](const std::string&) { return nowhere.toStdString(); };
+        f->OpenInView(Path("j.smith/fax.g3n").toStdString());
+        QVERIFY(ChooseFromMenu(*f, kCmdSaveAs));
+        QCOMPARE(messages.size(), size_t{1});
+        const QString said = QString::fromStdString(messages.front());
+        QVERIFY2(said.startsWith(nowhere + " was not written: the output cannot be written"), qPrintable(said));
+        QCOMPARE(f->currentPath, Path("j.smith/fax.g3n").toStdString());
+    }
+
+    // The save dialog itself keeps the folder's dots and refuses a folder
+    // that is not there, saying which.
+    void theSaveDialogRefusesAFolderThatIsNotThere() {
+        QDir(dir_.path()).mkdir("k.jones");
+        WriteFax(Path("k.jones/fax.g3n"), 1);
+        auto f = MakeFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->OpenInView(Path("k.jones/fax.g3n").toStdString());
+        const QString nowhere = Path("k_jones/out.tif");
+        QString proposed;
+        QString warned;
+        bool stillOpen = false;
+        WhenModal([&](QDialog* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            QVERIFY(dialog != nullptr);
+            proposed = dialog->selectedFiles().value(0);
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name != nullptr);
+            name->setText(nowhere);
+            QTimer::singleShot(0, [&, dialog] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box != nullptr) {
+                    warned = box->text();
+                    box->accept();
+                }
+                QTimer::singleShot(0, [&, dialog] {
+                    stillOpen = dialog->isVisible();
+                    dialog->reject();
+                });
+            });
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QVERIFY(ChooseFromMenu(*f, kCmdSaveAs));
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(proposed, Path("k.jones/fax_g3n.tif"));
+        QCOMPARE(warned, Path("k_jones") + "\nThis folder does not exist.");
+        QVERIFY(stillOpen);
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(f->currentPath, Path("k.jones/fax.g3n").toStdString());
+    }
+
+    // A name typed relative to the working folder is kept whole.
+    void relativePathsAreStoredAbsolute() {
+        WriteFax(Path("rel.tif"), 1);
+        auto f = MakeFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        {
+            WorkingFolder here(dir_.path());
+            f->chooseOpenName = [] { return std::string("./rel.tif"); };
+            QTest::mouseClick(ButtonFor(*f, kCmdOpen), Qt::LeftButton);
+        }
+        const QString whole = QFileInfo(Path("rel.tif")).absoluteFilePath();
+        QCOMPARE(QString::fromStdString(f->currentPath), whole);
+        QCOMPARE(f->windowTitle(), "Quillon - " + whole);
+        // From another folder the recent entry still opens the file.
+        auto again = MakeFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(again.get()));
+        QMenu* recent = again->recentFilesMenu();
+        recent->popup(again->mapToGlobal(QPoint(50, 50)));
+        QTRY_VERIFY(recent->isVisible());
+        QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(recent->actions().first()).center());
+        QVERIFY(again->viewDocument().HasImage());
+    }
+
+    // After the window shrinks the page is still reachable to its edge.
+    void theScrollRangeCoversTheWholePage() {
+        WriteFax(Path("wide.tif"), 1, 1728, 1000);
+        auto f = MakeFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->OpenInView(Path("wide.tif").toStdString());
+        PageView* view = f->pageView();
+        const PageLayout placed = view->layout();
+        QVERIFY(placed.left > 0);
+        f->resize(500, 400);
+        QTRY_VERIFY(view->viewport()->width() < placed.display.width);
+        QScrollBar* across = view->horizontalScrollBar();
+        QScrollBar* down = view->verticalScrollBar();
+        QCOMPARE(across->maximum() + view->viewport()->width(), placed.left + placed.display.width);
+        QCOMPARE(down->maximum() + view->viewport()->height(), placed.top + placed.display.height);
+        // Dragged to the end, the page's last column is on screen.
+        across->setValue(across->maximum());
+        QCOMPARE(placed.left + placed.display.width - view->scrollOffset().x(), view->viewport()->width());
+    }
+
+    // A file name need not be UTF-8: it goes through the recent list as
+    // the bytes it is.
+    void fileNamesThatAreNotUtf8Reopen() {
+        const std::string name = Path("fax-").toStdString() + "\xff\xfe.tif";
+        {
+            testing::TiffBuilder b;
+            testing::EncodeOptions o;
+            o.scheme = testing::Scheme::kG4;
+            b.AddPage(testing::FaxPage(1728, 50, 4, 50, {testing::Encode(testing::PatternRows(1728, 50, 1), o)}));
+            testing::WriteFileBytes(name, b.Build());
+        }
+        {
+            auto f = MakeFrame();
+            f->OpenInView(name);
+            QVERIFY(f->viewDocument().HasImage());
+        }
+        auto f = MakeFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        QMenu* recent = f->recentFilesMenu();
+        recent->popup(f->mapToGlobal(QPoint(50, 50)));
+        QTRY_VERIFY(recent->isVisible());
+        QTest::mouseClick(recent, Qt::LeftButton, {}, recent->actionGeometry(recent->actions().first()).center());
+        const bool reopened = f->currentPath == name && f->viewDocument().HasImage();
+        // Qt cannot name this file to remove it with the folder.
+        std::filesystem::remove(name);
+        QVERIFY(reopened);
+    }
+
+    // A folder named by the user opens even where the tree leaves it out.
+    void aHiddenFolderOpens() {
+        QDir(dir_.path()).mkpath(".cache/faxes");
+        for (const char* n : {"a.tif", "b.tif"}) WriteFax(Path(QString(".cache/faxes/") + n), 1);
+        auto f = MakeFrame();
+        f->OpenFolder(Path(".cache/faxes/").toStdString());
+        QCOMPARE(QString::fromStdString(f->folderPath), Path(".cache/faxes"));
+        QCOMPARE(f->fileNames.size(), size_t{2});
+        QCOMPARE(f->windowTitle(), "Quillon - " + Path(".cache/faxes"));
+    }
+
+    // The page view's own menu: its captions, and its items work.
+    void thePageMenuHasItsOwnCaptions() {
+        WriteFax(Path("menu.tif"), 3);
+        auto f = MakeFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->OpenInView(Path("menu.tif").toStdString());
+        QStringList captions;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu != nullptr);
+            QAction* next = nullptr;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator()) continue;
+                captions << a->text();
+                if (a->text() == "Next page") next = a;
+            }
+            QVERIFY(next != nullptr && next->isEnabled());
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(next).center());
+        });
+        QWindow* window = f->windowHandle();
+        const QPoint at = f->pageView()->viewport()->mapTo(f.get(), QPoint(40, 40));
+        QTest::mouseClick(window, Qt::RightButton, {}, at);
+        QTRY_COMPARE(f->currentPage, 1);
+        QCOMPARE(captions, QStringList({"First page", "Last page", "Previous page", "Next page", "Go to page number...",
+                                        "Zoom in", "Zoom out", "Zoom level...", "Fax properties",
+                                        "Change &bitorder and reload fax", "Change advance parameters"}));
+    }
+
+    // Seconds past what a timer holds are taken as the longest it holds.
+    void aVeryLongSlideIntervalStillRuns() {
+        auto f = MakeFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        WhenModal([](QDialog* d) {
+            auto* dialog = qobject_cast<dialogs::SlideIntervalDialog*>(d);
+            QVERIFY(dialog != nullptr);
+            dialog->field()->setText("4294967295");
+            QTest::keyClick(dialog->field(), Qt::Key_Return);
+        });
+        QVERIFY(ChooseFromMenu(*f, kCmdSlideInterval));
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(f->slideInterval, 2147483000);
     }
 
     void oddStridesArePaddedOnce() {

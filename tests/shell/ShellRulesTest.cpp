@@ -140,6 +140,23 @@ TEST(ViewRules, CommandLineIsOnePath) {
     EXPECT_EQ(PathFromCommandLine(""), "");
 }
 
+// The arguments are joined as bytes: names that are not UTF-8 survive.
+TEST(ViewRules, ArgumentsAreOnePathOfBytes) {
+    struct Case {
+        std::vector<const char*> argv;
+        std::string path;
+    };
+    const Case cases[] = {
+        {{"quillon"}, ""},
+        {{"quillon", "/faxes/\xff\xfe.tif"}, "/faxes/\xff\xfe.tif"},
+        {{"quillon", "/My", "Faxes/in.tif"}, "/My Faxes/in.tif"},
+        {{"quillon", "\"/My", "Faxes/\xe9t\xe9.tif\""}, "/My Faxes/\xe9t\xe9.tif"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PathFromArguments(static_cast<int>(c.argv.size()), c.argv.data()), c.path) << c.path;
+    }
+}
+
 BilevelPage PageOf(int width, int height, uint16_t x, uint16_t y, uint8_t unit) {
     BilevelPage p;
     p.width = width;
@@ -281,7 +298,11 @@ TEST(RecentFileList, AddMovesToTheTopAndKeepsTheRoom) {
 }
 
 TEST(FileRules, SaveAsProposalAndChecks) {
-    EXPECT_EQ(ProposedTiffName("/faxes.2024/jan.awd"), "/faxes_2024/jan_awd");
+    // Folders keep their dots; the name loses all of its own.
+    EXPECT_EQ(ProposedTiffName("/faxes.2024/jan.awd"), "/faxes.2024/jan_awd");
+    EXPECT_EQ(ProposedTiffName("/home/j.smith/fax.v2.dcx"), "/home/j.smith/fax_v2_dcx");
+    EXPECT_EQ(ProposedTiffName("in.dcx"), "in_dcx");
+    EXPECT_EQ(ProposedTiffName("/home/j.smith/"), "/home/j.smith/");
     struct Case {
         const char* chosen;
         int kind;
@@ -290,7 +311,10 @@ TEST(FileRules, SaveAsProposalAndChecks) {
     const Case cases[] = {
         {"/d/in_dcx.tif", 7, SaveAsCheck::kConvert},   {"/d/out.TiF", 7, SaveAsCheck::kConvert},
         {"/d/out.tiff", 7, SaveAsCheck::kWrongExtension}, {"/d/out", 7, SaveAsCheck::kNoExtension},
-        {"/d/out.tif", 16, SaveAsCheck::kAlreadyTiff},  {"/d.x/out", 7, SaveAsCheck::kWrongExtension},
+        {"/d/out.tif", 16, SaveAsCheck::kAlreadyTiff},
+        // A folder's dot is no extension.
+        {"/d.x/out", 7, SaveAsCheck::kNoExtension},     {"/home/j.smith/fax_dcx.tif", 7, SaveAsCheck::kConvert},
+        {"/d.tif/out", 7, SaveAsCheck::kNoExtension},
     };
     for (const Case& c : cases) {
         std::string output;
