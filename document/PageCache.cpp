@@ -76,9 +76,13 @@ void PageCache::DropOldRows() {
     }
 }
 
-std::string LoadThroughCache(PageCache& cache, const PageCacheKey& key, const BlockReader& read,
-                             DetectedPageRequest request, BilevelPage& page) {
+std::string LoadThroughCache(PageCache& cache, const PageCacheKey& key, const BlockReader& read, BilevelPage& page) {
     ResetPage(page);
+    DetectedPageRequest request;
+    request.threshold = key.threshold;
+    request.flagNum = key.flagNum;
+    request.width = key.width;
+    request.heightLimit = key.heightLimit;
     PagePlacement placement;
     if (const PageCache::Entry* known = cache.Find(key)) {
         if (!known->problem.empty()) return known->problem;

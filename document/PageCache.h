@@ -74,7 +74,7 @@ using BlockReader = std::function<std::string(DetectedPageRequest& request)>;
 // problem are kept, else read with `read` and decoded (without trials
 // when its placement is kept), and kept. Empty, or why there is no page;
 // `page` is empty then.
-std::string LoadThroughCache(PageCache& cache, const PageCacheKey& key, const BlockReader& read,
-                             DetectedPageRequest request, BilevelPage& page);
+// The request is the key's: its settings, width and height limit.
+std::string LoadThroughCache(PageCache& cache, const PageCacheKey& key, const BlockReader& read, BilevelPage& page);
 
 }  // namespace quillon

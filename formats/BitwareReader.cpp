@@ -103,18 +103,13 @@ std::string BitwareReader::LoadDetected(int index, BilevelPage& page) {
     key.heightLimit = record.height;
     key.threshold = threshold;
     key.flagNum = flagNum;
-    DetectedPageRequest request;
-    request.threshold = threshold;
-    request.flagNum = flagNum;
-    request.width = record.width;
-    request.heightLimit = record.height;
     const auto read = [&](DetectedPageRequest& r) -> std::string {
         if (ReadPageData(index) != 0) return "unreadable: its data cannot be read from the file";
         r.data = data.data();
         r.length = dataLength;
         return {};
     };
-    return LoadThroughCache(cache_, key, read, request, page);
+    return LoadThroughCache(cache_, key, read, page);
 }
 
 void BitwareReader::LoadPage(int index, BilevelPage& page) {

@@ -110,17 +110,13 @@ std::string QuickLinkReader::LoadDetected(int index, BilevelPage& page) {
     key.heightLimit = HeightLimit(index);
     key.threshold = threshold;
     key.flagNum = flagNum;
-    DetectedPageRequest request;
-    request.threshold = threshold;
-    request.flagNum = flagNum;
-    request.heightLimit = key.heightLimit;
     const auto read = [&](DetectedPageRequest& r) -> std::string {
         if (ReadPageData(index) != 0) return "unreadable: its data cannot be read from the file";
         r.data = data.data();
         r.length = dataLength;
         return {};
     };
-    return LoadThroughCache(cache_, key, read, request, page);
+    return LoadThroughCache(cache_, key, read, page);
 }
 
 void QuickLinkReader::LoadPage(int index, BilevelPage& page) {
