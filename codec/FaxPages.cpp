@@ -199,6 +199,7 @@ static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer,
         }
         if (!whole && !MhAlignedRow<Codes>(d, bits, rows, writer, result)) break;
         rows.NextRow();
+        if (d.Cancelled()) break;
         Codes::Store(d, bits);
         d.AlignToByte(d.coding == kCodingMhWordAligned);
         bits = Codes::Load(d);
@@ -330,7 +331,7 @@ static int DecodeG3TwoDLines(FaxDecoder& d, BilevelPage& page, RunList& current,
     do {
         rows.StartRow();
         result = G3TwoDLineByRuns<Codes, kDeferred>(d, bits, writer, tag, current, reference);
-    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors));
+    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors) && !d.Cancelled());
     Codes::Store(d, bits);
     return errors;
 }
@@ -392,7 +393,7 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
         }
         result = G3TwoDLineByRuns<Codes, true>(d, bits, writer, tag, current, reference);
         if (result == d.width) changes = referenceAt.FromRuns(reference, d.width);
-    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors));
+    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors) && !d.Cancelled());
     Codes::Store(d, bits);
     return errors;
 }
@@ -470,7 +471,8 @@ static int DecodeG4Lines(FaxDecoder& d, BilevelPage& page, RunList& current, Run
     int result = 0;
     do {
         rows.StartRow();
-    } while (G4LineByRuns<Codes, kDeferred>(d, bits, rows, writer, current, reference, page.height, result));
+    } while (G4LineByRuns<Codes, kDeferred>(d, bits, rows, writer, current, reference, page.height, result) &&
+             !d.Cancelled());
     Codes::Store(d, bits);
     return result;
 }
@@ -489,6 +491,7 @@ static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current,
     bool changes = referenceAt.FromRuns(reference, d.width);
     int result = 0;
     for (;;) {
+        if (d.Cancelled()) break;
         rows.StartRow();
         if (changes) {
             // A white line under a white one, the commonest line of a fax

@@ -289,6 +289,7 @@ void TiffReader::DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t l
     const uint8_t sense = kWhiteIsOne;
     const uint8_t pictureSense = tags.photometric == 1 ? kBlackIsOne : kWhiteIsOne;
     FaxDecoder decoder;
+    decoder.cancel = cancel;
     auto decodeG3 = [&](uint8_t coding) {
         decoder.Init(coded, size, bitOrder, coding, sense);
         decoder.SetDimensions(width, height);
@@ -341,7 +342,7 @@ void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
         tags.rowsPerStrip == 0 ? tags.imageLength : std::min(tags.rowsPerStrip, tags.imageLength);
     const uint32_t stripsNeeded = (tags.imageLength - 1) / rowsPerStrip + 1;
     const uint32_t strips = std::min({tags.stripCount, tags.imageLength, stripsNeeded});
-    for (uint32_t i = 0; i < strips; ++i) {
+    for (uint32_t i = 0; i < strips && !Cancelled(); ++i) {
         const StripLocation strip = ReadStripLocation(i, tags);
         if (strip.byteCount == 0) break;
         bytesRead += strip.byteCount;

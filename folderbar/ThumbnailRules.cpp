@@ -59,7 +59,7 @@ bool AnyBlack(const uint8_t* row, int first, int last) {
 
 }  // namespace
 
-std::vector<uint8_t> ReduceBlackWins(const BilevelPage& page, int width, int height) {
+std::vector<uint8_t> ReduceBlackWins(const BilevelPage& page, int width, int height, const CancelFlag* cancel) {
     std::vector<uint8_t> out;
     if (width <= 0 || height <= 0 || page.width <= 0 || page.height <= 0 || !page.pixels ||
         static_cast<size_t>(page.height) * static_cast<size_t>(page.stride) > page.pixels.size()) {
@@ -71,6 +71,7 @@ std::vector<uint8_t> ReduceBlackWins(const BilevelPage& page, int width, int hei
     std::vector<Span> columns(static_cast<size_t>(width));
     for (int x = 0; x < width; ++x) columns[static_cast<size_t>(x)] = Covered(x, width, page.width);
     for (int y = 0; y < height; ++y) {
+        if (IsCancelled(cancel)) return {};
         // The covered rows ANDed together: a 0 bit is black in any of them.
         // With black as 1 bits the rows are ORed and the result complemented.
         const Span rows = Covered(y, height, page.height);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codec/BilevelPage.h"
+#include "codec/CancelFlag.h"
 
 namespace quillon::folderbar {
 
@@ -24,8 +25,10 @@ PageRect FitPageInCell(int cellWidth, int cellHeight, int pageWidth, int pageHei
 // The page reduced (or enlarged) to width x height, one byte per pixel,
 // 1 = black. A destination pixel is black when any page pixel it covers is
 // black, so thin fax lines survive the reduction. Black is as the page's
-// pixel sense says.
-std::vector<uint8_t> ReduceBlackWins(const BilevelPage& page, int width, int height);
+// pixel sense says. A raised `cancel` ends it between rows, with an empty
+// result: a huge page takes a while.
+std::vector<uint8_t> ReduceBlackWins(const BilevelPage& page, int width, int height,
+                                     const CancelFlag* cancel = nullptr);
 
 // "%d,%d,%d,%d,%d": page count, bits per pixel, width, height, coding of
 // the first page; five zeros for a file without a page.

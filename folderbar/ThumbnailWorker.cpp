@@ -24,10 +24,10 @@ QImage BlankPicture(int w, int h) {
 
 }  // namespace
 
-QImage DrawPagePicture(const BilevelPage& page, int w, int h) {
+QImage DrawPagePicture(const BilevelPage& page, int w, int h, const CancelFlag* cancel) {
     QImage picture = BlankPicture(w, h);
     const PageRect r = FitPageInCell(w, h, page.width, page.height);
-    const std::vector<uint8_t> pixels = ReduceBlackWins(page, r.width, r.height);
+    const std::vector<uint8_t> pixels = ReduceBlackWins(page, r.width, r.height, cancel);
     if (pixels.empty()) return picture;
     const QRgb black = qRgb(0, 0, 0);
     const QRgb white = qRgb(255, 255, 255);
@@ -63,6 +63,7 @@ void ThumbnailWorker::run() {
     FaxDocument document;
     document.SetTempPaths(scratch.File("qlstmp.tmp"), scratch.File("segtemp.tmp"), scratch.File("qlvtif.tmp"));
     document.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+    document.SetCancelFlag(&stopRequested_);
     const int w = job_.cellWidth;
     const int h = job_.cellHeight;
     for (size_t i = 0; i < job_.names.size() && !stopRequested_; ++i) {
@@ -80,9 +81,12 @@ void ThumbnailWorker::run() {
             } catch (...) {
                 fail_(path);
             }
+            // A page cut short by the stop request is no picture of the file.
+            if (stopRequested_) break;
             if (document.HasImage()) {
                 summary = ItemSummary(document.pageCount, &document.page);
-                picture = DrawPagePicture(document.page, w, h);
+                picture = DrawPagePicture(document.page, w, h, &stopRequested_);
+                if (stopRequested_) break;
             } else {
                 picture = DrawTextPicture({{QPoint(18, h / 2), "Invaid fax data"}}, w, h);
             }

@@ -1,6 +1,10 @@
 // The thread that draws the thumbnail list's pictures, one file after the
 // other, with a fax document (and scratch folder) of its own. Pictures are
 // made as QImages and handed to the GUI thread by queued calls.
+//
+// A stop request is seen inside a file too: the decoders look at it once
+// per row and the readers once per strip, so even a page of 60000 x 70000
+// pixels is given up within milliseconds, and nothing of it is delivered.
 #pragma once
 
 #include <QImage>
@@ -27,7 +31,8 @@ struct ThumbnailJob {
 
 // The picture of one file: background, frame, and the first page reduced
 // into the cell, or the texts for AWD files and files without a page.
-QImage DrawPagePicture(const BilevelPage& page, int cellWidth, int cellHeight);
+// A raised `cancel` leaves the page out of the picture.
+QImage DrawPagePicture(const BilevelPage& page, int cellWidth, int cellHeight, const CancelFlag* cancel = nullptr);
 QImage DrawTextPicture(const std::vector<std::pair<QPoint, QString>>& lines, int cellWidth, int cellHeight);
 
 class ThumbnailWorker : public QThread {

@@ -104,6 +104,7 @@ std::string BitwareReader::LoadDetected(int index, BilevelPage& page) {
     key.threshold = threshold;
     key.flagNum = flagNum;
     DetectedPageRequest request;
+    request.cancel = cancel;
     request.threshold = threshold;
     request.flagNum = flagNum;
     request.width = record.width;

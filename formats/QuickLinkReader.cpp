@@ -111,6 +111,7 @@ std::string QuickLinkReader::LoadDetected(int index, BilevelPage& page) {
     key.threshold = threshold;
     key.flagNum = flagNum;
     DetectedPageRequest request;
+    request.cancel = cancel;
     request.threshold = threshold;
     request.flagNum = flagNum;
     request.heightLimit = key.heightLimit;

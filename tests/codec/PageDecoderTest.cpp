@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,47 @@ TEST(PageDecoders, RefuseSizesBeforeAllocating) {
     // The largest raster allowed is 512 MiB.
     EXPECT_TRUE(IsAcceptablePageSize(65535, 65536));
     EXPECT_FALSE(IsAcceptablePageSize(65535, 65537));
+}
+
+// The thumbnail worker raises the flag when the user moves on; a page
+// decoder then ends within a row, in every coding and with either code
+// reader, and leaves no raster byte as the allocator gave it. A flag that
+// stays down changes nothing.
+TEST(PageDecoders, ARaisedCancelFlagEndsThePageWithinARow) {
+    const PixelRows rows = PatternRows(1728, 200, 5);
+    for (const SchemeCase& s : kSchemes) {
+        const auto data = Encode(rows, OptionsFor(s, 1));
+        for (bool reference : {false, true}) {
+            for (bool raised : {false, true}) {
+                const std::string where = std::string(s.name) + (reference ? ", code trees" : ", tables") +
+                                          (raised ? ", raised" : ", lowered");
+                CancelFlag flag{raised};
+                FaxDecoder d;
+                d.cancel = &flag;
+                d.referenceDecoding = reference ? 1 : 0;
+                BilevelPage page;
+                if (s.coding == kCodingG4) {
+                    d.InitG4(data.data(), static_cast<int32_t>(data.size()), 1, 0, 0, 3);
+                    d.SetDimensions(1728, 200);
+                    d.DecodeG4Page(page);
+                } else {
+                    d.Init(data.data(), static_cast<int32_t>(data.size()), 1, static_cast<uint8_t>(s.coding), 0);
+                    d.SetDimensions(1728, 200);
+                    d.DecodePage(page);
+                }
+                if (!raised) {
+                    EXPECT_EQ(FirstDifference(rows, RowsOf(page)), "") << where;
+                    continue;
+                }
+                EXPECT_LE(page.height, 1) << where;
+                ASSERT_TRUE(page.pixels) << where;
+                const size_t done = static_cast<size_t>(page.height) * static_cast<size_t>(page.stride);
+                const auto rest = std::count_if(page.pixels.data() + done, page.pixels.data() + page.pixels.size(),
+                                                [](uint8_t b) { return b != 0; });
+                EXPECT_EQ(rest, 0) << where;
+            }
+        }
+    }
 }
 
 TEST(PageDecoders, UnknownCodingIsRefused) {

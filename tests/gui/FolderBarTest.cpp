@@ -1,6 +1,9 @@
 // The folder bar on the offscreen platform: the tree, the thumbnail list
 // and its worker.
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,6 +14,8 @@
 #include "folderbar/FolderTree.h"
 #include "folderbar/ThumbnailList.h"
 #include "folderbar/ThumbnailRules.h"
+#include "platform/QtSettingsStore.h"
+#include "shell/MainFrame.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/TiffBuilder.h"
@@ -28,6 +33,62 @@ void WriteFax(const QString& path, int width, int height, uint32_t seed) {
                                static_cast<uint32_t>(height),
                                {testing::Encode(testing::PatternRows(width, height, seed), o)}));
     testing::WriteFileBytes(path.toStdString(), b.Build());
+}
+
+// A page of 60000 x 70000 pixels in 70000 strips of one white row each,
+// 630 KB on disk: every strip is a decoder's set-up over a 60000-pixel
+// row, so reading the page takes the better part of a second even in an
+// optimised build, and much longer in others.
+void WriteHugePage(const QString& path) {
+    constexpr uint32_t kWidth = 60000, kHeight = 70000;
+    // One V0 code: the row is the white reference line above it.
+    std::vector<std::vector<uint8_t>> strips(kHeight, std::vector<uint8_t>{0x80});
+    testing::TiffBuilder b;
+    b.AddPage(testing::FaxPage(kWidth, kHeight, 4, 1, std::move(strips)));
+    testing::WriteFileBytes(path.toStdString(), b.Build());
+}
+
+// Clicks `path` in the tree, as a user does: its parent is chosen and
+// opened first, then the folder's own line is clicked.
+void ClickFolder(FolderTree& tree, const QString& path) {
+    const QString parent = QFileInfo(path).absolutePath();
+    if (FolderTree::PathOf(tree.currentItem()) != parent &&
+        (tree.currentItem() == nullptr || FolderTree::PathOf(tree.currentItem()->parent()) != parent)) {
+        QVERIFY(tree.SelectPath(parent));
+    }
+    QTreeWidgetItem* above = tree.currentItem();
+    if (FolderTree::PathOf(above) != parent) above = above->parent();
+    tree.expandItem(above);
+    QTreeWidgetItem* item = nullptr;
+    QTRY_VERIFY([&] {
+        for (int i = 0; i < above->childCount(); ++i) {
+            if (FolderTree::PathOf(above->child(i)) == path) item = above->child(i);
+        }
+        return item != nullptr;
+    }());
+    tree.scrollToItem(item);
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
+    QCOMPARE(FolderTree::PathOf(tree.currentItem()), path);
+}
+
+// Opens menu `title` of the window's menu bar and clicks its item `text`,
+// both with the mouse.
+void ClickMenuItem(QMainWindow& window, const QString& title, const QString& text) {
+    QMenuBar* bar = window.menuBar();
+    QAction* menuAction = nullptr;
+    for (QAction* a : bar->actions()) {
+        if (a->text().remove('&') == title) menuAction = a;
+    }
+    QVERIFY(menuAction != nullptr && menuAction->menu() != nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+    QMenu* menu = menuAction->menu();
+    QTRY_VERIFY(menu->isVisible());
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions()) {
+        if (a->text().remove('&').section('\t', 0, 0) == text) item = a;
+    }
+    QVERIFY(item != nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 
 // Dark pixels: text is drawn smoothed, so its strokes are near black.
@@ -194,6 +255,55 @@ private slots:
         const QRect r = tree.visualItemRect(er);
         QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, r.center());
         QVERIFY(er->isExpanded());
+    }
+
+    // A file with a huge page is being drawn when the user picks another
+    // folder, and again when the user quits: neither waits for its page.
+    // Stopping is a matter of milliseconds; the bound is generous, and
+    // still well short of the page's decoding.
+    void aHugePageHoldsNeitherTheWindowNorExit() {
+        constexpr qint64 kStopBoundMs = 400;
+        QDir(dir_.path()).mkpath("huge");
+        QDir(dir_.path()).mkpath("small");
+        WriteHugePage(Path("huge/0-huge.tif"));
+        WriteFax(Path("huge/1-after.tif"), 400, 300, 1);
+        for (int i = 0; i < 3; ++i) WriteFax(Path(QString("small/f%1.tif").arg(i)), 400, 300, static_cast<uint32_t>(i));
+        QTemporaryDir settings;
+        auto frame = std::make_unique<shell::MainFrame>(
+            std::make_unique<platform::QtSettingsStore>(settings.filePath("viewer.ini")));
+        frame->resize(1000, 700);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        FolderTree& tree = *frame->folderBar()->tree();
+        ThumbnailList& list = *frame->folderBar()->list();
+
+        ClickFolder(tree, Path("huge"));
+        QVERIFY(list.running());
+        QTest::qWait(150);  // well inside the huge page
+        QCOMPARE(list.Picture(0).pixel(0, 0), qRgb(232, 232, 210));  // not drawn yet
+        QSignalSpy done(&list, &ThumbnailList::picturesDone);
+        QElapsedTimer clock;
+        clock.start();
+        ClickFolder(tree, Path("small"));
+        const qint64 clickMs = clock.elapsed();
+        QVERIFY2(clickMs < kStopBoundMs, qPrintable(QString("choosing a folder took %1 ms").arg(clickMs)));
+        QVERIFY(done.count() > 0 || done.wait(5000));
+        const qint64 shownMs = clock.elapsed();
+        QVERIFY2(shownMs < kStopBoundMs + 1000, qPrintable(QString("the next folder took %1 ms").arg(shownMs)));
+        QCOMPARE(list.count(), 3);
+
+        ClickFolder(tree, Path("huge"));
+        QTest::qWait(150);
+        QVERIFY(list.running());
+        clock.restart();
+        ClickMenuItem(*frame, "File", "Exit");
+        QTRY_VERIFY_WITH_TIMEOUT(!frame->isVisible(), 5000);
+        const qint64 exitMs = clock.elapsed();
+        QVERIFY2(exitMs < kStopBoundMs, qPrintable(QString("Exit took %1 ms").arg(exitMs)));
+        QVERIFY(!list.running());
+        clock.restart();
+        frame.reset();
+        QVERIFY2(clock.elapsed() < kStopBoundMs, qPrintable(QString("the window went in %1 ms").arg(clock.elapsed())));
     }
 
     void folderBarKeepsTheDividerShare() {
