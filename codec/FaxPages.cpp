@@ -183,6 +183,8 @@ static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer,
     EdgeMap edges(static_cast<uint32_t>(d.width));
     const uint32_t white[2] = {0, static_cast<uint32_t>(d.width)};
     const lines::WhiteLineCode whiteCode = lines::WhiteLineCodeFor(d.width, d.bitOrder != kMsbFirst);
+    // A local copy: the row stores may alias the decoder, not this.
+    const CancelFlag* const cancel = d.cancel;
     int result = 0;
     for (;;) {
         bool whole = false;
@@ -199,7 +201,7 @@ static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer,
         }
         if (!whole && !MhAlignedRow<Codes>(d, bits, rows, writer, result)) break;
         rows.NextRow();
-        if (d.Cancelled()) break;
+        if (IsCancelled(cancel)) break;
         Codes::Store(d, bits);
         d.AlignToByte(d.coding == kCodingMhWordAligned);
         bits = Codes::Load(d);
@@ -326,12 +328,13 @@ static int DecodeG3TwoDLines(FaxDecoder& d, BilevelPage& page, RunList& current,
     RowWriter writer;
     PageRows rows(page, writer, d.heightLimit);
     typename Codes::State bits = Codes::Load(d);
+    const CancelFlag* const cancel = d.cancel;
     int errors = 0;
     int result;
     do {
         rows.StartRow();
         result = G3TwoDLineByRuns<Codes, kDeferred>(d, bits, writer, tag, current, reference);
-    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors) && !d.Cancelled());
+    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors) && !IsCancelled(cancel));
     Codes::Store(d, bits);
     return errors;
 }
@@ -349,6 +352,8 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
     EdgeMap edges(width);
     const uint32_t white[2] = {0, width};
     const lines::WhiteLineCode whiteCode = lines::WhiteLineCodeFor(d.width, d.bitOrder != kMsbFirst);
+    // A local copy: the row stores may alias the decoder, not this.
+    const CancelFlag* const cancel = d.cancel;
     bool changes = false;
     int errors = 0;
     int result;
@@ -393,7 +398,7 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
         }
         result = G3TwoDLineByRuns<Codes, true>(d, bits, writer, tag, current, reference);
         if (result == d.width) changes = referenceAt.FromRuns(reference, d.width);
-    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors) && !d.Cancelled());
+    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors) && !IsCancelled(cancel));
     Codes::Store(d, bits);
     return errors;
 }
@@ -468,11 +473,12 @@ static int DecodeG4Lines(FaxDecoder& d, BilevelPage& page, RunList& current, Run
     RowWriter writer;
     PageRows rows(page, writer, d.heightLimit);
     typename Codes::State bits = Codes::Load(d);
+    const CancelFlag* const cancel = d.cancel;
     int result = 0;
     do {
         rows.StartRow();
     } while (G4LineByRuns<Codes, kDeferred>(d, bits, rows, writer, current, reference, page.height, result) &&
-             !d.Cancelled());
+             !IsCancelled(cancel));
     Codes::Store(d, bits);
     return result;
 }
@@ -489,9 +495,11 @@ static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current,
     const auto width = static_cast<uint32_t>(d.width);
     EdgeMap edges(width);
     bool changes = referenceAt.FromRuns(reference, d.width);
+    // A local copy: the row stores may alias the decoder, not this.
+    const CancelFlag* const cancel = d.cancel;
     int result = 0;
     for (;;) {
-        if (d.Cancelled()) break;
+        if (IsCancelled(cancel)) break;
         rows.StartRow();
         if (changes) {
             // A white line under a white one, the commonest line of a fax

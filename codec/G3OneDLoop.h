@@ -72,6 +72,7 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
     // lines are tried only when the change list could be had.
     bool lineStart = true;
     bool tryWhole = kWholeLines;
+    const CancelFlag* const cancel = d.cancel;  // the row stores may alias d
     ChangeList line;
     EdgeMap edges(kWholeLines ? static_cast<uint32_t>(width) : 0);
     const uint32_t white[2] = {0, static_cast<uint32_t>(width)};
@@ -125,7 +126,7 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
     };
     for (;;) {
         if (lineStart) {
-            if (d.Cancelled()) break;
+            if (IsCancelled(cancel)) break;
             // At a line's start the copy and the writer agree, so a whole
             // line is drawn with the writer itself and the sink told at
             // once: copying the writer just after its fields were stored

@@ -67,7 +67,9 @@ void ClickFolder(FolderTree& tree, const QString& path) {
         return item != nullptr;
     }());
     tree.scrollToItem(item);
-    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, tree.visualItemRect(item).center());
+    const QRect line = tree.visualItemRect(item);
+    QVERIFY(line.left() + 8 < tree.viewport()->width());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(line.left() + 8, line.center().y()));
     QCOMPARE(FolderTree::PathOf(tree.currentItem()), path);
 }
 
@@ -274,6 +276,7 @@ private slots:
         frame->resize(1000, 700);
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame.get()));
+        frame->folderBar()->setSizes({400, 600});  // deep temporary folders need the room
         FolderTree& tree = *frame->folderBar()->tree();
         ThumbnailList& list = *frame->folderBar()->list();
 
@@ -285,6 +288,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         ClickFolder(tree, Path("small"));
+        if (QTest::currentTestFailed()) return;
         const qint64 clickMs = clock.elapsed();
         QVERIFY2(clickMs < kStopBoundMs, qPrintable(QString("choosing a folder took %1 ms").arg(clickMs)));
         QVERIFY(done.count() > 0 || done.wait(5000));
@@ -304,6 +308,75 @@ private slots:
         clock.restart();
         frame.reset();
         QVERIFY2(clock.elapsed() < kStopBoundMs, qPrintable(QString("the window went in %1 ms").arg(clock.elapsed())));
+    }
+
+    // 300 files at the large size would hold 270 MB of pictures: those in
+    // view and near it are kept, the rest only within a budget, and a
+    // picture let go is drawn again when the user scrolls back to it.
+    // Leaving the folder lets go of every picture.
+    void largePicturesAreKeptNearTheViewOnly() {
+        constexpr int kFiles = 300;
+        QDir(dir_.path()).mkpath("large/many");
+        QDir(dir_.path()).mkpath("large/none");
+        for (int i = 0; i < kFiles; ++i) {
+            WriteFax(Path(QString("large/many/f%1.tif").arg(i, 3, 10, QChar('0'))), 400, 300, static_cast<uint32_t>(i));
+        }
+        QTemporaryDir settings;
+        shell::MainFrame frame(std::make_unique<platform::QtSettingsStore>(settings.filePath("viewer.ini")));
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.folderBar()->setSizes({400, 600});  // deep temporary folders need the room
+        FolderTree& tree = *frame.folderBar()->tree();
+        ThumbnailList& list = *frame.folderBar()->list();
+        ClickFolder(tree, Path("large/many"));
+        if (QTest::currentTestFailed()) return;
+        QSignalSpy done(&list, &ThumbnailList::picturesDone);
+        frame.UpdateCommandStates();
+        ClickMenuItem(frame, "View", "Large Thumbnail");
+        QCOMPARE(list.cellSize(), QSize(470, 480));
+        QVERIFY(done.wait(60000));
+        const QRgb frameColour = qRgb(201, 201, 201);
+        const int64_t picture = 470 * 480 * 4;
+        const auto CheckBound = [&] {
+            const ThumbnailList::ItemRange shown = list.ShownItems();
+            QVERIFY(shown.last >= shown.first);
+            // The view and a screenful either side, and the budget.
+            const int64_t nearView = 3 * int64_t{shown.last - shown.first + 1} * picture;
+            QVERIFY2(list.KeptBytes() <= ThumbnailList::kCachedPictureBytes + nearView,
+                     qPrintable(QString("%1 pictures kept").arg(list.KeptPictures())));
+            QCOMPARE(list.KeptBytes(), list.KeptPictures() * picture);
+            for (int i = shown.first; i <= shown.last; ++i) QCOMPARE(list.Picture(i).pixel(0, 0), frameColour);
+        };
+        CheckBound();
+        QVERIFY(list.KeptPictures() < kFiles / 2);
+
+        // Down the list with the keyboard, five items at a time: every
+        // item that comes into view shows its picture, drawn again where
+        // it was let go.
+        list.setFocus();
+        QTest::keyClick(&list, Qt::Key_Home);
+        int redrawn = 0;
+        for (int step = 0; step < 30; ++step) {
+            for (int k = 0; k < 5; ++k) QTest::keyClick(&list, Qt::Key_Down);
+            const ThumbnailList::ItemRange shown = list.ShownItems();
+            for (int i = shown.first; i <= shown.last; ++i) redrawn += list.Picture(i).pixel(0, 0) != frameColour;
+            QTRY_VERIFY_WITH_TIMEOUT([&] {
+                const ThumbnailList::ItemRange now = list.ShownItems();
+                for (int i = now.first; i <= now.last; ++i) {
+                    if (list.Picture(i).pixel(0, 0) != frameColour) return false;
+                }
+                return now.last >= now.first;
+            }(), 10000);
+            CheckBound();
+        }
+        QVERIFY(list.ShownItems().first > 100);
+        QVERIFY(redrawn > 0);  // the middle of the list had been let go
+
+        ClickFolder(tree, Path("large/none"));
+        QCOMPARE(list.count(), 0);
+        QCOMPARE(list.KeptPictures(), 0);
+        QCOMPARE(list.KeptBytes(), int64_t{0});
     }
 
     void folderBarKeepsTheDividerShare() {
