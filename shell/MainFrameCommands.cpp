@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -25,6 +26,15 @@
 namespace quillon::shell {
 
 namespace {
+
+// What the page view says when a file gives nothing to open: a file of
+// the folder listing may have been deleted or renamed since it was read.
+QString OpenFailureText(const std::string& path) {
+    const QFileInfo info(QString::fromStdString(path));
+    if (!info.exists()) return info.fileName() + " cannot be opened: the file no longer exists.";
+    if (!info.isReadable()) return info.fileName() + " cannot be opened: the file cannot be read.";
+    return info.fileName() + " cannot be opened.";
+}
 
 QString OpenFilterString() {
     QStringList filters;
@@ -110,10 +120,16 @@ int MainFrame::OpenInView(const std::string& path) {
     currentPage = 0;
     if (folderIndex < 0) folderIndex = 0;
     currentKind = ClassifyFile(path);
-    viewDocument_.Open(path, currentKind);
+    const bool opened = viewDocument_.Open(path, currentKind) >= 0;
     currentPage = 0;
     RefreshViewStatus();
     LayOutView();
+    if (!opened) {
+        // No page and no count to show, and the reason instead.
+        status_->SetPage(QString());
+        pageView_->SetNotice(OpenFailureText(path));
+        pageView_->viewport()->update();
+    }
     QApplication::restoreOverrideCursor();
     recent_.Add(path);
     RebuildRecentMenu();

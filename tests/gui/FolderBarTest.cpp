@@ -16,6 +16,8 @@
 #include "folderbar/ThumbnailRules.h"
 #include "platform/QtSettingsStore.h"
 #include "shell/MainFrame.h"
+#include "shell/PageView.h"
+#include "shell/StatusFields.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/TiffBuilder.h"
@@ -25,13 +27,15 @@ using namespace quillon::folderbar;
 
 namespace {
 
-void WriteFax(const QString& path, int width, int height, uint32_t seed) {
+void WriteFax(const QString& path, int width, int height, uint32_t seed, int pages = 1) {
     testing::TiffBuilder b;
     testing::EncodeOptions o;
     o.scheme = testing::Scheme::kG4;
-    b.AddPage(testing::FaxPage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 4,
-                               static_cast<uint32_t>(height),
-                               {testing::Encode(testing::PatternRows(width, height, seed), o)}));
+    for (int i = 0; i < pages; ++i) {
+        b.AddPage(testing::FaxPage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 4,
+                                   static_cast<uint32_t>(height),
+                                   {testing::Encode(testing::PatternRows(width, height, seed), o)}));
+    }
     testing::WriteFileBytes(path.toStdString(), b.Build());
 }
 
@@ -91,6 +95,15 @@ void ClickMenuItem(QMainWindow& window, const QString& title, const QString& tex
     }
     QVERIFY(item != nullptr);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+}
+
+// Double-clicks item `index` of the list, as a user opens a file.
+void DoubleClickItem(ThumbnailList& list, int index) {
+    list.scrollToItem(list.item(index));
+    const QPoint at = list.visualItemRect(list.item(index)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(list.lastChanged(), index);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
 }
 
 // Dark pixels: text is drawn smoothed, so its strokes are near black.
@@ -377,6 +390,41 @@ private slots:
         QCOMPARE(list.count(), 0);
         QCOMPARE(list.KeptPictures(), 0);
         QCOMPARE(list.KeptBytes(), int64_t{0});
+    }
+
+    // A listed file deleted behind the viewer's back: opening it shows no
+    // page, no page count of the file before, and says why.
+    void aDeletedFileOpensAsNoPageAndSaysWhy() {
+        QDir(dir_.path()).mkpath("gone");
+        WriteFax(Path("gone/a.tif"), 400, 300, 1, 5);
+        WriteFax(Path("gone/b.tif"), 400, 300, 2);
+        QTemporaryDir settings;
+        shell::MainFrame frame(std::make_unique<platform::QtSettingsStore>(settings.filePath("viewer.ini")));
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.folderBar()->setSizes({400, 600});
+        ThumbnailList& list = *frame.folderBar()->list();
+        QSignalSpy done(&list, &ThumbnailList::picturesDone);
+        ClickFolder(*frame.folderBar()->tree(), Path("gone"));
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(done.count() > 0 || done.wait(10000));
+        const int a = list.item(0)->text() == "a.tif" ? 0 : 1;
+        DoubleClickItem(list, a);
+        QCOMPARE(frame.viewMode, 1);
+        QCOMPARE(frame.statusFields()->page(), QString(" 1 (Total: 5)"));
+        QVERIFY(!frame.pageView()->bitmap().isNull());
+
+        frame.UpdateCommandStates();
+        ClickMenuItem(frame, "View", "Folder Bar");
+        QCOMPARE(frame.viewMode, 0);
+        QVERIFY(QFile::remove(Path("gone/b.tif")));
+        DoubleClickItem(list, 1 - a);
+        QCOMPARE(frame.viewMode, 1);
+        QVERIFY(frame.pageView()->bitmap().isNull());
+        QVERIFY2(!frame.statusFields()->page().contains("Total: 5"), qPrintable(frame.statusFields()->page()));
+        QCOMPARE(frame.viewDocument().pageCount, 0);
+        QCOMPARE(frame.pageView()->notice(), QString("b.tif cannot be opened: the file no longer exists."));
     }
 
     void folderBarKeepsTheDividerShare() {
