@@ -1,9 +1,11 @@
 #include "folderbar/FolderListing.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
 #include "document/FaxFileKind.h"
+#include "folderbar/ThumbnailRules.h"
 
 namespace quillon::folderbar {
 
@@ -20,6 +22,7 @@ std::vector<std::string> ListFaxFiles(const std::string& folder) {
         if (kind == kKindRaw || kind == kKindNeverFax) continue;
         names.push_back(name);
     }
+    std::sort(names.begin(), names.end(), NaturalNameLess);
     return names;
 }
 

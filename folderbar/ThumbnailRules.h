@@ -30,6 +30,14 @@ PageRect FitPageInCell(int cellWidth, int cellHeight, int pageWidth, int pageHei
 std::vector<uint8_t> ReduceBlackWins(const BilevelPage& page, int width, int height,
                                      const CancelFlag* cancel = nullptr);
 
+// The order the folder bar lists names in, as people count: runs of
+// digits compare by their value ("2" before "10"), everything else by its
+// case-folded character (ASCII, Latin-1, Latin Extended-A, Greek and
+// Cyrillic letters; bytes that are no UTF-8 by themselves). Names equal
+// that way ("a01" and "a1", "A" and "a") go by their bytes, so that the
+// order is total and the same on every listing.
+bool NaturalNameLess(const std::string& a, const std::string& b);
+
 // "%d,%d,%d,%d,%d": page count, bits per pixel, width, height, coding of
 // the first page; five zeros for a file without a page.
 std::string ItemSummary(int pageCount, const BilevelPage* firstPage);

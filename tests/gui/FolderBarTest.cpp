@@ -427,6 +427,40 @@ private slots:
         QCOMPARE(frame.pageView()->notice(), QString("b.tif cannot be opened: the file no longer exists."));
     }
 
+    // The list goes by name as people count, whatever order the files
+    // were made in, and keeps that order when files are added.
+    void thumbnailsAreListedInNaturalOrder() {
+        QDir(dir_.path()).mkpath("order");
+        for (const char* name : {"a.tif", "2.tif", "1.tif", "20.tif", "B.tif", "c.tif", "10.tif"}) {
+            testing::WriteFileBytes(Path(QString("order/") + name).toStdString(), {});
+        }
+        QTemporaryDir settings;
+        shell::MainFrame frame(std::make_unique<platform::QtSettingsStore>(settings.filePath("viewer.ini")));
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.folderBar()->setSizes({400, 600});
+        FolderTree& tree = *frame.folderBar()->tree();
+        ThumbnailList& list = *frame.folderBar()->list();
+        const auto Shown = [&] {
+            QStringList names;
+            for (int i = 0; i < list.count(); ++i) names << list.item(i)->text();
+            return names;
+        };
+        ClickFolder(tree, Path("order"));
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(Shown(), QStringList({"1.tif", "2.tif", "10.tif", "20.tif", "a.tif", "B.tif", "c.tif"}));
+        // Added files take their places; the others keep theirs.
+        testing::WriteFileBytes(Path("order/3.tif").toStdString(), {});
+        testing::WriteFileBytes(Path("order/b2.tif").toStdString(), {});
+        QDir(dir_.path()).mkpath("order/sub");
+        ClickFolder(tree, Path("order/sub"));
+        ClickFolder(tree, Path("order"));
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(Shown(),
+                 QStringList({"1.tif", "2.tif", "3.tif", "10.tif", "20.tif", "a.tif", "B.tif", "b2.tif", "c.tif"}));
+    }
+
     void folderBarKeepsTheDividerShare() {
         FolderBar bar;
         bar.resize(1000, 600);
