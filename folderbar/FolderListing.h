@@ -12,4 +12,9 @@ namespace quillon::folderbar {
 
 std::vector<std::string> ListFaxFiles(const std::string& folder);
 
+// Why the files of `folder` cannot be listed ("permission denied", "it no
+// longer exists"), or empty when they can: an empty list alone does not
+// tell an empty folder from one that could not be read.
+std::string FolderReadProblem(const std::string& folder);
+
 }  // namespace quillon::folderbar

@@ -2,12 +2,15 @@
 
 #include <QFileInfo>
 #include <QHelpEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimeZone>
 #include <QToolTip>
+
+#include "folderbar/FolderListing.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -117,6 +120,12 @@ void ThumbnailList::Start() {
     arrived_.assign(count, 0);
     setUpdatesEnabled(true);
     ScheduleViewCheck();
+    emptyNote_.clear();
+    if (count == 0 && !folder_.isEmpty()) {
+        const std::string why = FolderReadProblem(folder_.toStdString());
+        if (!why.empty()) emptyNote_ = "This folder cannot be read: " + QString::fromStdString(why) + ".";
+    }
+    viewport()->update();
     if (count == 0) {
         emit picturesDone();
         return;
@@ -272,6 +281,15 @@ void ThumbnailList::CheckView() {
     }
     if (worker_ || !retiring_.empty()) return;
     LaunchWorker(false, std::move(wanted));
+}
+
+void ThumbnailList::paintEvent(QPaintEvent* event) {
+    QListWidget::paintEvent(event);
+    if (count() != 0 || emptyNote_.isEmpty()) return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    painter.drawText(viewport()->rect().adjusted(12, 12, -12, -12), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                     emptyNote_);
 }
 
 void ThumbnailList::resizeEvent(QResizeEvent* event) {

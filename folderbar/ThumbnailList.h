@@ -45,6 +45,9 @@ public:
     QImage Picture(int index) const;
     // Pictures held, and the bytes they take.
     int KeptPictures() const { return static_cast<int>(kept_.size()); }
+    // What the list says across its empty view: why its folder could not
+    // be read (empty for a folder that was read).
+    const QString& emptyNote() const { return emptyNote_; }
     int64_t KeptBytes() const { return keptBytes_; }
 
     // What pictures of items out of view may take.
@@ -71,6 +74,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -113,6 +117,7 @@ private:
     ItemRange keep_;
     // Items asked of the worker again and not yet arrived.
     std::set<int> asked_;
+    QString emptyNote_;
     QImage placeholder_;
     QIcon placeholderIcon_;
 };
