@@ -6,8 +6,10 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <fstream>
+#include <unistd.h>
 
 #include "folderbar/FolderBar.h"
 #include "folderbar/FolderListing.h"
@@ -257,14 +259,18 @@ private slots:
         QCOMPARE(selected.count(), 1);
         QCOMPARE(selected.takeFirst().at(0).toString(), Path("deep/er"));
         QTreeWidgetItem* er = tree.currentItem();
-        // Read only on its first expansion: a folder made later is not shown.
+        // Read only on its first expansion: a folder made later is not
+        // shown. Its button comes with the answers of its level, and its
+        // folders after the expansion, from the probing thread.
         QCOMPARE(er->childCount(), 0);
-        QCOMPARE(er->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+        QTRY_COMPARE(er->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
         tree.expandItem(er);
-        QCOMPARE(er->childCount(), 1);
+        QTRY_COMPARE(er->childCount(), 1);
+        QTRY_VERIFY(!tree.probing());
         QDir(dir_.path()).mkpath("deep/er/later");
         tree.collapseItem(er);
         tree.expandItem(er);
+        QTest::qWait(50);
         QCOMPARE(er->childCount(), 1);
         // A double-click neither opens nor closes.
         const QRect r = tree.visualItemRect(er);
@@ -459,6 +465,116 @@ private slots:
         if (QTest::currentTestFailed()) return;
         QCOMPARE(Shown(),
                  QStringList({"1.tif", "2.tif", "3.tif", "10.tif", "20.tif", "a.tif", "B.tif", "b2.tif", "c.tif"}));
+    }
+
+    // A level of 3000 folders: opening it returns at once, the window
+    // keeps answering while the folders are asked about, and every folder
+    // ends with the expand button its contents call for.
+    void aWideLevelFillsWithoutHoldingTheWindow() {
+        constexpr int kFolders = 3000;
+        QDir(dir_.path()).mkpath("wide");
+        for (int i = 0; i < kFolders; ++i) {
+            const QString name = QString("wide/d%1").arg(i, 4, 10, QChar('0'));
+            QDir(dir_.path()).mkpath(i % 10 == 0 ? name + "/inner" : name);
+        }
+        FolderTree tree;
+        tree.resize(400, 600);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QVERIFY(tree.SelectPath(Path("wide")));
+        QTreeWidgetItem* wide = tree.currentItem();
+        QTRY_VERIFY(!tree.probing());
+        QCOMPARE(wide->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+
+        QElapsedTimer clock;
+        qint64 lastTick = 0, largestGap = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(5);
+        connect(&heartbeat, &QTimer::timeout, this, [&] {
+            largestGap = std::max(largestGap, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+        });
+        clock.start();
+        heartbeat.start();
+        tree.setFocus();
+        QTest::keyClick(&tree, Qt::Key_Plus);  // opens the current folder
+        const qint64 openMs = clock.elapsed();
+        QVERIFY(wide->isExpanded());
+        QTRY_VERIFY_WITH_TIMEOUT(!tree.probing(), 60000);
+        heartbeat.stop();
+        qInfo("opening took %lld ms; filled in %lld ms; largest gap %lld ms", openMs, clock.elapsed(), largestGap);
+        // Asking 3000 folders on the GUI thread took some 200 ms here, and
+        // seconds on slower disks; adding the folders takes a few ms.
+#ifdef NDEBUG
+        constexpr qint64 kLargestGapMs = 150;
+#else
+        constexpr qint64 kLargestGapMs = 500;  // unoptimised or sanitized
+#endif
+        QVERIFY2(openMs < 100, qPrintable(QString("opening the level took %1 ms").arg(openMs)));
+        QVERIFY2(largestGap < kLargestGapMs, qPrintable(QString("the window stood still for %1 ms").arg(largestGap)));
+        QCOMPARE(wide->childCount(), kFolders);
+        for (int i = 0; i < kFolders; i += 7) {
+            QTreeWidgetItem* child = wide->child(i);
+            QCOMPARE(child->text(0), QString("d%1").arg(i, 4, 10, QChar('0')));
+            QCOMPARE(child->childIndicatorPolicy(), i % 10 == 0 ? QTreeWidgetItem::ShowIndicator
+                                                                : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+        }
+    }
+
+    // A folder that cannot be read says so across the list, and one that
+    // is a symbolic link shows it in the tree and names its target.
+    void unreadableFoldersSaySoAndLinksAreMarked() {
+        QDir(dir_.path()).mkpath("places/locked");
+        QDir(dir_.path()).mkpath("places/real");
+        QDir(dir_.path()).mkpath("places/vanishing");
+        WriteFax(Path("places/locked/a.tif"), 400, 300, 1);
+        QVERIFY(QFile::link(Path("places/real"), Path("places/linked")));
+        QVERIFY(QFile::setPermissions(Path("places/locked"), {}));
+        QTemporaryDir settings;
+        shell::MainFrame frame(std::make_unique<platform::QtSettingsStore>(settings.filePath("viewer.ini")));
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.folderBar()->setSizes({400, 600});
+        FolderTree& tree = *frame.folderBar()->tree();
+        ThumbnailList& list = *frame.folderBar()->list();
+
+        ClickFolder(tree, Path("places/real"));
+        if (QTest::currentTestFailed()) return;
+        QTRY_VERIFY(!tree.probing());
+        QTreeWidgetItem* places = tree.currentItem()->parent();
+        QTreeWidgetItem* real = nullptr;
+        QTreeWidgetItem* linked = nullptr;
+        for (int i = 0; i < places->childCount(); ++i) {
+            if (places->child(i)->text(0) == "real") real = places->child(i);
+            if (places->child(i)->text(0) == "linked") linked = places->child(i);
+        }
+        QVERIFY(real != nullptr && linked != nullptr);
+        QCOMPARE(linked->toolTip(0), "Link to " + Path("places/real"));
+        QVERIFY(real->toolTip(0).isEmpty());
+        QVERIFY(linked->icon(0).pixmap(16, 16).toImage() != real->icon(0).pixmap(16, 16).toImage());
+        QCOMPARE(list.emptyNote(), QString());  // an empty folder is no fault
+
+        // Without the right to read it: as another user when this runs as
+        // root, whom no permission keeps out.
+        const uid_t user = geteuid();
+        if (user == 0) QVERIFY(seteuid(65534) == 0);
+        ClickFolder(tree, Path("places/locked"));
+        if (user == 0) QVERIFY(seteuid(0) == 0);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(list.count(), 0);
+        QCOMPARE(list.emptyNote(), QString("This folder cannot be read: permission denied."));
+        const QImage shown = list.viewport()->grab().toImage();
+        int dark = 0;
+        for (int y = 0; y < std::min(shown.height(), 60); ++y) {
+            for (int x = 0; x < shown.width(); ++x) dark += qGray(shown.pixel(x, y)) < 96;
+        }
+        QVERIFY(dark > 20);  // the words are on the screen
+
+        QVERIFY(QDir(Path("places/vanishing")).removeRecursively());
+        ClickFolder(tree, Path("places/vanishing"));
+        QCOMPARE(list.emptyNote(), QString("This folder cannot be read: it no longer exists."));
+        QVERIFY(QFile::setPermissions(Path("places/locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
     void folderBarKeepsTheDividerShare() {
