@@ -126,7 +126,7 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
     };
     for (;;) {
         if (lineStart) {
-            if (IsCancelled(cancel)) break;
+            if (IsCancelled(cancel)) [[unlikely]] break;
             // At a line's start the copy and the writer agree, so a whole
             // line is drawn with the writer itself and the sink told at
             // once: copying the writer just after its fields were stored
