@@ -352,9 +352,12 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
     EdgeMap edges(width);
     const uint32_t white[2] = {0, width};
     const lines::WhiteLineCode whiteCode = lines::WhiteLineCodeFor(d.width, d.bitOrder != kMsbFirst);
-    // A local copy: the row stores may alias the decoder, not this.
+    // A local copy: the row stores may alias the decoder, not this. As
+    // for Group 4, the flag is looked at after each line but white ones
+    // under white, and after every 256th of those.
     const CancelFlag* const cancel = d.cancel;
     bool changes = false;
+    bool stop = false;
     int errors = 0;
     int result;
     do {
@@ -370,12 +373,14 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
                          : next == kLineOutOfData   ? kLineEndOfData
                                                     : kLineInvalidCode;
                 writer.PutChanges(referenceAt.at.data(), 1, d.pixelSense);
+                stop = (page.height & 255) == 0 && IsCancelled(cancel);
                 continue;
             }
             if (lines::ChangeLine<Codes, false>(bits, referenceAt, currentAt, d.width, edges)) {
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 result = d.width;
                 changes = BecomeReference(currentAt, referenceAt, reference, width);
+                stop = IsCancelled(cancel);
                 continue;
             }
             edges.Clear();
@@ -386,19 +391,22 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
                 result = d.width;
                 referenceAt.SetAllWhite(width);
                 changes = true;
+                stop = (page.height & 255) == 0 && IsCancelled(cancel);
                 continue;
             }
             if (lines::OneDimensionalChangeLine<Codes, false>(bits, currentAt, d.width, edges)) {
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 result = d.width;
                 changes = BecomeReference(currentAt, referenceAt, reference, width);
+                stop = IsCancelled(cancel);
                 continue;
             }
             edges.Clear();
         }
         result = G3TwoDLineByRuns<Codes, true>(d, bits, writer, tag, current, reference);
         if (result == d.width) changes = referenceAt.FromRuns(reference, d.width);
-    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors) && !IsCancelled(cancel));
+        stop = IsCancelled(cancel);
+    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors) && !stop);
     Codes::Store(d, bits);
     return errors;
 }
