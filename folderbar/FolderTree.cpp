@@ -83,7 +83,17 @@ using Delivery = std::function<void(QList<FolderEntry>, bool last)>;
 
 // The probing thread: the level's folders at once, then the answers in
 // batches, at least one every 50 ms while they come.
-void Probe(const QString& folder, QList<FolderEntry> entries, const Delivery& deliver) {
+void Probe(const QString& folder, QList<FolderEntry> entries, bool media, const Delivery& deliver) {
+    if (media) {
+        // Reading the mounts asks every one of them for its state.
+        QList<FolderEntry> volumes;
+        for (const QStorageInfo& volume : MountedMedia()) {
+            FolderEntry entry{volume.displayName(), volume.rootPath(), {}, true, true, true};
+            entry.medium = IsNetworkFileSystem(volume.fileSystemType()) ? FolderEntry::kNetwork : FolderEntry::kRemovable;
+            volumes.append(entry);
+        }
+        deliver(volumes, false);
+    }
     if (!folder.isEmpty()) {
         QList<FolderEntry> listed = ListFolders(folder);
         deliver(listed, false);
@@ -207,18 +217,14 @@ void FolderTree::SetUp() {
     };
     place("Home", QDir::homePath(), false, ThemeIcon("user-home", QStyle::SP_DirHomeIcon));
     place("File System", QDir::rootPath(), false, ThemeIcon("drive-harddisk", QStyle::SP_DriveHDIcon));
-    for (const QStorageInfo& volume : MountedMedia()) {
-        const bool network = IsNetworkFileSystem(volume.fileSystemType());
-        place(volume.displayName(), volume.rootPath(), true,
-              network ? ThemeIcon("folder-remote", QStyle::SP_DriveNetIcon)
-                      : ThemeIcon("drive-removable-media", QStyle::SP_DriveFDIcon));
-    }
     expandItem(root_);
     blockSignals(false);
-    StartProbe(root_, QString(), places);
+    // Mounted media follow from the probing thread.
+    StartProbe(root_, QString(), places, true);
 }
 
-void FolderTree::StartProbe(QTreeWidgetItem* item, const QString& folder, const QList<FolderEntry>& known) {
+void FolderTree::StartProbe(QTreeWidgetItem* item, const QString& folder, const QList<FolderEntry>& known,
+                            bool media) {
     const uint64_t request = nextRequest_++;
     requests_[request] = item;
     QPointer<FolderTree> self(this);
@@ -229,20 +235,23 @@ void FolderTree::StartProbe(QTreeWidgetItem* item, const QString& folder, const 
         }, Qt::QueuedConnection);
     };
     // Detached: a folder that never answers must not hold the exit.
-    std::thread([folder, known, deliver = std::move(deliver)] { Probe(folder, known, deliver); }).detach();
+    std::thread([folder, known, media, deliver = std::move(deliver)] { Probe(folder, known, media, deliver); })
+        .detach();
 }
 
 void FolderTree::TakeEntries(uint64_t request, const QList<FolderEntry>& entries, bool last) {
     const auto found = requests_.find(request);
     if (found == requests_.end()) return;
     QTreeWidgetItem* item = found->second;
-    const QIcon folderIcon = ThemeIcon("folder", QStyle::SP_DirIcon);
+    const QIcon icons[] = {ThemeIcon("folder", QStyle::SP_DirIcon),
+                           ThemeIcon("drive-removable-media", QStyle::SP_DriveFDIcon),
+                           ThemeIcon("folder-remote", QStyle::SP_DriveNetIcon)};
     QHash<QString, QTreeWidgetItem*>& known = children_[item];
     setUpdatesEnabled(false);
     for (const FolderEntry& entry : entries) {
         QTreeWidgetItem* child = known.value(entry.path);
         if (child == nullptr) {
-            AddChild(item, entry, folderIcon);
+            AddChild(item, entry, icons[entry.medium]);
         } else if (entry.probed) {
             ApplyAnswers(child, entry);
         }

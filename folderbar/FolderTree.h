@@ -35,6 +35,8 @@ struct FolderEntry {
     bool probed = false;  // the two answers below are known
     bool slow = false;
     bool hasSubfolders = false;
+    // Mounted media among the root's places: their own icons.
+    enum Medium { kFolder, kRemovable, kNetwork } medium = kFolder;
 };
 
 class FolderTree : public QTreeWidget {
@@ -65,9 +67,11 @@ private:
     void Populate(QTreeWidgetItem* item);
     // The same with the item's folders listed here and now.
     void PopulateNow(QTreeWidgetItem* item);
-    // Starts a probing thread: it lists `folder` (unless empty) and then
-    // answers for each folder of the level, `known` ones included.
-    void StartProbe(QTreeWidgetItem* item, const QString& folder, const QList<FolderEntry>& known);
+    // Starts a probing thread: it lists `folder` (unless empty), or with
+    // `media` the mounted media, and then answers for each folder of the
+    // level, `known` ones included.
+    void StartProbe(QTreeWidgetItem* item, const QString& folder, const QList<FolderEntry>& known,
+                    bool media = false);
     // Results of a probing thread: new folders are added, answers
     // applied; `last` ends the level.
     void TakeEntries(uint64_t request, const QList<FolderEntry>& entries, bool last);
