@@ -1,18 +1,24 @@
 // Thumbnails: how many pictures of A4 fine pages the worker makes per
-// second, and the longest the GUI thread waits while it runs.
+// second, the longest the GUI thread waits while it runs, and what a
+// folder of 2000 files at the large size makes the viewer hold.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
+#include "folderbar/FolderBar.h"
 #include "folderbar/FolderListing.h"
 #include "folderbar/ThumbnailList.h"
 #include "folderbar/ThumbnailWorker.h"
@@ -116,6 +122,123 @@ void BM_ThumbnailListStall(benchmark::State& state) {
     state.counters["pictures"] = static_cast<double>(names.size());
 }
 BENCHMARK(BM_ThumbnailListStall)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// ---- a large folder at the large size ---------------------------------
+
+constexpr int kLargeFolderFiles = 2000;
+constexpr int64_t kLargeFolderBudgetBytes = int64_t{400} << 20;
+
+int64_t StatusBytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, n, field) == 0) return std::stoll(line.substr(n)) * 1024;
+    }
+    return -1;
+}
+
+// Resets the kernel's peak-RSS mark (Linux 4.0 on), so that the peak read
+// afterwards is this phase's; false when it could not.
+bool ResetPeakRss() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5" << std::flush;
+    return static_cast<bool>(clear);
+}
+
+// 2000 A4 fine pages, Group 4: eight different pages, each written 250
+// times, so that the folder is quick to make and every file still costs
+// a whole decoding.
+QString LargeFolder() {
+    static QTemporaryDir dir;
+    static const bool made = [] {
+        std::vector<std::vector<uint8_t>> files;
+        for (uint32_t seed = 0; seed < 8; ++seed) {
+            testing::EncodeOptions o;
+            o.scheme = testing::Scheme::kG4;
+            testing::TiffBuilder b;
+            b.AddPage(testing::FaxPage(1728, 2200, 4, 2200, {testing::Encode(testing::PatternRows(1728, 2200, seed), o)}));
+            files.push_back(b.Build());
+        }
+        for (int i = 0; i < kLargeFolderFiles; ++i) {
+            const QString name = dir.filePath(QString("fax%1.tif").arg(i, 4, 10, QChar('0')));
+            testing::WriteFileBytes(name.toStdString(), files[static_cast<size_t>(i) % files.size()]);
+        }
+        return true;
+    }();
+    (void)made;
+    return dir.path();
+}
+
+// Runs the event loop until every item in view shows its picture.
+void WaitForShownPictures(folderbar::ThumbnailList& list) {
+    const QRgb frame = qRgb(201, 201, 201);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const auto shown = list.ShownItems();
+        bool all = shown.last >= shown.first;
+        for (int i = shown.first; all && i <= shown.last; ++i) all = list.Picture(i).pixel(0, 0) == frame;
+        if (all) return;
+    }
+}
+
+// The folder bar as the user has it: a 1280 x 1024 window, the large
+// size, every picture drawn, then the list scrolled to its end and back
+// a screenful at a time. The peak resident size of the whole process
+// over all that must stay under 400 MB; without a bound on the pictures
+// it is past 2 GB. Then another folder is chosen, and what stays is
+// measured too.
+void BM_LargeFolderMemory(benchmark::State& state) {
+    const QString folder = LargeFolder();
+    const auto names = folderbar::ListFaxFiles(folder.toStdString());
+    const std::vector<std::string> none;
+    double peak = 0, growth = 0, afterLeaving = 0, kept = 0, keptMb = 0;
+    bool peakReset = false;
+    for (auto _ : state) {
+        folderbar::SummaryList summaries;
+        folderbar::FolderBar bar;
+        bar.resize(1280, 1024);
+        bar.show();
+        QCoreApplication::processEvents();
+        peakReset = ResetPeakRss();
+        const int64_t before = StatusBytes("VmRSS:");
+        bar.SetListing(folder.toStdString(), names, &summaries);
+        folderbar::ThumbnailList& list = *bar.list();
+        QEventLoop loop;
+        QObject::connect(&list, &folderbar::ThumbnailList::picturesDone, &loop, &QEventLoop::quit);
+        bar.SetCellSize(470, 480);
+        loop.exec();
+        QScrollBar* scroll = list.verticalScrollBar();
+        for (int at = 0; at <= scroll->maximum(); at += scroll->pageStep()) {
+            scroll->setValue(at);
+            WaitForShownPictures(list);
+        }
+        for (int at = scroll->maximum(); at >= 0; at -= scroll->pageStep()) {
+            scroll->setValue(at);
+            WaitForShownPictures(list);
+        }
+        kept = list.KeptPictures();
+        keptMb = static_cast<double>(list.KeptBytes()) / (1 << 20);
+        peak = static_cast<double>(StatusBytes("VmHWM:"));
+        growth = peak - static_cast<double>(before);
+        bar.SetListing(folder.toStdString(), none, &summaries);
+        bar.Start();
+        QCoreApplication::processEvents();
+        afterLeaving = static_cast<double>(StatusBytes("VmRSS:") - before);
+    }
+    const double mb = 1 << 20;
+    state.counters["files"] = static_cast<double>(names.size());
+    state.counters["peak_rss_MB"] = peak / mb;
+    state.counters["peak_growth_MB"] = growth / mb;
+    state.counters["pictures_kept"] = kept;
+    state.counters["pictures_kept_MB"] = keptMb;
+    state.counters["rss_growth_after_leaving_MB"] = afterLeaving / mb;
+    if (!peakReset) state.SetLabel("peak not reset: the process's peak so far");
+    if (peak >= static_cast<double>(kLargeFolderBudgetBytes)) state.SkipWithError("peak RSS over the 400 MB budget");
+}
+BENCHMARK(BM_LargeFolderMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

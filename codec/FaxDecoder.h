@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "codec/BilevelPage.h"
+#include "codec/CancelFlag.h"
 #include "codec/CodeTrees.h"
 #include "codec/Limits.h"
 #include "codec/RunList.h"
@@ -123,6 +124,10 @@ public:
     // codes, for data where the seam between two pages may read as one
     // (raw Group 4 streams).
     uint8_t uncompressedMode = 1;
+    // Looked at once per row by the page decoders: when raised, the page
+    // ends after the row in hand (CancelFlag.h).
+    const CancelFlag* cancel = nullptr;
+    bool Cancelled() const { return IsCancelled(cancel); }
 
 private:
     // The leaf value reached in a tree with no make-up codes, or a line result.

@@ -183,6 +183,8 @@ static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer,
     EdgeMap edges(static_cast<uint32_t>(d.width));
     const uint32_t white[2] = {0, static_cast<uint32_t>(d.width)};
     const lines::WhiteLineCode whiteCode = lines::WhiteLineCodeFor(d.width, d.bitOrder != kMsbFirst);
+    // A local copy: the row stores may alias the decoder, not this.
+    const CancelFlag* const cancel = d.cancel;
     int result = 0;
     for (;;) {
         bool whole = false;
@@ -199,6 +201,7 @@ static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer,
         }
         if (!whole && !MhAlignedRow<Codes>(d, bits, rows, writer, result)) break;
         rows.NextRow();
+        if (IsCancelled(cancel)) [[unlikely]] break;
         Codes::Store(d, bits);
         d.AlignToByte(d.coding == kCodingMhWordAligned);
         bits = Codes::Load(d);
@@ -325,12 +328,13 @@ static int DecodeG3TwoDLines(FaxDecoder& d, BilevelPage& page, RunList& current,
     RowWriter writer;
     PageRows rows(page, writer, d.heightLimit);
     typename Codes::State bits = Codes::Load(d);
+    const CancelFlag* const cancel = d.cancel;
     int errors = 0;
     int result;
     do {
         rows.StartRow();
         result = G3TwoDLineByRuns<Codes, kDeferred>(d, bits, writer, tag, current, reference);
-    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors));
+    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors) && !IsCancelled(cancel));
     Codes::Store(d, bits);
     return errors;
 }
@@ -348,7 +352,12 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
     EdgeMap edges(width);
     const uint32_t white[2] = {0, width};
     const lines::WhiteLineCode whiteCode = lines::WhiteLineCodeFor(d.width, d.bitOrder != kMsbFirst);
+    // A local copy: the row stores may alias the decoder, not this. As
+    // for Group 4, the flag is looked at after each line but white ones
+    // under white, and after every 256th of those.
+    const CancelFlag* const cancel = d.cancel;
     bool changes = false;
+    bool stop = false;
     int errors = 0;
     int result;
     do {
@@ -364,12 +373,14 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
                          : next == kLineOutOfData   ? kLineEndOfData
                                                     : kLineInvalidCode;
                 writer.PutChanges(referenceAt.at.data(), 1, d.pixelSense);
+                stop = (page.height & 255) == 0 && IsCancelled(cancel);
                 continue;
             }
             if (lines::ChangeLine<Codes, false>(bits, referenceAt, currentAt, d.width, edges)) {
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 result = d.width;
                 changes = BecomeReference(currentAt, referenceAt, reference, width);
+                stop = IsCancelled(cancel);
                 continue;
             }
             edges.Clear();
@@ -380,19 +391,22 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
                 result = d.width;
                 referenceAt.SetAllWhite(width);
                 changes = true;
+                stop = (page.height & 255) == 0 && IsCancelled(cancel);
                 continue;
             }
             if (lines::OneDimensionalChangeLine<Codes, false>(bits, currentAt, d.width, edges)) {
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 result = d.width;
                 changes = BecomeReference(currentAt, referenceAt, reference, width);
+                stop = IsCancelled(cancel);
                 continue;
             }
             edges.Clear();
         }
         result = G3TwoDLineByRuns<Codes, true>(d, bits, writer, tag, current, reference);
         if (result == d.width) changes = referenceAt.FromRuns(reference, d.width);
-    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors));
+        stop = IsCancelled(cancel);
+    } while (AfterG3TwoDLine<Codes>(d, bits, rows, result, tag, errors) && !stop);
     Codes::Store(d, bits);
     return errors;
 }
@@ -467,10 +481,12 @@ static int DecodeG4Lines(FaxDecoder& d, BilevelPage& page, RunList& current, Run
     RowWriter writer;
     PageRows rows(page, writer, d.heightLimit);
     typename Codes::State bits = Codes::Load(d);
+    const CancelFlag* const cancel = d.cancel;
     int result = 0;
     do {
         rows.StartRow();
-    } while (G4LineByRuns<Codes, kDeferred>(d, bits, rows, writer, current, reference, page.height, result));
+    } while (G4LineByRuns<Codes, kDeferred>(d, bits, rows, writer, current, reference, page.height, result) &&
+             !IsCancelled(cancel));
     Codes::Store(d, bits);
     return result;
 }
@@ -487,7 +503,12 @@ static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current,
     const auto width = static_cast<uint32_t>(d.width);
     EdgeMap edges(width);
     bool changes = referenceAt.FromRuns(reference, d.width);
+    // A local copy: the row stores may alias the decoder, not this.
+    const CancelFlag* const cancel = d.cancel;
     int result = 0;
+    // The cancel flag is looked at after each line but the white ones,
+    // which cost next to nothing, and after every 256th of those: a check
+    // at the loop's head costs this loop some 4 per cent.
     for (;;) {
         rows.StartRow();
         if (changes) {
@@ -496,12 +517,14 @@ static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current,
             if (referenceAt.IsAllWhite(width) && Codes::TakeVerticalZero(bits)) {
                 writer.PutChanges(referenceAt.at.data(), 1, d.pixelSense);
                 rows.CountRow();
+                if ((page.height & 255) == 0 && IsCancelled(cancel)) break;
                 continue;
             }
             if (lines::ChangeLine<Codes, true>(bits, referenceAt, currentAt, d.width, edges)) {
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 rows.CountRow();
                 changes = BecomeReference(currentAt, referenceAt, reference, width);
+                if (IsCancelled(cancel)) break;
                 continue;
             }
             edges.Clear();
@@ -509,6 +532,7 @@ static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current,
         }
         if (!G4LineByRuns<Codes, true>(d, bits, rows, writer, current, reference, page.height, result)) break;
         changes = referenceAt.FromRuns(reference, d.width);
+        if (IsCancelled(cancel)) break;
     }
     Codes::Store(d, bits);
     return result;

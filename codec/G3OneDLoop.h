@@ -68,14 +68,18 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
     // line across the page or as a change list: they read the same codes
     // as this loop on a line that ends well, and leave the rest to it.
     constexpr bool kWholeLines = Codes::kAccumulated;
+    // Every line starts here, where the cancel flag is looked at; whole
+    // lines are tried only when the change list could be had.
     bool lineStart = true;
+    bool tryWhole = kWholeLines;
+    const CancelFlag* const cancel = d.cancel;  // the row stores may alias d
     ChangeList line;
     EdgeMap edges(kWholeLines ? static_cast<uint32_t>(width) : 0);
     const uint32_t white[2] = {0, static_cast<uint32_t>(width)};
     lines::WhiteLineCode whiteCode;
     if constexpr (kWholeLines) {
         if (line.Allocate(width)) whiteCode = lines::WhiteLineCodeFor(width, d.bitOrder != kMsbFirst);
-        if (line.capacity == 0) lineStart = false;
+        if (line.capacity == 0) tryWhole = false;
     }
     auto wholeLine = [&]<bool kEndsAtWidth>() -> bool {
         if constexpr (kWholeLines) {
@@ -95,7 +99,7 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
         sum = 0;
         pending = 0;
         colour = kWhite;
-        lineStart = kWholeLines && line.capacity != 0;
+        lineStart = true;
     };
     // An uncompressed stretch (LineDecoders.h), its runs drawn as they
     // close: 0 when the line goes on after it.
@@ -122,11 +126,13 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
     };
     for (;;) {
         if (lineStart) {
+            if (IsCancelled(cancel)) [[unlikely]] break;
             // At a line's start the copy and the writer agree, so a whole
             // line is drawn with the writer itself and the sink told at
             // once: copying the writer just after its fields were stored
             // one by one would cost more than the line.
-            if (lineComplete ? wholeLine.template operator()<true>() : wholeLine.template operator()<false>()) {
+            if (tryWhole &&
+                (lineComplete ? wholeLine.template operator()<true>() : wholeLine.template operator()<false>())) {
                 Codes::Store(d, bits);
                 lineAddress = d.BitAddress();
                 if (lineComplete) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <system_error>
 
 #include "document/TiffCopy.h"
@@ -88,6 +89,14 @@ decltype(auto) FaxDocument::WithReader(FaxFileKind k, F&& f) {
     }
 }
 
+void FaxDocument::SetCancelFlag(const CancelFlag* flag) {
+    for (FaxFormatReader* reader : std::initializer_list<FaxFormatReader*>{
+             &tiff_, &raw_, &apf_, &bitware_, &bmp_, &cals_, &dcx_, &kofaxDs_, &xeroxEd_, &winFax_, &digiFax_, &ig4_,
+             &quickLink_, &qlnFax_}) {
+        reader->cancel = flag;
+    }
+}
+
 void FaxDocument::SetTempPaths(std::string pageFile, std::string segmentFile, std::string awdTiff) {
     pageFilePath = std::move(pageFile);
     segmentFilePath = std::move(segmentFile);
@@ -157,8 +166,12 @@ bool FaxDocument::OpenWithReader(const std::string& path, FaxFileKind k) {
     });
 }
 
+// Nothing of the file opened before survives: a file that cannot be
+// opened, or whose header does not fit, has no pages.
 int FaxDocument::Open(const std::string& path, FaxFileKind k) {
     ResetPage(page);
+    pageCount = 0;
+    loaded = 0;
     kind = k;
     sourcePath_ = path;
     openProblem_.clear();

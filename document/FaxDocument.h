@@ -68,6 +68,10 @@ public:
                               uint8_t nonStandardWidth, int16_t minWidth, uint8_t splitPages, uint8_t rawFaxFile);
     void SetDetectionSettings(const DetectionSettings& values);
     void SetProgramRunner(ProgramRunner runner) { runner_ = std::move(runner); }
+    // A flag another thread may raise to end the decoding of a page early
+    // (CancelFlag.h); the page in hand is then incomplete and is to be
+    // thrown away. It must outlive the document or be set back to null.
+    void SetCancelFlag(const CancelFlag* flag);
 
     // -1 when the file cannot be opened; otherwise 0, with a page when the
     // file's header fits (HasImage tells).
@@ -107,6 +111,8 @@ public:
         return kind == kKindRaw && raw_.guess.found ? &raw_.guess : nullptr;
     }
     void CloseFiles();
+    // The file last given to Open.
+    const std::string& sourcePath() const { return sourcePath_; }
 
     uint8_t loaded = 0;
     FaxFileKind kind = kKindRaw;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/CancelFlag.h"
 #include "codec/FileHandle.h"
 #include "codec/Limits.h"
 
@@ -75,6 +76,10 @@ public:
     uint32_t fileSize = 0;
     uint32_t dataLength = 0;
     std::vector<uint8_t> data;
+    // Raised by another thread to end a page's decoding early; looked at
+    // between strips and by the decoders between rows (CancelFlag.h).
+    const CancelFlag* cancel = nullptr;
+    bool Cancelled() const { return IsCancelled(cancel); }
 
 private:
     std::map<int, std::string> pageProblems_;

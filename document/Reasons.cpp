@@ -3,6 +3,7 @@
 #include "document/OutputFile.h"
 
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <system_error>
 
@@ -20,8 +21,17 @@ std::string PageProblemText(const FaxDocument& document, int index) {
     return why.empty() ? why : "page " + std::to_string(index + 1) + " is " + why;
 }
 
+// Why a file that is not a folder cannot be opened, as far as the
+// standard library can tell.
+std::string WhyNotOpened(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return "cannot be opened: there is no such file";
+    if (!std::ifstream(path, std::ios::binary).is_open()) return "cannot be opened: the file cannot be read";
+    return "cannot be opened";
+}
+
 std::string WhyNoPage(const FaxDocument& document, FaxFileKind kind, int openResult) {
-    if (openResult < 0) return "cannot be opened";
+    if (openResult < 0) return WhyNotOpened(document.sourcePath());
     if (document.HasImage()) return {};
     const std::string opening = document.OpenProblem();
     const std::string why = opening.empty() ? PageProblemText(document, 0) : opening;

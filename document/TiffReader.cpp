@@ -318,6 +318,7 @@ void TiffReader::DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t l
     const uint8_t sense = kWhiteIsOne;
     const uint8_t pictureSense = tags.photometric == 1 ? kBlackIsOne : kWhiteIsOne;
     FaxDecoder decoder;
+    decoder.cancel = cancel;
     auto decodeG3 = [&](uint8_t coding) {
         decoder.Init(coded, size, bitOrder, coding, sense);
         decoder.SetDimensions(width, height);
@@ -459,7 +460,7 @@ void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
         strips = std::min(strips, (tags.imageLength - 1) / rowsPerStrip + 1);
     }
     int32_t lastRows = 0;
-    for (uint32_t i = 0; i < strips; ++i) {
+    for (uint32_t i = 0; i < strips && !Cancelled(); ++i) {
         const StripLocation strip = ReadStripLocation(i, tags);
         const uint32_t length = BytesInFile(strip);
         if (length == 0) break;

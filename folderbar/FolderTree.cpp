@@ -4,11 +4,15 @@
 #include <QCollator>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QStyle>
+#include <functional>
+#include <thread>
 
 namespace quillon::folderbar {
 
@@ -47,6 +51,98 @@ bool HasSubfolders(const QString& path) {
     return it.hasNext();
 }
 
+// The folders of `folder`, sorted as the tree shows them; no question is
+// asked of the folders themselves but whether they are links.
+QList<FolderEntry> ListFolders(const QString& folder) {
+    QList<FolderEntry> entries;
+    QDirIterator it(folder, QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        FolderEntry entry;
+        entry.name = info.fileName();
+        entry.path = info.absoluteFilePath();
+        if (info.isSymLink()) entry.linkTarget = info.symLinkTarget();
+        entries.append(std::move(entry));
+    }
+    QCollator collator;
+    collator.setNumericMode(true);
+    std::sort(entries.begin(), entries.end(),
+              [&](const FolderEntry& a, const FolderEntry& b) { return collator.compare(a.name, b.name) < 0; });
+    return entries;
+}
+
+// The answers the expand button needs. Slow folders are not read.
+void Answer(FolderEntry& entry) {
+    entry.slow = IsSlowFolder(entry.path);
+    entry.hasSubfolders = entry.slow || HasSubfolders(entry.path);
+    entry.probed = true;
+}
+
+using Delivery = std::function<void(QList<FolderEntry>, bool last)>;
+
+// The probing thread: the level's folders at once, then the answers in
+// batches, at least one every 50 ms while they come.
+void Probe(const QString& folder, QList<FolderEntry> entries, bool media, const Delivery& deliver) {
+    if (media) {
+        // Reading the mounts asks every one of them for its state.
+        QList<FolderEntry> volumes;
+        for (const QStorageInfo& volume : MountedMedia()) {
+            FolderEntry entry{volume.displayName(), volume.rootPath(), {}, true, true, true};
+            entry.medium = IsNetworkFileSystem(volume.fileSystemType()) ? FolderEntry::kNetwork : FolderEntry::kRemovable;
+            volumes.append(entry);
+        }
+        deliver(volumes, false);
+    }
+    if (!folder.isEmpty()) {
+        QList<FolderEntry> listed = ListFolders(folder);
+        deliver(listed, false);
+        entries += listed;
+    }
+    QList<FolderEntry> batch;
+    QElapsedTimer clock;
+    clock.start();
+    for (FolderEntry& entry : entries) {
+        Answer(entry);
+        batch.append(entry);
+        if (batch.size() >= 256 || clock.elapsed() >= 50) {
+            deliver(std::move(batch), false);
+            batch.clear();
+            clock.restart();
+        }
+    }
+    deliver(std::move(batch), true);
+}
+
+// The icon with an arrow in its lower left corner, for symbolic links.
+QIcon WithLinkArrow(const QIcon& icon) {
+    static QHash<qint64, QIcon> made;
+    if (const auto it = made.constFind(icon.cacheKey()); it != made.constEnd()) return *it;
+    const int size = QApplication::style()->pixelMetric(QStyle::PM_SmallIconSize);
+    QPixmap pixmap = icon.pixmap(size, size);
+    if (pixmap.isNull()) {
+        pixmap = QPixmap(size, size);
+        pixmap.fill(Qt::transparent);
+    }
+    QPainter painter(&pixmap);
+    const QRect corner(0, size - size / 2 - 1, size / 2 + 1, size / 2 + 1);
+    const QIcon emblem = QIcon::fromTheme("emblem-symbolic-link");
+    if (!emblem.isNull()) {
+        emblem.paint(&painter, corner);
+    } else {
+        painter.fillRect(corner, Qt::white);
+        painter.setPen(Qt::black);
+        painter.drawRect(corner.adjusted(0, 0, -1, -1));
+        const QPoint from = corner.bottomLeft() + QPoint(2, -2);
+        const QPoint to = corner.topRight() + QPoint(-2, 2);
+        painter.drawLine(from, to);
+        painter.drawLine(to, to + QPoint(-3, 0));
+        painter.drawLine(to, to + QPoint(0, 3));
+    }
+    painter.end();
+    return made.insert(icon.cacheKey(), QIcon(pixmap)).value();
+}
+
 }  // namespace
 
 bool IsSlowFolder(const QString& path) {
@@ -73,23 +169,37 @@ QString FolderTree::PathOf(const QTreeWidgetItem* item) {
     return item == nullptr ? QString() : item->data(0, kPathRole).toString();
 }
 
-QTreeWidgetItem* FolderTree::AddChild(QTreeWidgetItem* parent, const QString& name, const QString& path, bool slow,
-                                      const QIcon& icon) {
-    auto* item = new QTreeWidgetItem(parent, {name});
-    item->setIcon(0, icon);
-    item->setData(0, kPathRole, path);
-    item->setData(0, kSlowRole, slow);
-    // Slow folders get a button without being read; local ones only when
-    // they have subfolders.
-    const bool button = slow || HasSubfolders(path);
-    item->setChildIndicatorPolicy(button ? QTreeWidgetItem::ShowIndicator
-                                         : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+// Until its answers come a folder shows no expand button.
+QTreeWidgetItem* FolderTree::AddChild(QTreeWidgetItem* parent, const FolderEntry& entry, const QIcon& icon) {
+    auto* item = new QTreeWidgetItem(parent, {entry.name});
+    item->setData(0, kPathRole, entry.path);
+    item->setData(0, kSlowRole, entry.slow);
+    if (entry.linkTarget.isEmpty()) {
+        item->setIcon(0, icon);
+    } else {
+        item->setIcon(0, WithLinkArrow(icon));
+        item->setToolTip(0, "Link to " + entry.linkTarget);
+    }
+    item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    children_[parent].insert(entry.path, item);
+    if (entry.probed) ApplyAnswers(item, entry);
     return item;
+}
+
+// Slow folders get a button without being read; local ones only when
+// they have subfolders.
+void FolderTree::ApplyAnswers(QTreeWidgetItem* item, const FolderEntry& entry) {
+    item->setData(0, kSlowRole, entry.slow);
+    if (item->data(0, kFilledRole).toBool()) return;  // its own level decides
+    item->setChildIndicatorPolicy(entry.hasSubfolders ? QTreeWidgetItem::ShowIndicator
+                                                      : QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
 void FolderTree::SetUp() {
     blockSignals(true);
     clear();
+    requests_.clear();
+    children_.clear();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QString rootPath = QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
     root_ = new QTreeWidgetItem(this, {QFileInfo(rootPath).fileName().isEmpty() ? "Desktop"
@@ -97,52 +207,84 @@ void FolderTree::SetUp() {
     root_->setIcon(0, ThemeIcon("user-desktop", QStyle::SP_DesktopIcon));
     root_->setData(0, kPathRole, rootPath);
     root_->setData(0, kFilledRole, true);
-    const QFileInfoList subfolders =
-        QDir(rootPath).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::LocaleAware);
-    for (const QFileInfo& folder : subfolders) {
-        AddChild(root_, folder.fileName(), folder.absoluteFilePath(), IsSlowFolder(folder.absoluteFilePath()),
-                 ThemeIcon("folder", QStyle::SP_DirIcon));
-    }
-    AddChild(root_, "Home", QDir::homePath(), false, ThemeIcon("user-home", QStyle::SP_DirHomeIcon));
-    AddChild(root_, "File System", QDir::rootPath(), false, ThemeIcon("drive-harddisk", QStyle::SP_DriveHDIcon));
-    for (const QStorageInfo& volume : MountedMedia()) {
-        const bool network = IsNetworkFileSystem(volume.fileSystemType());
-        AddChild(root_, volume.displayName(), volume.rootPath(), true,
-                 network ? ThemeIcon("folder-remote", QStyle::SP_DriveNetIcon)
-                         : ThemeIcon("drive-removable-media", QStyle::SP_DriveFDIcon));
-    }
+    QList<FolderEntry> places = ListFolders(rootPath);
+    for (const FolderEntry& folder : places) AddChild(root_, folder, ThemeIcon("folder", QStyle::SP_DirIcon));
+    const auto place = [&](const QString& name, const QString& path, bool slow, const QIcon& icon) {
+        FolderEntry entry{name, path, {}, false, slow, slow};
+        if (QFileInfo(path).isSymLink()) entry.linkTarget = QFileInfo(path).symLinkTarget();
+        AddChild(root_, entry, icon);
+        places.append(entry);
+    };
+    place("Home", QDir::homePath(), false, ThemeIcon("user-home", QStyle::SP_DirHomeIcon));
+    place("File System", QDir::rootPath(), false, ThemeIcon("drive-harddisk", QStyle::SP_DriveHDIcon));
     expandItem(root_);
     blockSignals(false);
+    // Mounted media follow from the probing thread.
+    StartProbe(root_, QString(), places, true);
+}
+
+void FolderTree::StartProbe(QTreeWidgetItem* item, const QString& folder, const QList<FolderEntry>& known,
+                            bool media) {
+    const uint64_t request = nextRequest_++;
+    requests_[request] = item;
+    QPointer<FolderTree> self(this);
+    Delivery deliver = [self, request](QList<FolderEntry> entries, bool last) {
+        // The tree may be gone when the answers come; qApp lives on.
+        QMetaObject::invokeMethod(qApp, [self, request, entries = std::move(entries), last] {
+            if (self) self->TakeEntries(request, entries, last);
+        }, Qt::QueuedConnection);
+    };
+    // Detached: a folder that never answers must not hold the exit.
+    std::thread([folder, known, media, deliver = std::move(deliver)] { Probe(folder, known, media, deliver); })
+        .detach();
+}
+
+void FolderTree::TakeEntries(uint64_t request, const QList<FolderEntry>& entries, bool last) {
+    const auto found = requests_.find(request);
+    if (found == requests_.end()) return;
+    QTreeWidgetItem* item = found->second;
+    const QIcon icons[] = {ThemeIcon("folder", QStyle::SP_DirIcon),
+                           ThemeIcon("drive-removable-media", QStyle::SP_DriveFDIcon),
+                           ThemeIcon("folder-remote", QStyle::SP_DriveNetIcon)};
+    QHash<QString, QTreeWidgetItem*>& known = children_[item];
+    setUpdatesEnabled(false);
+    for (const FolderEntry& entry : entries) {
+        QTreeWidgetItem* child = known.value(entry.path);
+        if (child == nullptr) {
+            AddChild(item, entry, icons[entry.medium]);
+        } else if (entry.probed) {
+            ApplyAnswers(child, entry);
+        }
+    }
+    setUpdatesEnabled(true);
+    if (!last) return;
+    requests_.erase(found);
+    if (item != root_) FinishLevel(item);
+}
+
+// A slow folder that turned out empty keeps its button but shows
+// collapsed; a local one loses its button.
+void FolderTree::FinishLevel(QTreeWidgetItem* item) {
+    if (item->childCount() != 0) return;
+    if (!item->data(0, kSlowRole).toBool()) {
+        item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    }
+    collapseItem(item);
 }
 
 // Children are read once, on the first expansion, folders only, sorted.
 void FolderTree::Populate(QTreeWidgetItem* item) {
     if (item == nullptr || item->data(0, kFilledRole).toBool()) return;
     item->setData(0, kFilledRole, true);
-    const QString path = PathOf(item);
-    QList<QFileInfo> folders;
-    QDirIterator it(path, QDir::Dirs | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        folders.append(it.fileInfo());
-    }
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::sort(folders.begin(), folders.end(), [&](const QFileInfo& a, const QFileInfo& b) {
-        return collator.compare(a.fileName(), b.fileName()) < 0;
-    });
-    for (const QFileInfo& folder : folders) {
-        AddChild(item, folder.fileName(), folder.absoluteFilePath(), IsSlowFolder(folder.absoluteFilePath()),
-                 ThemeIcon("folder", QStyle::SP_DirIcon));
-    }
-    if (item->childCount() == 0) {
-        // A slow folder that turned out empty keeps its button but shows
-        // collapsed; a local one loses its button.
-        if (!item->data(0, kSlowRole).toBool()) {
-            item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-        }
-        collapseItem(item);
-    }
+    StartProbe(item, PathOf(item), {});
+}
+
+void FolderTree::PopulateNow(QTreeWidgetItem* item) {
+    if (item == nullptr || item->data(0, kFilledRole).toBool()) return;
+    item->setData(0, kFilledRole, true);
+    const QList<FolderEntry> folders = ListFolders(PathOf(item));
+    for (const FolderEntry& folder : folders) AddChild(item, folder, ThemeIcon("folder", QStyle::SP_DirIcon));
+    StartProbe(item, QString(), folders);
 }
 
 bool FolderTree::SelectPath(const QString& path) {
@@ -159,7 +301,7 @@ bool FolderTree::SelectPath(const QString& path) {
     if (QDir::cleanPath(PathOf(root_)) == target) best = root_;
     if (best == nullptr) return false;
     while (QDir::cleanPath(PathOf(best)) != target) {
-        Populate(best);
+        PopulateNow(best);
         expandItem(best);
         QTreeWidgetItem* next = nullptr;
         for (int i = 0; i < best->childCount(); ++i) {

@@ -1,11 +1,21 @@
 // The folder bar's right pane: the listed fax files as pictures of their
 // first pages, drawn by a worker thread. At most one worker works on the
 // list at a time.
+//
+// Pictures are kept for the items in view and a screenful either side,
+// and for others only within kCachedPictureBytes: 2000 files at the large
+// size would otherwise hold some 2 GB. A picture let go is drawn again
+// when its item comes back into view. Listing another folder lets go of
+// every picture, and hands the memory back to the system.
 #pragma once
 
+#include <QIcon>
+#include <QImage>
 #include <QListWidget>
 #include <QPointer>
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,8 +40,29 @@ public:
     void Stop();
     bool running() const;
     int lastChanged() const { return lastChanged_; }
-    // The picture of item i as drawn so far.
+    // The picture of item i as drawn so far: the placeholder until it is
+    // drawn, and again while it is let go.
     QImage Picture(int index) const;
+    // Pictures held, and the bytes they take.
+    int KeptPictures() const { return static_cast<int>(kept_.size()); }
+    // What the list says across its empty view: why its folder could not
+    // be read (empty for a folder that was read).
+    const QString& emptyNote() const { return emptyNote_; }
+    int64_t KeptBytes() const { return keptBytes_; }
+
+    // What pictures of items out of view may take.
+    static constexpr int64_t kCachedPictureBytes = int64_t{64} << 20;
+
+    // Items [first, last] (last < first: none).
+    struct ItemRange {
+        int first = 0;
+        int last = -1;
+        bool Contains(int i) const { return i >= first && i <= last; }
+        // How far item i lies outside the range (0 inside).
+        int Distance(int i) const { return i < first ? first - i : i > last ? i - last : 0; }
+    };
+    // The items in view, wholly or in part; none while the list is hidden.
+    ItemRange ShownItems() const;
 
 signals:
     void thumbChanged(int index);
@@ -42,10 +73,26 @@ signals:
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    void LaunchWorker();
-    void TakePicture(uint64_t run, int index, const QImage& picture);
+    void LaunchWorker(bool firstPass, std::vector<int> redraws);
+    void WorkerFinished();
+    void TakePicture(uint64_t run, int index, QImage picture);
+    // The items whose pictures are always kept: those in view and a
+    // screenful either side.
+    ItemRange KeptItems() const;
+    int64_t PictureBytes() const { return int64_t{cellWidth_} * cellHeight_ * 4; }
+    void LetGo(int index);
+    // Lets go of pictures out of KeptItems, farthest first, while they
+    // take more than kCachedPictureBytes.
+    void TrimPictures(const ItemRange& keep);
+    // After a scroll or resize: trims, and asks for the pictures of items
+    // near the view that were let go.
+    void ScheduleViewCheck();
+    void CheckView();
 
     QString folder_;
     const std::vector<std::string>* names_ = nullptr;
@@ -60,7 +107,19 @@ private:
     // once they have.
     std::vector<std::unique_ptr<ThumbnailWorker>> retiring_;
     bool startPending_ = false;
-    std::vector<QImage> pictures_;
+    bool viewCheckPending_ = false;
+    // Per item: drawn at least once in this listing.
+    std::vector<char> arrived_;
+    // The items whose pictures are held, and what those take.
+    std::set<int> kept_;
+    int64_t keptBytes_ = 0;
+    // KeptItems as of the last look at the view.
+    ItemRange keep_;
+    // Items asked of the worker again and not yet arrived.
+    std::set<int> asked_;
+    QString emptyNote_;
+    QImage placeholder_;
+    QIcon placeholderIcon_;
 };
 
 }  // namespace quillon::folderbar

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codec/BilevelPage.h"
+#include "codec/CancelFlag.h"
 
 namespace quillon::folderbar {
 
@@ -24,8 +25,18 @@ PageRect FitPageInCell(int cellWidth, int cellHeight, int pageWidth, int pageHei
 // The page reduced (or enlarged) to width x height, one byte per pixel,
 // 1 = black. A destination pixel is black when any page pixel it covers is
 // black, so thin fax lines survive the reduction. Black is as the page's
-// pixel sense says.
-std::vector<uint8_t> ReduceBlackWins(const BilevelPage& page, int width, int height);
+// pixel sense says. A raised `cancel` ends it between rows, with an empty
+// result: a huge page takes a while.
+std::vector<uint8_t> ReduceBlackWins(const BilevelPage& page, int width, int height,
+                                     const CancelFlag* cancel = nullptr);
+
+// The order the folder bar lists names in, as people count: runs of
+// digits compare by their value ("2" before "10"), everything else by its
+// case-folded character (ASCII, Latin-1, Latin Extended-A, Greek and
+// Cyrillic letters; bytes that are no UTF-8 by themselves). Names equal
+// that way ("a01" and "a1", "A" and "a") go by their bytes, so that the
+// order is total and the same on every listing.
+bool NaturalNameLess(const std::string& a, const std::string& b);
 
 // "%d,%d,%d,%d,%d": page count, bits per pixel, width, height, coding of
 // the first page; five zeros for a file without a page.

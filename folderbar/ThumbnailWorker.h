@@ -1,18 +1,28 @@
 // The thread that draws the thumbnail list's pictures, one file after the
 // other, with a fax document (and scratch folder) of its own. Pictures are
 // made as QImages and handed to the GUI thread by queued calls.
+//
+// A stop request is seen inside a file too: the decoders look at it once
+// per row and the readers once per strip, so even a page of 60000 x 70000
+// pixels is given up within milliseconds, and nothing of it is delivered.
 #pragma once
 
 #include <QImage>
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "codec/BilevelPage.h"
 #include "folderbar/ThumbnailRules.h"
+
+namespace quillon {
+class FaxDocument;
+}
 
 namespace quillon::folderbar {
 
@@ -23,11 +33,16 @@ struct ThumbnailJob {
     int cellHeight = 160;
     SummaryList* summaries = nullptr;
     uint64_t generation = 0;
+    // Every file in order, each summary appended; without it, only the
+    // files asked for again (their pictures were let go), and no summary.
+    bool firstPass = true;
+    std::vector<int> redraws;
 };
 
 // The picture of one file: background, frame, and the first page reduced
 // into the cell, or the texts for AWD files and files without a page.
-QImage DrawPagePicture(const BilevelPage& page, int cellWidth, int cellHeight);
+// A raised `cancel` leaves the page out of the picture.
+QImage DrawPagePicture(const BilevelPage& page, int cellWidth, int cellHeight, const CancelFlag* cancel = nullptr);
 QImage DrawTextPicture(const std::vector<std::pair<QPoint, QString>>& lines, int cellWidth, int cellHeight);
 
 class ThumbnailWorker : public QThread {
@@ -38,15 +53,29 @@ public:
     ThumbnailWorker(ThumbnailJob job, std::function<void(int, QImage)> deliver,
                     std::function<void(QString)> fail);
     void RequestStop() { stopRequested_ = true; }
+    // Asks for the pictures of `indexes` again, before the files still to
+    // come. false once the worker has taken its last file: it ends without
+    // them then, and a new worker must draw them.
+    bool Redraw(const std::vector<int>& indexes);
 
 protected:
     void run() override;
 
 private:
+    // The next file to draw, and whether it was drawn before; false when
+    // there is none (no request will be taken after that).
+    bool NextItem(int& index, bool& again);
+    // false when a stop request cut the file short.
+    bool DrawItem(FaxDocument& document, int index, bool again);
+
     ThumbnailJob job_;
     std::function<void(int, QImage)> deliver_;
     std::function<void(QString)> fail_;
     std::atomic<bool> stopRequested_{false};
+    std::mutex mutex_;
+    std::deque<int> redraws_;
+    size_t next_ = 0;
+    bool closed_ = false;
 };
 
 }  // namespace quillon::folderbar

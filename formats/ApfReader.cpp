@@ -88,6 +88,7 @@ void ApfReader::LoadPage(int index, BilevelPage& page) {
         return;
     }
     FaxDecoder decoder;
+    decoder.cancel = cancel;
     decoder.Init(data.data(), static_cast<int32_t>(dataLength), kLsbFirst, kCodingG3OneD, kWhiteIsOne);
     decoder.SetDimensions(wide != 0 ? 2048 : 1728, kApfHeightLimit);
     decoder.DecodeG3LinePrefixed(page, prefixed != 0);

@@ -105,6 +105,7 @@ void CalsReader::LoadPage(int, BilevelPage& page) {
     if (ReadPageData() != 0) return;
     NotePageSizeProblem(0, pixelsPerLine, lineCount);
     FaxDecoder decoder;
+    decoder.cancel = cancel;
     decoder.InitG4(data.data(), static_cast<int32_t>(dataLength), kMsbFirst, 0, kWhiteIsOne, 0);
     // Sizes the decoder cannot hold are refused by it before it allocates.
     decoder.SetDimensions(ToInt32(pixelsPerLine), ToInt32(lineCount));

@@ -28,6 +28,7 @@ bool DecodePlaced(const DetectedPageRequest& r, const PagePlacement& placement, 
     const int32_t size = DecoderSize(r.length);
     const int32_t width = r.width > 0 ? r.width : placement.width;
     FaxDecoder decoder;
+    decoder.cancel = r.cancel;
     int result = -1;
     if (placement.coding == kCodingG4) {
         // The bit order goes in with the set-up: the first byte is read then.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "codec/BilevelPage.h"
+#include "codec/CancelFlag.h"
 
 namespace quillon {
 
@@ -31,6 +32,8 @@ struct DetectedPageRequest {
     // the most rows it may have.
     int32_t width = 0;
     int32_t heightLimit = 0;
+    // Ends the page's decoding early when raised (CancelFlag.h).
+    const CancelFlag* cancel = nullptr;
 };
 
 // Decodes the page into `page` (left empty when no reading gives rows).

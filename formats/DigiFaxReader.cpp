@@ -126,6 +126,7 @@ std::string DigiFaxReader::LoadDetected(int index, BilevelPage& page) {
     width = kPageWidth;
     heightLimit = kPageHeightLimit;
     DetectedPageRequest request;
+    request.cancel = cancel;
     request.data = data.data();
     request.length = dataLength;
     request.threshold = threshold;

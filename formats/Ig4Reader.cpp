@@ -125,13 +125,14 @@ void Ig4Reader::LoadPage(int, BilevelPage& page) {
     }
 
     FaxDecoder decoder;
+    decoder.cancel = cancel;
     decoder.InitG4(nullptr, ClampedSize(codedBytes), kLsbFirst, 0, kWhiteIsOne, 3);
     decoder.SetDimensions(static_cast<int32_t>(width), rows);
     decoder.DescribePage(page, kCodingG4);
     page.pixels = PixelBuffer::Allocate(static_cast<size_t>(page.stride) * static_cast<size_t>(rows));
     if (!page.pixels) return;
 
-    for (uint16_t i = 0; i < strips && page.height < rows && ReadStripData(i) == 0; ++i) {
+    for (uint16_t i = 0; i < strips && page.height < rows && !Cancelled() && ReadStripData(i) == 0; ++i) {
         const int32_t room = rows - page.height;
         BilevelPage piece;
         decoder.InitG4(data.data(), ClampedSize(dataLength), kLsbFirst, 0, kWhiteIsOne, 3);

@@ -109,6 +109,7 @@ std::string KofaxDsReader::LoadEmbedded(int index, BilevelPage& page) {
         default: return "unreadable: its TIFF file cannot be unpacked into the scratch folder";
     }
     TiffReader embedded;
+    embedded.cancel = cancel;
     embedded.OpenFile(scratchTiffPath);
     if (!embedded.IsOpen()) return "unreadable: its TIFF file cannot be unpacked into the scratch folder";
     if (embedded.CheckSignature() != 0) return "not a TIFF page: its record holds no TIFF file";

@@ -108,6 +108,7 @@ int QlnFaxReader::ReadPageData(int index) {
 int QlnFaxReader::DecodeData(BilevelPage& page) const {
     if (!IsCcittCoding(Coding())) return -1;
     FaxDecoder decoder;
+    decoder.cancel = cancel;
     const int32_t size = DecoderSize(dataLength);
     if (Coding() == kCodingG4) {
         // The bit order goes in with the set-up: the first byte is read then.

@@ -114,6 +114,7 @@ std::string QuickLinkReader::LoadDetected(int index, BilevelPage& page) {
         if (ReadPageData(index) != 0) return "unreadable: its data cannot be read from the file";
         r.data = data.data();
         r.length = dataLength;
+        r.cancel = cancel;
         return {};
     };
     return LoadThroughCache(cache_, key, read, page);

@@ -110,6 +110,7 @@ int WinFaxReader::ReadPageData(int index) {
 
 int WinFaxReader::DecodeData(BilevelPage& page) const {
     FaxDecoder decoder;
+    decoder.cancel = cancel;
     const int32_t size = DecoderSize(dataLength);
     if (IsGroup4()) {
         decoder.InitG4(data.data(), size, kLsbFirst, 0, kWhiteIsOne, 3);

@@ -30,6 +30,8 @@ namespace quillon::shell {
 
 namespace {
 
+// What the page view says when a file gives nothing to open: a file of
+// the folder listing may have been deleted or renamed since it was read.
 QString OpenFilterString() {
     QStringList filters;
     for (const FileFilter& f : OpenFileFilters()) {

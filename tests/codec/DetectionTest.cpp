@@ -211,7 +211,7 @@ TEST(DetectG4Width, PagesAreFoundFromTheirFirstLine) {
 // Data that repeats one pattern can decode as one inked line again and
 // again at some width; that proves nothing.
 TEST(DetectG4Width, OneRepeatedInkedLineProvesNothing) {
-    for (uint8_t byte : {0x5A, 0x6D, 0xB7}) {
+    for (const uint8_t byte : {uint8_t{0x5A}, uint8_t{0x6D}, uint8_t{0xB7}}) {
         EXPECT_EQ(RunG4(std::vector<uint8_t>(600, byte), true).result, -1) << int{byte};
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,56 @@ TEST(PageDecoders, RefuseSizesBeforeAllocating) {
     // The largest raster allowed is 512 MiB.
     EXPECT_TRUE(IsAcceptablePageSize(65535, 65536));
     EXPECT_FALSE(IsAcceptablePageSize(65535, 65537));
+}
+
+// The thumbnail worker raises the flag when the user moves on; a page
+// decoder then ends within a row, in every coding and with either code
+// reader, and leaves no raster byte as the allocator gave it. (Group 4
+// white lines under white ones, a single bit each, are let through 256
+// at a time.) A flag that stays down changes nothing.
+TEST(PageDecoders, ARaisedCancelFlagEndsThePageWithinARow) {
+    const PixelRows text = PatternRows(1728, 200, 5);
+    const PixelRows white(1000, PixelRow(1728, 0));
+    for (const SchemeCase& s : kSchemes) {
+        for (const PixelRows* page : {&text, &white}) {
+            const PixelRows& rows = *page;
+            const auto data = Encode(rows, OptionsFor(s, 1));
+            const int32_t rowsLeft = s.coding == kCodingG4 && page == &white ? 256 : 1;
+            for (bool reference : {false, true}) {
+                for (bool raised : {false, true}) {
+                    const std::string where = std::string(s.name) + (page == &white ? ", white" : ", text") +
+                                              (reference ? ", code trees" : ", tables") +
+                                              (raised ? ", raised" : ", lowered");
+                    CancelFlag flag{raised};
+                    FaxDecoder d;
+                    d.cancel = &flag;
+                    d.referenceDecoding = reference ? 1 : 0;
+                    BilevelPage decoded;
+                    const auto height = static_cast<int32_t>(rows.size());
+                    if (s.coding == kCodingG4) {
+                        d.InitG4(data.data(), static_cast<int32_t>(data.size()), 1, 0, 0, 3);
+                        d.SetDimensions(1728, height);
+                        d.DecodeG4Page(decoded);
+                    } else {
+                        d.Init(data.data(), static_cast<int32_t>(data.size()), 1, static_cast<uint8_t>(s.coding), 0);
+                        d.SetDimensions(1728, height);
+                        d.DecodePage(decoded);
+                    }
+                    if (!raised) {
+                        EXPECT_EQ(FirstDifference(rows, RowsOf(decoded)), "") << where;
+                        continue;
+                    }
+                    EXPECT_LE(decoded.height, rowsLeft) << where;
+                    ASSERT_TRUE(decoded.pixels) << where;
+                    const size_t done = static_cast<size_t>(decoded.height) * static_cast<size_t>(decoded.stride);
+                    const uint8_t* raster = decoded.pixels.data();
+                    const auto rest = std::count_if(raster + done, raster + decoded.pixels.size(),
+                                                    [](uint8_t b) { return b != 0; });
+                    EXPECT_EQ(rest, 0) << where;
+                }
+            }
+        }
+    }
 }
 
 TEST(PageDecoders, UnknownCodingIsRefused) {

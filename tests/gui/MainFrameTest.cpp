@@ -515,7 +515,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("missing") << "missing.tif" << QByteArray() << "missing.tif cannot be opened.";
+        QTest::newRow("missing") << "missing.tif" << QByteArray() << "missing.tif cannot be opened: there is no such file.";
         QTest::newRow("not a fax") << "notes.txt" << QByteArray("hello") << "notes.txt is not a fax file.";
         QTest::newRow("no pages") << "empty.tif" << QByteArray("II*\0\0\0\0\0", 8)
                                   << "empty.tif holds no decodable page (TIFF): page 1 is unreadable: its IFD offset is 0.";

@@ -29,6 +29,54 @@ TEST(ThumbnailRules, PagesFitTheirCells) {
     }
 }
 
+// The folder bar's order: numbers by value, letters case folded, and the
+// bytes of the names when nothing else tells them apart.
+TEST(ThumbnailRules, NamesGoInNaturalOrder) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool less;
+    };
+    const Case cases[] = {
+        {"fax2.tif", "fax10.tif", true},
+        {"Fax10.tif", "fax9.tif", false},
+        {"b.tif", "C.tif", true},              // case folded, not upper before lower
+        {"A.tif", "a.tif", true},              // equal folded: by bytes
+        {"page7", "page007", false},           // equal value: by bytes, '0' first
+        {"page007", "page7", true},
+        {"page7", "page7a", true},             // a name before its longer forms
+        {"x1y2", "x1y10", true},               // every digit run by value
+        {"a99", "a123456789012345678901234567890", true},  // beyond any integer type
+        {"a0", "a000", true},                  // equal value: by bytes, the shorter first
+        {"0", "a", true},                      // digits before letters
+        {"\xC3\x89mile", "\xC3\xA9mile", true},  // E acute, e acute: folded equal, by bytes
+        {"\xC3\xA9t\xC3\xA9", "Zoe", false},   // folding keeps letters past z past it
+        {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9s", true},  // folded, then the shorter first
+        {"\xD0\x91", "\xD0\xB0", false},  // Cyrillic Be after small a
+        {"\xFF.tif", "z.tif", false},         // not UTF-8: after every letter
+        {"\xC3", "\xC3", false},             // cut UTF-8, equal names
+        {"", "a", true},
+        {"same", "same", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NaturalNameLess(c.a, c.b), c.less) << c.a << " < " << c.b;
+        // Strict: never both ways, and one way unless the names are equal.
+        const bool back = NaturalNameLess(c.b, c.a);
+        EXPECT_FALSE(c.less && back) << c.a << " / " << c.b;
+        EXPECT_EQ(c.less || back, std::string(c.a) != c.b) << c.a << " / " << c.b;
+    }
+    // The order the folder bar shows, whatever the directory's order was.
+    std::vector<std::string> names = {"c", "20", "B", "1", "a", "2", "10", "A", "01", "1a", "b"};
+    const std::vector<std::string> expected = {"01", "1", "1a", "2", "10", "20", "A", "a", "B", "b", "c"};
+    for (int shuffle = 0; shuffle < 20; ++shuffle) {
+        std::rotate(names.begin(), names.begin() + 3, names.end());
+        std::swap(names[static_cast<size_t>(shuffle) % names.size()], names.back());
+        std::vector<std::string> sorted = names;
+        std::sort(sorted.begin(), sorted.end(), NaturalNameLess);
+        EXPECT_EQ(sorted, expected);
+    }
+}
+
 BilevelPage PageFromRows(const testing::PixelRows& rows) {
     BilevelPage page;
     page.width = static_cast<int32_t>(rows[0].size());
