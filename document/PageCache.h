@@ -77,4 +77,17 @@ using BlockReader = std::function<std::string(DetectedPageRequest& request)>;
 // The request is the key's: its settings, width and height limit.
 std::string LoadThroughCache(PageCache& cache, const PageCacheKey& key, const BlockReader& read, BilevelPage& page);
 
+// The block reader of a family reader whose ReadPageData(index) reads the
+// page's data into its buffer.
+template <class Reader>
+BlockReader PageDataOf(Reader& reader, int index) {
+    return [&reader, index](DetectedPageRequest& r) -> std::string {
+        if (reader.ReadPageData(index) != 0) return "unreadable: its data cannot be read from the file";
+        r.data = reader.data.data();
+        r.length = reader.dataLength;
+        r.cancel = reader.cancel;
+        return {};
+    };
+}
+
 }  // namespace quillon

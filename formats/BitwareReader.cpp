@@ -103,14 +103,7 @@ std::string BitwareReader::LoadDetected(int index, BilevelPage& page) {
     key.heightLimit = record.height;
     key.threshold = threshold;
     key.flagNum = flagNum;
-    const auto read = [&](DetectedPageRequest& r) -> std::string {
-        if (ReadPageData(index) != 0) return "unreadable: its data cannot be read from the file";
-        r.data = data.data();
-        r.length = dataLength;
-        r.cancel = cancel;
-        return {};
-    };
-    return LoadThroughCache(cache_, key, read, page);
+    return LoadThroughCache(cache_, key, PageDataOf(*this, index), page);
 }
 
 void BitwareReader::LoadPage(int index, BilevelPage& page) {

@@ -110,14 +110,7 @@ std::string QuickLinkReader::LoadDetected(int index, BilevelPage& page) {
     key.heightLimit = HeightLimit(index);
     key.threshold = threshold;
     key.flagNum = flagNum;
-    const auto read = [&](DetectedPageRequest& r) -> std::string {
-        if (ReadPageData(index) != 0) return "unreadable: its data cannot be read from the file";
-        r.data = data.data();
-        r.length = dataLength;
-        r.cancel = cancel;
-        return {};
-    };
-    return LoadThroughCache(cache_, key, read, page);
+    return LoadThroughCache(cache_, key, PageDataOf(*this, index), page);
 }
 
 void QuickLinkReader::LoadPage(int index, BilevelPage& page) {
