@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -819,6 +820,10 @@ TEST(Cli, ASignalMidConversionLeavesNoScratchAndNoPartialOutput) {
     std::vector<uint8_t> raw;
     for (int i = 0; i < 40; ++i) raw.insert(raw.end(), page.begin(), page.end());
     WriteFileBytes(dir.File("big.raw"), raw);
+    ASSERT_EQ(Cli({"convert", dir.File("big.raw"), "-o", dir.File("whole.tif")}).status, 0);
+    const std::string whole =
+        std::regex_replace(Cli({"info", dir.File("whole.tif")}).out, std::regex("whole\\.tif"), "out/out.tif");
+    fs::remove(dir.File("whole.tif"));
     const std::string older = "an older file";
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
         const std::string name = strsignal(number);
@@ -855,7 +860,13 @@ TEST(Cli, ASignalMidConversionLeavesNoScratchAndNoPartialOutput) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << name << ": " << status;
         EXPECT_TRUE(fs::is_empty(temp)) << name << ": the scratch folder is left";
         EXPECT_EQ(NamesIn(dir.File("out")), std::set<std::string>{"out.tif"}) << name;
-        EXPECT_EQ(Slurp(dir.File("out/out.tif")), older) << name;
+        // The signal may land on another thread in the moment the writer
+        // gives the finished file its name; then the name holds the whole
+        // new output, never a part of it.
+        const std::string kept = Slurp(dir.File("out/out.tif"));
+        if (kept != older) {
+            EXPECT_EQ(Cli({"info", dir.File("out/out.tif")}).out, whole) << name << ": a partial output";
+        }
     }
 }
 
