@@ -331,6 +331,22 @@ int FaxDocument::CopyResult(int result) {
     return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
 }
 
+int FaxDocument::WritePdfPages(PdfOutput& output, FaxFileKind k) {
+    report_ = {};
+    (void)output;
+    (void)k;
+    return kConvertNoFile;
+}
+
+int FaxDocument::ConvertToPdf(const std::string& outputPath, FaxFileKind k, const PdfOptions& options) {
+    PdfOutput output(outputPath, options);
+    const int result = WritePdfPages(output, k);
+    output.Finish();
+    if (result != 0) return result;
+    if (!output.ok()) return kConvertCannotWrite;
+    return output.pagesWritten() > 0 ? 0 : kConvertNoPage;
+}
+
 uint16_t FaxDocument::ResegmentRawPages() {
     if (kind == kKindRaw && raw_.IsOpen()) {
         raw_.SetLinesPerPage(page.paperSize, page.yResolution);

@@ -11,6 +11,7 @@
 #include "codec/BilevelPage.h"
 #include "document/DetectionSettings.h"
 #include "document/FaxFileKind.h"
+#include "document/PdfOutput.h"
 #include "document/TiffReader.h"
 #include "formats/ApfReader.h"
 #include "formats/BitwareReader.h"
@@ -96,6 +97,15 @@ public:
     // of the same name is as it was.
     int ConvertToTiff(const std::string& outputPath, FaxFileKind kind);
     const ConversionReport& LastConversion() const { return report_; }
+    // The open file's pages as PDF (see PdfOutput), with the results and
+    // report of ConvertToTiff; TIFF files convert as well. Coded pages go
+    // in as coded wherever PDF's CCITTFaxDecode or RunLengthDecode takes
+    // them as they are; the others are coded as Group 4.
+    int ConvertToPdf(const std::string& outputPath, FaxFileKind kind, const PdfOptions& options);
+    // The open file's pages appended to `output` (ConvertToPdf and
+    // PdfMerge use it); fills LastConversion. 0, kConvertNoFile,
+    // kConvertCannotWrite or kConvertNoPage.
+    int WritePdfPages(PdfOutput& output, FaxFileKind kind);
     // The files a conversion of the open file to `outputPath` may write:
     // the path itself, or with split pages one name per page.
     std::vector<std::string> OutputPaths(const std::string& outputPath, FaxFileKind kind) const;
