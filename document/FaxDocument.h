@@ -136,6 +136,8 @@ private:
     void OpenRaw();
     void OpenAwd(const std::string& path);
     int ConvertWithReader(const std::string& outputPath, FaxFileKind kind);
+    bool WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages);
+    bool WriteDecodedPagesAsPdf(FaxFileKind kind, PdfOutput& output);
     // Calls f with the reader of `kind`.
     template <class F>
     decltype(auto) WithReader(FaxFileKind kind, F&& f);
