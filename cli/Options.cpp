@@ -66,7 +66,8 @@ const char* const kUsage =
     "\n"
     "exit status: 0 success, 1 a file cannot be opened, decoded or converted (for convert:\n"
     "  no page was written), 2 usage error, 3 convert wrote its output without some of\n"
-    "  the pages, each named on stderr with the reason\n"
+    "  the pages, each named on stderr with the reason (for --merge also a FILE that gives\n"
+    "  none)\n"
     "convert writes each output under a temporary name beside it and renames it into\n"
     "place when it is whole; it refuses an output that is, or links to, a file of the\n"
     "run. Ctrl-C or SIGTERM leave no partial output and no scratch files.\n";
