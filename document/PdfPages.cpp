@@ -3,6 +3,7 @@
 #include "codec/BitReversal.h"
 #include "codec/FaxEncoder.h"
 #include "codec/Limits.h"
+#include "document/CodedEnd.h"
 
 namespace quillon {
 
@@ -40,8 +41,8 @@ bool ReadSingleStrip(TiffReader& reader, const TiffPageTags& tags, const PdfPass
                      std::vector<uint8_t>& out) {
     const StripLocation strip = reader.ReadStripLocation(0, tags);
     if (strip.byteCount == 0 || !reader.ReadData(strip.offset, strip.byteCount)) return false;
-    out = std::move(reader.data);
-    reader.data.clear();
+    // The buffers change hands, so both keep their room for the next page.
+    out.swap(reader.data);
     if (how.reverseBits) {
         for (uint8_t& b : out) b = kBitReversal[b];
     }
@@ -59,6 +60,40 @@ bool EncodeAsGroupFour(const BilevelPage& page, PdfImage& image) {
     image.blackIsOne = false;
     image.encodedByteAlign = false;
     return EncodePage(page, options, 0, image.data) == kEncodeOk;
+}
+
+void TakeCoded(const TiffPageTags& tags, const PdfPassThrough& how, PdfImage& image) {
+    image.filter = how.runLength ? PdfImageFilter::kRunLength : PdfImageFilter::kCcittFax;
+    image.k = how.k;
+    image.encodedByteAlign = how.encodedByteAlign;
+    // CCITT data codes white and black runs: a min-is-black page shows
+    // its "white" runs black, which BlackIs1 gives. Raw rows are the
+    // other way round: their 1 bits are black on a min-is-white page.
+    image.blackIsOne = how.runLength ? tags.photometric == 0 : tags.photometric == 1;
+}
+
+// Group 3 and 4 data that ends with its end-of-page code goes in without
+// being decoded: a PDF of hundreds of pages is then no more than copying
+// their bytes. Data without one (cut short, or written without RTC) is
+// decoded first, to learn whether it holds the page its tags give.
+bool PassCodedPageUnread(TiffReader& reader, const TiffPageTags& tags, const PdfOptions& options, PdfImage& image) {
+    const PdfPassThrough how = PassThroughOf(tags, options);
+    if (!how.possible || how.runLength || how.encodedByteAlign) return false;
+    if (tags.imageWidth > INT32_MAX || tags.imageLength > INT32_MAX ||
+        !IsAcceptablePageSize(static_cast<int32_t>(tags.imageWidth), static_cast<int32_t>(tags.imageLength))) {
+        return false;
+    }
+    if (!ReadSingleStrip(reader, tags, how, image.data)) return false;
+    const bool tagBits = tags.compression == kCompressionGroup3 && how.k > 0;
+    if (!EndsWithEndOfPage(image.data, tagBits)) {
+        image.data.clear();
+        return false;
+    }
+    image.width = static_cast<int32_t>(tags.imageWidth);
+    image.height = static_cast<int32_t>(tags.imageLength);
+    PagePoints(tags, image.widthPoints, image.heightPoints);
+    TakeCoded(tags, how, image);
+    return true;
 }
 
 }  // namespace
@@ -129,12 +164,16 @@ void PagePoints(const TiffPageTags& tags, double& widthPoints, double& heightPoi
 }
 
 bool PdfImageOfTiffPage(TiffReader& reader, int index, const PdfOptions& options, PdfImage& image) {
+    std::vector<uint8_t> buffer = std::move(image.data);
     image = {};
+    buffer.clear();
+    image.data = std::move(buffer);
     if (!reader.IsOpen() || index < 0 || index >= reader.pageTable.count()) return false;
     const int n = ReadDirectoryOf(reader, index);
     if (n <= 0) return false;
     TiffPageTags tags;
     reader.ParseTags(n, tags);
+    if (PassCodedPageUnread(reader, tags, options, image)) return true;
     // The page as this program shows it: what the PDF must show too.
     BilevelPage page;
     reader.LoadPage(index, page);
@@ -151,13 +190,7 @@ bool PdfImageOfTiffPage(TiffReader& reader, int index, const PdfOptions& options
     }
     const PdfPassThrough how = PassThroughOf(tags, options);
     if (how.possible && ReadSingleStrip(reader, tags, how, image.data)) {
-        image.filter = how.runLength ? PdfImageFilter::kRunLength : PdfImageFilter::kCcittFax;
-        image.k = how.k;
-        image.encodedByteAlign = how.encodedByteAlign;
-        // CCITT data codes white and black runs: a min-is-black page shows
-        // its "white" runs black, which BlackIs1 gives. Raw rows are the
-        // other way round: their 1 bits are black on a min-is-white page.
-        image.blackIsOne = how.runLength ? tags.photometric == 0 : tags.photometric == 1;
+        TakeCoded(tags, how, image);
         return true;
     }
     return EncodeAsGroupFour(page, image);

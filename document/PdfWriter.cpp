@@ -51,6 +51,7 @@ std::string PdfWriter::DateString(const std::tm& utc) {
 bool PdfWriter::Create(const std::string& path) {
     offsets_.clear();
     pages_.clear();
+    pending_.clear();
     written_ = 0;
     ok_ = file_.Create(path);
     if (!ok_) return false;
@@ -62,11 +63,23 @@ bool PdfWriter::Create(const std::string& path) {
     return ok_;
 }
 
-void PdfWriter::Put(const std::string& text) {
-    PutBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+// Text gathers in memory and goes out with the next image data or at the
+// end, so that a page costs two writes, not one per dictionary.
+void PdfWriter::Put(const std::string& text) { pending_ += text; }
+
+void PdfWriter::FlushPending() {
+    if (pending_.empty()) return;
+    const std::string text = std::move(pending_);
+    pending_.clear();
+    WriteOut(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 void PdfWriter::PutBytes(const uint8_t* bytes, size_t count) {
+    FlushPending();
+    WriteOut(bytes, count);
+}
+
+void PdfWriter::WriteOut(const uint8_t* bytes, size_t count) {
     if (!ok_ || count == 0) return;
     if (file_.Write(bytes, count) != count) {
         ok_ = false;
@@ -77,7 +90,7 @@ void PdfWriter::PutBytes(const uint8_t* bytes, size_t count) {
 
 // A new object number, its offset the bytes written so far.
 int PdfWriter::BeginObject() {
-    offsets_.push_back(written_);
+    offsets_.push_back(Position());
     const int number = static_cast<int>(offsets_.size());
     Put(std::to_string(number) + " 0 obj\n");
     return number;
@@ -144,13 +157,13 @@ bool PdfWriter::Close() {
     const int infoNumber = BeginObject();
     Put(info);
     EndObject();
-    offsets_[0] = written_;
+    offsets_[0] = Position();
     Put("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
-    offsets_[1] = written_;
+    offsets_[1] = Position();
     std::string kids;
     for (int number : pages_) kids += (kids.empty() ? "" : " ") + std::to_string(number) + " 0 R";
     Put("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>\nendobj\n");
-    const int64_t xref = written_;
+    const int64_t xref = Position();
     // Each entry is exactly 20 bytes: ten digits, five, the kind, and an
     // end of line of two characters.
     std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
@@ -168,6 +181,7 @@ bool PdfWriter::Close() {
     Put("trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root 1 0 R /Info " +
         std::to_string(infoNumber) + " 0 R /ID [<" + id + "> <" + id + ">] >>\nstartxref\n" + std::to_string(xref) +
         "\n%%EOF\n");
+    FlushPending();
     if (!ok_) {
         file_.Abandon();
         return false;

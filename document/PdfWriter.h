@@ -73,11 +73,16 @@ private:
     void EndObject();
     void Put(const std::string& text);
     void PutBytes(const uint8_t* bytes, size_t count);
+    void FlushPending();
+    void WriteOut(const uint8_t* bytes, size_t count);
+    // The offset the next byte put will have in the file.
+    int64_t Position() const { return written_ + static_cast<int64_t>(pending_.size()); }
     std::string ImageDictionary(const PdfImage& image) const;
 
     OutputFile file_;
     bool ok_ = true;
-    int64_t written_ = 0;
+    int64_t written_ = 0;  // bytes in the file
+    std::string pending_;  // put, not yet written
     std::vector<int64_t> offsets_;  // of objects 1.., 0 for one not yet written
     std::vector<int> pages_;        // object numbers of the pages
     PdfInfo info_;

@@ -23,8 +23,6 @@ struct ExpectedPage {
     PixelRows rows;
     double widthPoints = 0;
     double heightPoints = 0;
-    int xResolution = 0;
-    int yResolution = 0;
 };
 
 ExpectedPage ExpectedOf(const BilevelPage& page) {
@@ -38,8 +36,6 @@ ExpectedPage ExpectedOf(const BilevelPage& page) {
     }
     e.widthPoints = page.width * 72.0 / x;
     e.heightPoints = page.height * 72.0 / y;
-    e.xResolution = static_cast<int>(x + 0.5);
-    e.yResolution = static_cast<int>(y + 0.5);
     return e;
 }
 
@@ -128,8 +124,9 @@ void ExpectGhostscriptRenders(const TempDir& dir, const std::string& pdf, const 
         const size_t width = pages[i].rows.empty() ? 0 : pages[i].rows[0].size();
         char resolution[64];
         std::snprintf(resolution, sizeof resolution, "%.4fx%.4f",
-                      width * 72.0 / (std::round(pages[i].widthPoints * 100) / 100),
-                      pages[i].rows.size() * 72.0 / (std::round(pages[i].heightPoints * 100) / 100));
+                      static_cast<double>(width) * 72.0 / (std::round(pages[i].widthPoints * 100) / 100),
+                      static_cast<double>(pages[i].rows.size()) * 72.0 /
+                          (std::round(pages[i].heightPoints * 100) / 100));
         ASSERT_TRUE(RunCommand(std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r") + resolution +
                                " -dFirstPage=" + page + " -dLastPage=" + page + " -o '" + out + "' '" + pdf +
                                "' >'" + log + "' 2>&1"))
@@ -209,8 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Samples, SamplePdfJudge,
                                            "test-page-imagemagick.bmp", "test-page-imagemagick.cal",
                                            "test-page-normal.g4", "test-page-strips.ig4", "test-page-xerox.ed",
                                            "test-page-zetafax.g3n"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
+                         [](const ::testing::TestParamInfo<const char*>& sample) {
+                             std::string name = sample.param;
                              for (char& ch : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              }
@@ -275,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TiffPdfCase{"packbits_strips", "tiffpack", "204x98", "-r 100", false},
                       TiffPdfCase{"uncompressed", "tiffg4", "204x98", "-c none", false},
                       TiffPdfCase{"uncompressed_strips", "tiffg4", "204x196", "-c none -r 33", false}),
-    [](const ::testing::TestParamInfo<TiffPdfCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TiffPdfCase>& tiffCase) { return std::string(tiffCase.param.name); });
 
 }  // namespace
 }  // namespace quillon::testing
