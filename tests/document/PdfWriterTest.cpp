@@ -325,6 +325,16 @@ TEST(PdfMerge, PagesOfSeveralDocumentsInOrder) {
     const std::string pdf = Text(testing::ReadFileBytes(dir.File("all.pdf")));
     EXPECT_NE(pdf.find("/Count 5"), std::string::npos);
 
+    // A merge whose output is one of its inputs refuses that input.
+    PdfMerge onto(dir.File("a.tif"), PdfOptions{});
+    {
+        Document d;
+        ASSERT_EQ(d.doc.Open(dir.File("a.tif"), kKindTiff), 0);
+        EXPECT_EQ(onto.AddDocument(d.doc, kKindTiff), kConvertOntoSource);
+    }
+    EXPECT_EQ(onto.Finish(), kConvertNoPage);
+    EXPECT_EQ(testing::ReadFileBytes(dir.File("a.tif")), G4Tiff(2));
+
     PdfMerge empty(dir.File("none.pdf"), PdfOptions{});
     EXPECT_EQ(empty.Finish(), kConvertNoPage);
     EXPECT_FALSE(fs::exists(dir.File("none.pdf")));
