@@ -408,11 +408,15 @@ int FaxDocument::WritePdfPages(PdfOutput& output, FaxFileKind k) {
     return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
 }
 
+bool FaxDocument::IsSourceFile(const std::string& path, FaxFileKind k) const {
+    return SameFile(path, sourcePath_) || (k == kKindAwd && SameFile(path, awdTiffPath));
+}
+
 int FaxDocument::ConvertToPdf(const std::string& outputPath, FaxFileKind k, const PdfOptions& options) {
     report_ = {};
     for (int i = 0; i < std::max<int>(pageCount, 1); ++i) {
         const std::string path = options.split ? PdfOutput::SplitPagePath(outputPath, i) : outputPath;
-        if (SameFile(path, sourcePath_) || (k == kKindAwd && SameFile(path, awdTiffPath))) return kConvertOntoSource;
+        if (IsSourceFile(path, k)) return kConvertOntoSource;
         if (!options.split) break;
     }
     PdfOutput output(outputPath, options);

@@ -106,6 +106,9 @@ public:
     // PdfMerge use it); fills LastConversion. 0, kConvertNoFile,
     // kConvertCannotWrite or kConvertNoPage.
     int WritePdfPages(PdfOutput& output, FaxFileKind kind);
+    // Whether `path` names the open file (or, for AWD, its converter's
+    // TIFF file), through any link: writing there would destroy it.
+    bool IsSourceFile(const std::string& path, FaxFileKind kind) const;
     // The files a conversion of the open file to `outputPath` may write:
     // the path itself, or with split pages one name per page.
     std::vector<std::string> OutputPaths(const std::string& outputPath, FaxFileKind kind) const;

@@ -68,6 +68,7 @@ PdfMerge::~PdfMerge() = default;
 
 int PdfMerge::AddDocument(FaxDocument& document, FaxFileKind kind) {
     if (finished_) return kConvertCannotWrite;
+    if (document.IsSourceFile(path_, kind)) return kConvertOntoSource;
     return document.WritePdfPages(output_, kind);
 }
 

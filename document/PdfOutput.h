@@ -79,7 +79,8 @@ public:
 
     // Appends the open document's pages in order; the results of
     // FaxDocument::ConvertToPdf (the document's LastConversion tells which
-    // pages went in).
+    // pages went in), kConvertOntoSource when the output is this
+    // document's file.
     int AddDocument(FaxDocument& document, FaxFileKind kind);
     // 0, kConvertCannotWrite, or kConvertNoPage when no page was added;
     // the file takes its name only now.

@@ -127,9 +127,11 @@ bool PdfWriter::AddPage(const PdfImage& image) {
     Put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + w + " " + h + "] /Resources << /XObject << /Im0 " +
         std::to_string(pageNumber + 2) + " 0 R >> >> /Contents " + std::to_string(pageNumber + 1) + " 0 R >>\n");
     EndObject();
-    const std::string content = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q\n";
+    // The end of line before "endstream" is not the stream's: /Length
+    // counts the drawing alone.
+    const std::string content = "q " + w + " 0 0 " + h + " 0 0 cm /Im0 Do Q";
     BeginObject();
-    Put("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream\n");
+    Put("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream\n");
     EndObject();
     BeginObject();
     Put(ImageDictionary(image));

@@ -9,7 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "codec/BitReversal.h"
 #include "document/FaxDocument.h"
+#include "document/PackBits.h"
+#include "document/PdfOutput.h"
 #include "document/ScratchFolder.h"
 #include "tests/judges/JudgeTools.h"
 #include "tests/support/PageTools.h"
@@ -273,6 +276,240 @@ INSTANTIATE_TEST_SUITE_P(
                       TiffPdfCase{"uncompressed", "tiffg4", "204x98", "-c none", false},
                       TiffPdfCase{"uncompressed_strips", "tiffg4", "204x196", "-c none -r 33", false}),
     [](const ::testing::TestParamInfo<TiffPdfCase>& tiffCase) { return std::string(tiffCase.param.name); });
+
+
+// --- Pages built tag by tag: pixel sense, bit order, strips, damage ------
+
+struct BuiltCase {
+    const char* name;
+    Scheme scheme;         // unused for PackBits
+    uint16_t compression;  // 2, 3, 4 or 32773
+    uint32_t t4Options;
+    uint16_t photometric;
+    uint16_t fillOrder;
+    int rowsPerStrip;      // 0: one strip
+    bool endCode;          // RTC / EOFB after the last row
+    int keepPercent;       // of the last strip's bytes (0: all), as in a file cut short
+    bool groupFour;
+};
+
+void PrintTo(const BuiltCase& c, std::ostream* os) { *os << c.name; }
+
+// The rows of one strip coded as the case asks, in the case's bit order.
+std::vector<uint8_t> CodeStrip(const BuiltCase& c, const PixelRows& rows) {
+    std::vector<uint8_t> bytes;
+    if (c.compression == 32773) {
+        // Min-is-white rows store black as 1 bits, min-is-black rows white.
+        const std::vector<uint8_t> packed = PackRows(rows, c.photometric == 0 ? 1 : 0);
+        const size_t rowBytes = (rows[0].size() + 7) / 8;
+        bytes.resize(packed.size() * 2 + 16);
+        const int64_t n = PackBitsRows(packed.data(), packed.size(), bytes.data(), bytes.size(), rowBytes);
+        bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return bytes;
+    }
+    EncodeOptions o;
+    o.scheme = c.scheme;
+    o.byteAlignedEol = (c.t4Options & 4) != 0;
+    o.rtc = c.endCode;
+    o.eofb = c.endCode;
+    bytes = Encode(rows, o);
+    if (c.fillOrder == 2) {
+        for (uint8_t& b : bytes) b = kBitReversal[b];
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> BuildCaseFile(const BuiltCase& c, int pages) {
+    TiffBuilder builder;
+    for (int p = 0; p < pages; ++p) {
+        const int width = 1728;
+        const int height = 300;
+        const PixelRows rows = PatternRows(width, height, static_cast<uint32_t>(31 + p));
+        std::vector<std::vector<uint8_t>> strips;
+        const int per = c.rowsPerStrip > 0 ? c.rowsPerStrip : height;
+        for (int y = 0; y < height; y += per) {
+            const PixelRows part(rows.begin() + y, rows.begin() + std::min(height, y + per));
+            strips.push_back(CodeStrip(c, part));
+        }
+        if (c.keepPercent > 0) strips.back().resize(strips.back().size() * static_cast<size_t>(c.keepPercent) / 100);
+        TiffPageLayout page = FaxPage(width, height, c.compression, static_cast<uint32_t>(per), strips);
+        for (TiffField& f : page.fields) {
+            if (f.tag == 262) f.values = {c.photometric};
+            if (f.tag == 283) f.values = {p == 0 ? 98u : 196u, 1};  // a normal page, then a fine one
+        }
+        std::vector<TiffField> extra;
+        if (c.fillOrder != 1) extra.push_back({266, 3, {c.fillOrder}});
+        if (c.compression == 3) extra.push_back({292, 4, {c.t4Options}});
+        for (const TiffField& f : extra) {
+            auto at = std::find_if(page.fields.begin(), page.fields.end(),
+                                   [&](const TiffField& g) { return g.tag > f.tag; });
+            page.fields.insert(at, f);
+        }
+        builder.AddPage(page);
+    }
+    return builder.Build();
+}
+
+class BuiltPdfJudge : public ::testing::TestWithParam<BuiltCase> {};
+
+TEST_P(BuiltPdfJudge, PagesGoInAsShown) {
+    QUILLON_REQUIRE_PDF_JUDGES();
+    const BuiltCase& c = GetParam();
+    TempDir dir;
+    const std::string source = dir.File("built.tif");
+    ASSERT_TRUE(WriteFileBytes(source, BuildCaseFile(c, 2)));
+    const std::string pdf = dir.File("out.pdf");
+    const Converted converted = ConvertFile(source, kKindTiff, pdf, PdfOptions{c.groupFour, false});
+    ASSERT_EQ(converted.result, 0);
+    ASSERT_EQ(converted.pages.size(), 2u);
+    JudgePdf(pdf, converted.pages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TagByTag, BuiltPdfJudge,
+    ::testing::Values(
+        BuiltCase{"g4_min_is_black", Scheme::kG4, 4, 0, 1, 1, 0, true, 0, false},
+        BuiltCase{"g4_min_is_black_lsb_first", Scheme::kG4, 4, 0, 1, 2, 0, true, 0, false},
+        BuiltCase{"g4_without_eofb", Scheme::kG4, 4, 0, 0, 1, 0, false, 0, false},
+        BuiltCase{"g4_cut_short", Scheme::kG4, 4, 0, 0, 1, 0, true, 60, false},
+        BuiltCase{"g4_strips_min_is_black", Scheme::kG4, 4, 0, 1, 2, 64, true, 0, false},
+        BuiltCase{"g3_min_is_black", Scheme::kG3OneD, 3, 0, 1, 1, 0, true, 0, false},
+        BuiltCase{"g3_fill_lsb_first_min_is_black", Scheme::kG3OneD, 3, 4, 1, 2, 0, true, 0, false},
+        BuiltCase{"g3_2d_fill_without_rtc", Scheme::kG3TwoD, 3, 5, 0, 1, 0, false, 0, false},
+        BuiltCase{"g3_2d_min_is_black_as_g4", Scheme::kG3TwoD, 3, 1, 1, 2, 0, true, 0, true},
+        BuiltCase{"g3_cut_short", Scheme::kG3OneD, 3, 0, 0, 1, 0, true, 45, false},
+        BuiltCase{"mh_min_is_black_lsb_first", Scheme::kMhByteAligned, 2, 0, 1, 2, 0, false, 0, false},
+        BuiltCase{"packbits_min_is_black", Scheme::kG4, 32773, 0, 1, 1, 0, false, 0, false},
+        BuiltCase{"packbits_min_is_white_strips", Scheme::kG4, 32773, 0, 0, 1, 50, false, 0, false}),
+    [](const ::testing::TestParamInfo<BuiltCase>& built) { return std::string(built.param.name); });
+
+// --- Split, merge, and what the document says of itself ------------------
+
+std::string MakeGhostscriptTiff(const TempDir& dir, const std::string& name, int pages) {
+    const std::string page = FixturePath("judge-page.ps");
+    std::string args;
+    for (int i = 0; i < pages; ++i) args += " " + page;
+    const std::string out = dir.File(name);
+    EXPECT_TRUE(RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiffg4 -r204x196 -g1728x2200 -sOutputFile=" +
+                           out + args));
+    return out;
+}
+
+TEST(PdfJudgeWhole, SplitWritesOneWholePdfPerPage) {
+    QUILLON_REQUIRE_PDF_JUDGES();
+    TempDir dir;
+    const std::string source = MakeGhostscriptTiff(dir, "three.tif", 3);
+    const Converted c = ConvertFile(source, kKindTiff, dir.File("fax.pdf"), PdfOptions{false, true});
+    ASSERT_EQ(c.result, 0);
+    ASSERT_EQ(c.pages.size(), 3u);
+    EXPECT_FALSE(std::ifstream(dir.File("fax.pdf")).good());
+    for (int i = 0; i < 3; ++i) {
+        const std::string file = PdfOutput::SplitPagePath(dir.File("fax.pdf"), i);
+        EXPECT_EQ(file, dir.File("fax00" + std::to_string(i + 1) + ".pdf"));
+        JudgePdf(file, {c.pages[static_cast<size_t>(i)]});
+    }
+}
+
+TEST(PdfJudgeWhole, MergeJoinsFamiliesInOrder) {
+    QUILLON_REQUIRE_PDF_JUDGES();
+    TempDir dir;
+    const std::string sources[] = {MakeGhostscriptTiff(dir, "two.tif", 2),
+                                   std::string(QUILLON_SAMPLE_DIR) + "/test-page-2pages.dcx",
+                                   std::string(QUILLON_SAMPLE_DIR) + "/test-page-fine.g3"};
+    const std::string pdf = dir.File("merged.pdf");
+    PdfMerge merge(pdf, PdfOptions{});
+    std::vector<ExpectedPage> expected;
+    for (const std::string& source : sources) {
+        ScratchFolder scratch;
+        FaxDocument doc;
+        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        const FaxFileKind kind = ClassifyFile(source);
+        ASSERT_EQ(doc.Open(source, kind), 0) << source;
+        ASSERT_EQ(merge.AddDocument(doc, kind), 0) << source;
+        for (int i = 0; i < doc.pageCount; ++i) {
+            doc.LoadPage(kind, i);
+            if (doc.HasImage()) expected.push_back(ExpectedOf(doc.page));
+        }
+        EXPECT_EQ(doc.LastConversion().pagesWritten, doc.pageCount) << source;
+    }
+    ASSERT_EQ(merge.Finish(), 0);
+    ASSERT_GE(expected.size(), 5u);
+    JudgePdf(pdf, expected);
+}
+
+// The TIFF file's fax metadata as poppler reads the document information,
+// escapes and all.
+TEST(PdfJudgeWhole, FaxMetadataReachesTheDocumentInformation) {
+    QUILLON_REQUIRE_PDF_JUDGES();
+    QUILLON_REQUIRE_TOOL("tiffset");
+    TempDir dir;
+    const std::string source = MakeGhostscriptTiff(dir, "meta.tif", 1);
+    ASSERT_TRUE(RunCommand("tiffset -s 270 'Invoice (copy) 7\\\\12' " + source));
+    ASSERT_TRUE(RunCommand("tiffset -s 271 'Brindlecot' " + source));
+    ASSERT_TRUE(RunCommand("tiffset -s 272 'FX-9' " + source));
+    ASSERT_TRUE(RunCommand("tiffset -s 315 'Front desk' " + source));
+    const std::string pdf = dir.File("meta.pdf");
+    const Converted c = ConvertFile(source, kKindTiff, pdf, PdfOptions{});
+    ASSERT_EQ(c.result, 0);
+    ExpectQpdfClean(dir, pdf);
+    const std::string info = dir.File("info.txt");
+    ASSERT_TRUE(RunCommand("pdfinfo '" + pdf + "' > '" + info + "'"));
+    const std::string text = ReadText(info);
+    // A backslash in the tag, two of them in the shell's quotes.
+    EXPECT_NE(text.find("Title:           Invoice (copy) 7\\\\12"), std::string::npos) << text;
+    EXPECT_NE(text.find("Subject:         Brindlecot FX-9"), std::string::npos) << text;
+    EXPECT_NE(text.find("Author:          Front desk"), std::string::npos) << text;
+    EXPECT_NE(text.find("Producer:        Quillon " + std::string(kQuillonVersion)), std::string::npos) << text;
+    EXPECT_NE(text.find("CreationDate:"), std::string::npos) << text;
+}
+
+// --- Sizes ----------------------------------------------------------------
+
+// What the file adds to each page's coded bytes: page, content and image
+// objects and three cross-reference entries; and once per file the header,
+// catalog, page tree, information and trailer.
+constexpr int64_t kPdfPageOverhead = 600;
+constexpr int64_t kPdfFileOverhead = 1000;
+
+int64_t FileSize(const std::string& path) { return static_cast<int64_t>(ReadFileBytes(path).size()); }
+
+TEST(PdfJudgeWhole, GroupFourPagesCostLittleMoreThanTheirData) {
+    QUILLON_REQUIRE_PDF_JUDGES();
+    TempDir dir;
+    const std::string source = MakeGhostscriptTiff(dir, "four.tif", 4);
+    int64_t coded = 0;
+    {
+        LibtiffHandle tiff(TIFFOpen(source.c_str(), "r"));
+        ASSERT_TRUE(tiff);
+        do {
+            const tmsize_t strips = TIFFNumberOfStrips(tiff.get());
+            for (tmsize_t s = 0; s < strips; ++s) coded += TIFFRawStripSize(tiff.get(), static_cast<uint32_t>(s));
+        } while (TIFFReadDirectory(tiff.get()));
+    }
+    const std::string pdf = dir.File("four.pdf");
+    ASSERT_EQ(ConvertFile(source, kKindTiff, pdf, PdfOptions{}).result, 0);
+    EXPECT_LE(FileSize(pdf), coded * 102 / 100 + 4 * kPdfPageOverhead + kPdfFileOverhead);
+    EXPECT_GE(FileSize(pdf), coded);
+}
+
+TEST(PdfJudgeWhole, GroupThreeAsGroupFourIsNoLargerThanTiff2pdfs) {
+    QUILLON_REQUIRE_PDF_JUDGES();
+    QUILLON_REQUIRE_TOOL("tiff2pdf");
+    TempDir dir;
+    for (const char* device : {"tiffg3", "tiffg32d"}) {
+        const std::string page = FixturePath("judge-page.ps");
+        const std::string source = dir.File(std::string(device) + ".tif");
+        ASSERT_TRUE(RunCommand(std::string("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=") + device +
+                               " -r204x196 -g1728x2200 -sOutputFile=" + source + " " + page + " " + page));
+        const std::string theirs = dir.File("tiff2pdf.pdf");
+        ASSERT_TRUE(RunCommand("tiff2pdf -o " + theirs + " " + source));
+        const std::string ours = dir.File("ours.pdf");
+        const Converted c = ConvertFile(source, kKindTiff, ours, PdfOptions{true, false});
+        ASSERT_EQ(c.result, 0);
+        EXPECT_LE(FileSize(ours), FileSize(theirs)) << device;
+        JudgePdf(ours, c.pages);
+    }
+}
 
 }  // namespace
 }  // namespace quillon::testing
