@@ -21,6 +21,7 @@
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TiffBuilder.h"
 
 namespace quillon::testing {
 namespace {
@@ -298,6 +299,99 @@ TEST(CliPdf, MergeKeepsEveryPageInOrder) {
         for (size_t i = 0; i < pages.size(); ++i) {
             EXPECT_EQ(FirstDifference(expected[i], pages[i]), "") << output << " page " << i + 1;
         }
+    }
+}
+
+// Sets `tag` of `page` to `value`, adding it when it is not there.
+void SetField(TiffPageLayout& page, uint16_t tag, uint32_t value) {
+    for (TiffField& f : page.fields) {
+        if (f.tag == tag) {
+            f.values = {value};
+            return;
+        }
+    }
+    page.fields.push_back({tag, 3, {value}});
+}
+
+// A TIFF page of `scheme` in strips of `rowsPerStrip` rows, each strip
+// coded on its own.
+TiffPageLayout CodedPage(Scheme scheme, int bitOrder, uint32_t rowsPerStrip, uint32_t seed, uint32_t height = 60) {
+    const uint32_t width = 320;
+    const PixelRows rows = PatternRows(static_cast<int>(width), static_cast<int>(height), seed);
+    EncodeOptions o;
+    o.scheme = scheme;
+    o.bitOrder = bitOrder;
+    std::vector<std::vector<uint8_t>> strips;
+    for (uint32_t top = 0; top < height; top += rowsPerStrip) {
+        const auto end = rows.begin() + static_cast<std::ptrdiff_t>(std::min(height, top + rowsPerStrip));
+        strips.push_back(Encode(PixelRows(rows.begin() + static_cast<std::ptrdiff_t>(top), end), o));
+    }
+    TiffPageLayout page = FaxPage(width, height, scheme == Scheme::kG4 ? 4 : 3, rowsPerStrip, strips);
+    if (bitOrder == 2) SetField(page, 266, 2);
+    return page;
+}
+
+// TIFF sources whose tags a copy must carry over: byte order, fill order,
+// min-is-black, several strips, Group 3 and Group 4, fine and normal
+// resolution. Merged into TIFF and into PDF, each page is as render shows
+// the source's page.
+TEST(CliPdf, MergedTiffPagesKeepWhatTheirTagsSay) {
+    QUILLON_REQUIRE_PDF_TOOLS();
+    TempDir dir;
+    struct Source {
+        std::string name;
+        bool bigEndian;
+        std::vector<TiffPageLayout> pages;
+    };
+    TiffPageLayout minIsBlack = CodedPage(Scheme::kG4, 1, 60, 3);
+    SetField(minIsBlack, 262, 1);
+    TiffPageLayout normal = CodedPage(Scheme::kG3OneD, 1, 60, 4, 30);
+    for (TiffField& f : normal.fields) {
+        if (f.tag == 283) f.values = {98, 1};
+    }
+    const std::vector<Source> sources = {
+        {"motorola-g4.tif", true, {CodedPage(Scheme::kG4, 1, 60, 1), CodedPage(Scheme::kG4, 1, 60, 2)}},
+        {"min-is-black.tif", false, {minIsBlack}},
+        {"strips-g4.tif", false, {CodedPage(Scheme::kG4, 1, 16, 5)}},
+        {"lsb-g3.tif", false, {CodedPage(Scheme::kG3OneD, 2, 60, 6)}},
+        {"strips-lsb-g3.tif", true, {CodedPage(Scheme::kG3OneD, 2, 25, 7)}},
+        {"normal-g3.tif", false, {normal}},
+    };
+    std::vector<std::string> args = {"convert", "--merge"};
+    std::vector<PixelRows> expected;
+    for (const Source& source : sources) {
+        TiffBuilder b(source.bigEndian);
+        for (const TiffPageLayout& page : source.pages) b.AddPage(page);
+        WriteFileBytes(dir.File(source.name), b.Build());
+        args.push_back(dir.File(source.name));
+        for (PixelRows& rows : RenderedPages(dir, dir.File(source.name), static_cast<int>(source.pages.size()))) {
+            expected.push_back(std::move(rows));
+        }
+    }
+    const int total = static_cast<int>(expected.size());
+    // The merged TIFF file's pages, rendered.
+    std::vector<std::string> tiffRun = args;
+    tiffRun.insert(tiffRun.end(), {"-o", dir.File("merged.tif")});
+    const CliRun tiff = Cli(tiffRun);
+    ASSERT_EQ(tiff.status, 0) << tiff.err;
+    const std::vector<PixelRows> tiffPages = RenderedPages(dir, dir.File("merged.tif"), total);
+    // The merged PDF's images, as pdfimages decodes them.
+    std::vector<std::string> pdfRun = args;
+    pdfRun.insert(pdfRun.end(), {"-o", dir.File("merged.pdf")});
+    const CliRun pdf = Cli(pdfRun);
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    ExpectQpdfClean(dir.File("merged.pdf"));
+    EXPECT_EQ(PdfPages(dir.File("merged.pdf")), total);
+    std::string said;
+    ASSERT_EQ(RunTool("pdfimages " + Quote(dir.File("merged.pdf")) + " " + Quote(dir.File("image")), said), 0) << said;
+    for (int i = 0; i < total; ++i) {
+        EXPECT_EQ(FirstDifference(expected[static_cast<size_t>(i)], tiffPages[static_cast<size_t>(i)]), "")
+            << "merged.tif page " << i + 1;
+        char name[32];
+        std::snprintf(name, sizeof name, "image-%03d.pbm", i);
+        PixelRows rows;
+        ASSERT_TRUE(ReadPbm(dir.File(name), rows)) << "merged.pdf image " << i;
+        EXPECT_EQ(FirstDifference(expected[static_cast<size_t>(i)], rows), "") << "merged.pdf page " << i + 1;
     }
 }
 
