@@ -348,7 +348,7 @@ void NoteOutputKind(const std::string& output) {
 // Where a merge's pages go: one PDF or one TIFF file.
 class MergeTarget {
 public:
-    MergeTarget(const Options& options)
+    explicit MergeTarget(const Options& options)
         : toPdf_(options.convertOutput == ConvertOutput::kPdf),
           pdf_(options.output, PdfOptionsOf(options)),
           tiff_(options.output) {}
