@@ -348,28 +348,30 @@ void NoteOutputKind(const std::string& output) {
 // Where a merge's pages go: one PDF or one TIFF file.
 class MergeTarget {
 public:
-    explicit MergeTarget(const Options& options)
-        : toPdf_(options.convertOutput == ConvertOutput::kPdf),
-          pdf_(options.output, PdfOptionsOf(options)),
-          tiff_(options.output) {}
+    explicit MergeTarget(const Options& options) {
+        if (options.convertOutput == ConvertOutput::kPdf) {
+            pdf_ = std::make_unique<PdfMerge>(options.output, PdfOptionsOf(options));
+        } else {
+            tiff_ = std::make_unique<TiffMerge>(options.output);
+        }
+    }
 
     // 0 or a conversion result; `report` tells which pages went in.
     int Add(OpenedFile& file, const std::string& input, ConversionReport& report) {
-        if (toPdf_) {
-            const int result = pdf_.AddDocument(file.document(), file.kind());
+        if (pdf_) {
+            const int result = pdf_->AddDocument(file.document(), file.kind());
             report = file.document().LastConversion();
             return result;
         }
-        const int result = tiff_.AddDocument(file.document(), file.kind(), input);
-        report = tiff_.LastAdded();
+        const int result = tiff_->AddDocument(file.document(), file.kind(), input);
+        report = tiff_->LastAdded();
         return result;
     }
-    int Finish() { return toPdf_ ? pdf_.Finish() : tiff_.Finish(); }
+    int Finish() { return pdf_ ? pdf_->Finish() : tiff_->Finish(); }
 
 private:
-    bool toPdf_;
-    PdfMerge pdf_;
-    TiffMerge tiff_;
+    std::unique_ptr<PdfMerge> pdf_;
+    std::unique_ptr<TiffMerge> tiff_;
 };
 
 // One input of a merge into `target`: 0 when all its pages went in,
