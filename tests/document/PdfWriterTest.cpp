@@ -64,6 +64,8 @@ TEST(PdfWriter, LiteralStringsEscapeWhatPdfWouldReadOtherwise) {
     for (const auto& c : cases) EXPECT_EQ(PdfWriter::LiteralString(c.in), c.out) << c.in;
 }
 
+TEST(PdfWriter, TheProducerIsThisVersion) { EXPECT_STREQ(kQuillonVersion, QUILLON_PROJECT_VERSION); }
+
 TEST(PdfWriter, DatesAreUtcWithTheirZone) {
     EXPECT_EQ(PdfWriter::DateString(FixedTime()), "D:20261231235907Z");
     std::tm early{};
