@@ -408,16 +408,22 @@ int FaxDocument::WritePdfPages(PdfOutput& output, FaxFileKind k) {
     return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
 }
 
+std::vector<std::string> FaxDocument::PdfOutputPaths(const std::string& outputPath,
+                                                     const PdfOptions& options) const {
+    if (!options.split) return {outputPath};
+    std::vector<std::string> paths;
+    for (int i = 0; i < pageCount; ++i) paths.push_back(PdfOutput::SplitPagePath(outputPath, i));
+    return paths;
+}
+
 bool FaxDocument::IsSourceFile(const std::string& path, FaxFileKind k) const {
     return SameFile(path, sourcePath_) || (k == kKindAwd && SameFile(path, awdTiffPath));
 }
 
 int FaxDocument::ConvertToPdf(const std::string& outputPath, FaxFileKind k, const PdfOptions& options) {
     report_ = {};
-    for (int i = 0; i < std::max<int>(pageCount, 1); ++i) {
-        const std::string path = options.split ? PdfOutput::SplitPagePath(outputPath, i) : outputPath;
+    for (const std::string& path : PdfOutputPaths(outputPath, options)) {
         if (IsSourceFile(path, k)) return kConvertOntoSource;
-        if (!options.split) break;
     }
     PdfOutput output(outputPath, options);
     const int result = WritePdfPages(output, k);

@@ -112,6 +112,9 @@ public:
     // The files a conversion of the open file to `outputPath` may write:
     // the path itself, or with split pages one name per page.
     std::vector<std::string> OutputPaths(const std::string& outputPath, FaxFileKind kind) const;
+    // The same for ConvertToPdf: with split pages, one name per page of
+    // every family (raw data may get other pages once converted).
+    std::vector<std::string> PdfOutputPaths(const std::string& outputPath, const PdfOptions& options) const;
     uint16_t ResegmentRawPages();
     // How the coding of raw data was found (nullptr for other kinds, or
     // when nothing was): a guess that passed only at a lowered threshold

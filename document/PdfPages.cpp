@@ -180,14 +180,13 @@ bool PdfImageOfTiffPage(TiffReader& reader, int index, const PdfOptions& options
     if (page.width <= 0 || page.height <= 0 || !page.pixels) return false;
     image.width = page.width;
     image.height = page.height;
-    PagePoints(tags, image.widthPoints, image.heightPoints);
-    if (!PageMatchesTags(page, tags)) {
-        // The page shown is not the size the tags give; its size in points
-        // follows the rows and columns it has.
-        image.widthPoints = image.widthPoints * page.width / tags.imageWidth;
-        image.heightPoints = tags.imageLength > 0 ? image.heightPoints * page.height / tags.imageLength : 0;
-        return EncodeAsGroupFour(page, image);
-    }
+    // A page shown at another size than its tags give (data cut short)
+    // is as large on paper as the rows and columns it has.
+    TiffPageTags shown = tags;
+    shown.imageWidth = static_cast<uint32_t>(page.width);
+    shown.imageLength = static_cast<uint32_t>(page.height);
+    PagePoints(shown, image.widthPoints, image.heightPoints);
+    if (!PageMatchesTags(page, tags)) return EncodeAsGroupFour(page, image);
     const PdfPassThrough how = PassThroughOf(tags, options);
     if (how.possible && ReadSingleStrip(reader, tags, how, image.data)) {
         TakeCoded(tags, how, image);

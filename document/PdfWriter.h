@@ -42,7 +42,8 @@ struct PdfInfo {
     std::string faxDate;   // TIFF DateTime, as written there
 };
 
-// The program's version, as the Producer entry gives it.
+// The program's version, as the Producer entry gives it; a test holds it
+// to the project's version in CMakeLists.txt.
 inline constexpr const char* kQuillonVersion = "0.1.0";
 
 class PdfWriter {

@@ -9,6 +9,7 @@
 
 #include "document/FaxDocument.h"
 #include "document/OutputFile.h"
+#include "document/PdfOutput.h"
 #include "document/PdfWriter.h"
 #include "document/ScratchFolder.h"
 #include "tests/support/Files.h"
@@ -63,6 +64,8 @@ TEST(PdfWriter, LiteralStringsEscapeWhatPdfWouldReadOtherwise) {
     };
     for (const auto& c : cases) EXPECT_EQ(PdfWriter::LiteralString(c.in), c.out) << c.in;
 }
+
+TEST(PdfWriter, TheProducerIsThisVersion) { EXPECT_STREQ(kQuillonVersion, QUILLON_PROJECT_VERSION); }
 
 TEST(PdfWriter, DatesAreUtcWithTheirZone) {
     EXPECT_EQ(PdfWriter::DateString(FixedTime()), "D:20261231235907Z");
@@ -142,6 +145,21 @@ TEST(PdfWriter, OffsetsAndLengthsAreTheFilesOwn) {
     EXPECT_NE(pdf.find("/Filter /RunLengthDecode /Decode [1 0]"), std::string::npos);
     EXPECT_NE(pdf.find("/MediaBox [0 0 609.88 73.47]"), std::string::npos);
     EXPECT_NE(pdf.find("q 609.88 0 0 73.47 0 0 cm /Im0 Do Q"), std::string::npos);
+}
+
+TEST(PdfOutput, SplitPagesAreNumberedPdfFiles) {
+    const struct {
+        const char* path;
+        int index;
+        const char* name;
+    } cases[] = {
+        {"fax.pdf", 0, "fax001.pdf"},
+        {"out/fax.PDF", 11, "out/fax012.pdf"},
+        {"fax", 998, "fax999.pdf"},
+        {"fax.pdf", 999, "fax1000.pdf"},
+        {"dir.v2/fax", 1, "dir.v2/fax002.pdf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PdfOutput::SplitPagePath(c.path, c.index), c.name) << c.path;
 }
 
 TEST(PdfWriter, ADocumentWithoutPagesIsNeverMade) {
@@ -290,6 +308,7 @@ TEST(PdfConversion, NeverWritesOntoItsSource) {
         EXPECT_EQ(d.doc.ConvertToPdf(dir.File(c.output), kKindTiff, PdfOptions{false, c.split}), kConvertOntoSource)
             << c.name;
         EXPECT_EQ(testing::ReadFileBytes(dir.File("fax.tif")), tiff) << c.name;
+        EXPECT_EQ(d.doc.PdfOutputPaths(dir.File(c.output), PdfOptions{false, c.split}).size(), c.split ? 3u : 1u);
     }
 }
 
