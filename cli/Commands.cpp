@@ -214,15 +214,19 @@ int NoteLeftOutPages(const std::string& input, const FaxDocument& doc) {
     return NoteLeftOutPages(input, doc.LastConversion(), doc.pageCount);
 }
 
+PdfOptions PdfOptionsOf(const Options& options) {
+    PdfOptions pdf;
+    pdf.groupFour = options.groupFour;
+    pdf.split = options.split;
+    return pdf;
+}
+
 // The files a conversion of `doc` to `output` may write, for the kind of
 // output the run makes: PDF splits every family's pages.
 std::vector<std::string> OutputPathsOf(const std::string& output, const FaxDocument& doc, FaxFileKind kind,
                                        const Options& options) {
     if (options.convertOutput == ConvertOutput::kTiff) return doc.OutputPaths(output, kind);
-    if (!options.split) return {output};
-    std::vector<std::string> paths;
-    for (int i = 0; i < doc.pageCount; ++i) paths.push_back(PdfOutput::SplitPagePath(output, i));
-    return paths;
+    return doc.PdfOutputPaths(output, PdfOptionsOf(options));
 }
 
 // Why none of the files the conversion of `input` would write may be
@@ -238,13 +242,6 @@ std::string OutputOntoAnInput(const std::string& input, const std::string& outpu
                " (a file of this run, or a link to it); nothing is written";
     }
     return {};
-}
-
-PdfOptions PdfOptionsOf(const Options& options) {
-    PdfOptions pdf;
-    pdf.groupFour = options.groupFour;
-    pdf.split = options.split;
-    return pdf;
 }
 
 // One file's conversion; 0, 1, or kExitPagesLeftOut when the output
