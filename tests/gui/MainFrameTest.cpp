@@ -621,12 +621,18 @@ private slots:
     void saveAsWritesAPdfWhenThatTypeIsChosen_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<int>("pages");
-        QTest::newRow("a Zetafax file") << "pdf-zetafax/fax.g3n" << 2;
-        QTest::newRow("a TIFF file") << "pdf-tiff/fax.tif" << 3;
+        QTest::addColumn<bool>("pdfType");  // the PDF type chosen in the dialog
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a Zetafax file") << "pdf-zetafax/fax.g3n" << 2 << true << "out";
+        QTest::newRow("a TIFF file") << "pdf-tiff/fax.tif" << 3 << true << "out";
+        // The name's own extension is enough, whatever type is shown.
+        QTest::newRow("named .PDF") << "pdf-named/fax.g3n" << 1 << false << "out.PDF";
     }
     void saveAsWritesAPdfWhenThatTypeIsChosen() {
         QFETCH(QString, source);
         QFETCH(int, pages);
+        QFETCH(bool, pdfType);
+        QFETCH(QString, typed);
         const QString folder = QFileInfo(Path(source)).absolutePath();
         QDir().mkpath(folder);
         WriteFax(Path(source), pages);
@@ -643,16 +649,18 @@ private slots:
             auto* typeList = dialog->findChild<QComboBox*>("fileTypeCombo");
             auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
             QVERIFY(typeList != nullptr && name != nullptr);
-            typeList->setFocus();
-            QTest::keyClick(typeList, Qt::Key_Down);
+            if (pdfType) {
+                typeList->setFocus();
+                QTest::keyClick(typeList, Qt::Key_Down);
+            }
             name->setFocus();
-            name->setText(folder + "/out");
+            name->setText(folder + "/" + typed);
             QTest::keyClick(name, Qt::Key_Return);
         });
         QVERIFY(ChooseFromMenu(*f, kCmdSaveAs));
         QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
         QCOMPARE(types, QStringList({"Tiff Files (*.tif)", "PDF Files (*.pdf)"}));
-        const QString pdf = folder + "/out.pdf";
+        const QString pdf = folder + "/" + (typed.contains('.') ? typed : typed + ".pdf");
         QVERIFY2(QFileInfo::exists(pdf), qPrintable(QDir(folder).entryList().join(", ")));
         QVERIFY(!QFileInfo::exists(folder + "/out.tif"));
         QVERIFY(messages.empty());
