@@ -85,7 +85,11 @@ bool PassCodedPageUnread(TiffReader& reader, const TiffPageTags& tags, const Pdf
     }
     if (!ReadSingleStrip(reader, tags, how, image.data)) return false;
     const bool tagBits = tags.compression == kCompressionGroup3 && how.k > 0;
-    if (!EndsWithEndOfPage(image.data, tagBits)) {
+    // Every Group 4 row takes at least one bit (a V0 for a line like the
+    // last), every Group 3 row its EOL: a length past that is a tag that
+    // lies, and the page is decoded to see what it holds.
+    const uint64_t leastBits = uint64_t{tags.imageLength} * (tags.compression == kCompressionGroup4 ? 1 : 12);
+    if (leastBits > uint64_t{image.data.size()} * 8 || !EndsWithEndOfPage(image.data, tagBits)) {
         image.data.clear();
         return false;
     }
