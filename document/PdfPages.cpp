@@ -133,6 +133,8 @@ PdfPassThrough PassThroughOf(const TiffPageTags& tags, const PdfOptions& options
             // EOL. Fill zeros before an EOL are legal T.4 and every decoder
             // skips them, so the data goes in without EncodedByteAlign.
             how.possible = !options.groupFour && (tags.t4Options & kT4Uncompressed) == 0;
+            // Any K > 0 means mixed 1D and 2D lines to a decoder, which
+            // follows each line's tag bit; 4 is T.4's number at fine.
             how.k = (tags.t4Options & kT4TwoD) != 0 ? 4 : 0;
             break;
         case kCompressionRle:
