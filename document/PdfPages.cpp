@@ -85,7 +85,11 @@ bool PassCodedPageUnread(TiffReader& reader, const TiffPageTags& tags, const Pdf
     }
     if (!ReadSingleStrip(reader, tags, how, image.data)) return false;
     const bool tagBits = tags.compression == kCompressionGroup3 && how.k > 0;
-    if (!EndsWithEndOfPage(image.data, tagBits)) {
+    // Every Group 4 row takes at least one bit (a V0 for a line like the
+    // last), every Group 3 row its EOL: a length past that is a tag that
+    // lies, and the page is decoded to see what it holds.
+    const uint64_t leastBits = uint64_t{tags.imageLength} * (tags.compression == kCompressionGroup4 ? 1 : 12);
+    if (leastBits > uint64_t{image.data.size()} * 8 || !EndsWithEndOfPage(image.data, tagBits)) {
         image.data.clear();
         return false;
     }
@@ -129,6 +133,8 @@ PdfPassThrough PassThroughOf(const TiffPageTags& tags, const PdfOptions& options
             // EOL. Fill zeros before an EOL are legal T.4 and every decoder
             // skips them, so the data goes in without EncodedByteAlign.
             how.possible = !options.groupFour && (tags.t4Options & kT4Uncompressed) == 0;
+            // Any K > 0 means mixed 1D and 2D lines to a decoder, which
+            // follows each line's tag bit; 4 is T.4's number at fine.
             how.k = (tags.t4Options & kT4TwoD) != 0 ? 4 : 0;
             break;
         case kCompressionRle:

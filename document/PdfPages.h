@@ -1,12 +1,16 @@
 // One TIFF page as a PDF page image. Coded data goes in as it is wherever
 // PDF's filters decode it to the same page: a page of one strip coded
 // Group 4, Group 3 1D or 2D, or Modified Huffman (CCITTFaxDecode), or
-// PackBits (RunLengthDecode). Everything else is decoded and coded anew as
-// Group 4: uncompressed rows, pages of several strips (each Group 4 strip
-// starts against a white line and ends with EOFB, each Group 3 strip may
-// end with RTC, so no strips join into one image), and pages whose data
-// does not decode to the size the tags give, where what a PDF viewer made
-// of the data could differ from the page shown here.
+// PackBits (RunLengthDecode). Group 3 and 4 data that ends in its RTC or
+// EOFB, with room for the rows its tags give, is copied without being
+// decoded; the rest is decoded first, and goes in as coded only when it
+// gives the page its tags promise. Everything else is decoded and coded
+// anew as Group 4: uncompressed rows, pages of several strips (each Group
+// 4 strip starts against a white line and ends with EOFB, each Group 3
+// strip may end with RTC, so no strips join into one image), PackBits
+// stored least significant bit first, and pages whose data does not
+// decode to the size the tags give, where what a PDF viewer made of the
+// data could differ from the page shown here.
 #pragma once
 
 #include "document/PdfOutput.h"

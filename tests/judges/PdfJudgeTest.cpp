@@ -291,6 +291,7 @@ struct BuiltCase {
     bool endCode;          // RTC / EOFB after the last row
     int keepPercent;       // of the last strip's bytes (0: all), as in a file cut short
     bool groupFour;
+    uint32_t extraRows;    // ImageLength past the rows coded
 };
 
 void PrintTo(const BuiltCase& c, std::ostream* os) { *os << c.name; }
@@ -332,7 +333,7 @@ std::vector<uint8_t> BuildCaseFile(const BuiltCase& c, int pages) {
             strips.push_back(CodeStrip(c, part));
         }
         if (c.keepPercent > 0) strips.back().resize(strips.back().size() * static_cast<size_t>(c.keepPercent) / 100);
-        TiffPageLayout page = FaxPage(width, height, c.compression, static_cast<uint32_t>(per), strips);
+        TiffPageLayout page = FaxPage(width, height + c.extraRows, c.compression, static_cast<uint32_t>(per), strips);
         for (TiffField& f : page.fields) {
             if (f.tag == 262) f.values = {c.photometric};
             if (f.tag == 283) f.values = {p == 0 ? 98u : 196u, 1};  // a normal page, then a fine one
@@ -368,19 +369,22 @@ TEST_P(BuiltPdfJudge, PagesGoInAsShown) {
 INSTANTIATE_TEST_SUITE_P(
     TagByTag, BuiltPdfJudge,
     ::testing::Values(
-        BuiltCase{"g4_min_is_black", Scheme::kG4, 4, 0, 1, 1, 0, true, 0, false},
-        BuiltCase{"g4_min_is_black_lsb_first", Scheme::kG4, 4, 0, 1, 2, 0, true, 0, false},
-        BuiltCase{"g4_without_eofb", Scheme::kG4, 4, 0, 0, 1, 0, false, 0, false},
-        BuiltCase{"g4_cut_short", Scheme::kG4, 4, 0, 0, 1, 0, true, 60, false},
-        BuiltCase{"g4_strips_min_is_black", Scheme::kG4, 4, 0, 1, 2, 64, true, 0, false},
-        BuiltCase{"g3_min_is_black", Scheme::kG3OneD, 3, 0, 1, 1, 0, true, 0, false},
-        BuiltCase{"g3_fill_lsb_first_min_is_black", Scheme::kG3OneD, 3, 4, 1, 2, 0, true, 0, false},
-        BuiltCase{"g3_2d_fill_without_rtc", Scheme::kG3TwoD, 3, 5, 0, 1, 0, false, 0, false},
-        BuiltCase{"g3_2d_min_is_black_as_g4", Scheme::kG3TwoD, 3, 1, 1, 2, 0, true, 0, true},
-        BuiltCase{"g3_cut_short", Scheme::kG3OneD, 3, 0, 0, 1, 0, true, 45, false},
-        BuiltCase{"mh_min_is_black_lsb_first", Scheme::kMhByteAligned, 2, 0, 1, 2, 0, false, 0, false},
-        BuiltCase{"packbits_min_is_black", Scheme::kG4, 32773, 0, 1, 1, 0, false, 0, false},
-        BuiltCase{"packbits_min_is_white_strips", Scheme::kG4, 32773, 0, 0, 1, 50, false, 0, false}),
+        BuiltCase{"g4_min_is_black", Scheme::kG4, 4, 0, 1, 1, 0, true, 0, false, 0},
+        BuiltCase{"g4_min_is_black_lsb_first", Scheme::kG4, 4, 0, 1, 2, 0, true, 0, false, 0},
+        BuiltCase{"g4_without_eofb", Scheme::kG4, 4, 0, 0, 1, 0, false, 0, false, 0},
+        BuiltCase{"g4_cut_short", Scheme::kG4, 4, 0, 0, 1, 0, true, 60, false, 0},
+        BuiltCase{"g4_strips_min_is_black", Scheme::kG4, 4, 0, 1, 2, 64, true, 0, false, 0},
+        BuiltCase{"g3_min_is_black", Scheme::kG3OneD, 3, 0, 1, 1, 0, true, 0, false, 0},
+        BuiltCase{"g3_fill_lsb_first_min_is_black", Scheme::kG3OneD, 3, 4, 1, 2, 0, true, 0, false, 0},
+        BuiltCase{"g3_2d_fill_without_rtc", Scheme::kG3TwoD, 3, 5, 0, 1, 0, false, 0, false, 0},
+        BuiltCase{"g3_2d_min_is_black_as_g4", Scheme::kG3TwoD, 3, 1, 1, 2, 0, true, 0, true, 0},
+        BuiltCase{"g3_cut_short", Scheme::kG3OneD, 3, 0, 0, 1, 0, true, 45, false, 0},
+        // Tags claiming far more rows than the data could hold.
+        BuiltCase{"g4_length_past_its_data", Scheme::kG4, 4, 0, 0, 1, 0, true, 0, false, 200000},
+        BuiltCase{"g3_length_past_its_data", Scheme::kG3OneD, 3, 0, 1, 1, 0, true, 0, false, 90000},
+        BuiltCase{"mh_min_is_black_lsb_first", Scheme::kMhByteAligned, 2, 0, 1, 2, 0, false, 0, false, 0},
+        BuiltCase{"packbits_min_is_black", Scheme::kG4, 32773, 0, 1, 1, 0, false, 0, false, 0},
+        BuiltCase{"packbits_min_is_white_strips", Scheme::kG4, 32773, 0, 0, 1, 50, false, 0, false, 0}),
     [](const ::testing::TestParamInfo<BuiltCase>& built) { return std::string(built.param.name); });
 
 // --- Split, merge, and what the document says of itself ------------------
