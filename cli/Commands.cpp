@@ -18,6 +18,8 @@
 #include "cli/ImageWriters.h"
 #include "codec/FaxDecoder.h"
 #include "document/FaxDocument.h"
+#include "document/PdfOutput.h"
+#include "document/TiffMerge.h"
 #include "document/Reasons.h"
 #include "document/OutputFile.h"
 #include "document/ScratchFolder.h"
@@ -192,28 +194,47 @@ private:
     std::vector<Known> known_;
 };
 
-// Names the pages the output lacks; 3 when there are some, else 0.
-int NoteLeftOutPages(const std::string& input, const FaxDocument& doc) {
-    const ConversionReport& report = doc.LastConversion();
+// Names the pages of `input` (`pageCount` of them) that its output lacks
+// by `report`; 3 when there are some, else 0.
+int NoteLeftOutPages(const std::string& input, const ConversionReport& report, int pageCount) {
     for (const ConversionReport::LeftOut& page : report.leftOut) {
         const std::string number = "page " + std::to_string(page.index + 1);
         Note(input, (page.why.empty() ? number + " gives no page" : number + " is " + page.why) +
                         "; it is left out of the conversion");
     }
-    const int missing = doc.pageCount - report.pagesWritten;
+    const int missing = pageCount - report.pagesWritten;
     if (missing > static_cast<int>(report.leftOut.size())) {
-        Note(input, std::to_string(missing) + " of its " + std::to_string(doc.pageCount) +
+        Note(input, std::to_string(missing) + " of its " + std::to_string(pageCount) +
                         " pages are left out of the conversion");
     }
     return report.leftOut.empty() && missing <= 0 ? 0 : kExitPagesLeftOut;
 }
 
+int NoteLeftOutPages(const std::string& input, const FaxDocument& doc) {
+    return NoteLeftOutPages(input, doc.LastConversion(), doc.pageCount);
+}
+
+PdfOptions PdfOptionsOf(const Options& options) {
+    PdfOptions pdf;
+    pdf.groupFour = options.groupFour;
+    pdf.split = options.split;
+    return pdf;
+}
+
+// The files a conversion of `doc` to `output` may write, for the kind of
+// output the run makes: PDF splits every family's pages.
+std::vector<std::string> OutputPathsOf(const std::string& output, const FaxDocument& doc, FaxFileKind kind,
+                                       const Options& options) {
+    if (options.convertOutput == ConvertOutput::kTiff) return doc.OutputPaths(output, kind);
+    return doc.PdfOutputPaths(output, PdfOptionsOf(options));
+}
+
 // Why none of the files the conversion of `input` would write may be
 // written: one of them is an input of the run or a link to one. Empty
 // when all may.
-std::string OutputOntoAnInput(const std::string& input, const std::string& output, const FaxDocument& doc,
-                              FaxFileKind kind, const RunInputs& inputs) {
-    for (const std::string& path : doc.OutputPaths(output, kind)) {
+std::string OutputOntoAnInput(const std::string& input, const std::string& output,
+                              const std::vector<std::string>& paths, FaxFileKind kind, const RunInputs& inputs) {
+    for (const std::string& path : paths) {
         const std::string source = inputs.InputAt(path);
         if (source.empty()) continue;
         if (path == output && inputs.InputAt(input) == source) return ConvertReason(kConvertOntoSource, kind);
@@ -230,15 +251,18 @@ int ConvertOne(const std::string& input, const std::string& output, const Option
     OpenedFile file(input, options);
     const std::string problem = file.Open();
     if (!problem.empty()) return Fail(input, problem);
-    if (file.kind() == kKindTiff) return Fail(input, "is a TIFF file already");
+    const bool toPdf = options.convertOutput == ConvertOutput::kPdf;
+    if (file.kind() == kKindTiff && !toPdf) return Fail(input, "is a TIFF file already");
     FaxDocument& doc = file.document();
-    if (options.split && !CanSplitPages(file.kind())) {
+    if (options.split && !toPdf && !CanSplitPages(file.kind())) {
         Note(input, "--split does not apply: " + std::string(FaxFileKindName(file.kind())) +
                         " files cannot be split into pages; it is converted to one file");
     }
-    const std::string onto = OutputOntoAnInput(input, output, doc, file.kind(), inputs);
+    const std::string onto =
+        OutputOntoAnInput(input, output, OutputPathsOf(output, doc, file.kind(), options), file.kind(), inputs);
     if (!onto.empty()) return Fail(input, onto);
-    const int result = doc.ConvertToTiff(output, file.kind());
+    const int result = toPdf ? doc.ConvertToPdf(output, file.kind(), PdfOptionsOf(options))
+                             : doc.ConvertToTiff(output, file.kind());
     if (result == kConvertNoPage) NoteLeftOutPages(input, doc);
     if (result != 0) return Fail(input, ConvertReason(result, file.kind()));
     file.NoteWalkProblem();
@@ -246,13 +270,14 @@ int ConvertOne(const std::string& input, const std::string& output, const Option
     return NoteLeftOutPages(input, doc);
 }
 
-// Each file's output in `folder`: its name with ".tif" for its extension,
-// or, where two files would share that name ("fax.raw" and "fax.ds"),
-// with ".tif" added to its whole name. An output that is still shared
+// Each file's output in `folder`: its name with `extension` (".tif", or
+// ".pdf") for its own, or, where two files would share that name
+// ("fax.raw" and "fax.ds"), with `extension` added to its whole name. An output that is still shared
 // (two folders' "fax.raw") is given to the first file only: the others
 // get an empty name and are not converted, as the files would be written
 // over each other by the workers at once.
-std::vector<std::string> OutputsInFolder(const std::string& folder, const std::vector<std::string>& inputs) {
+std::vector<std::string> OutputsInFolder(const std::string& folder, const std::vector<std::string>& inputs,
+                                         const std::string& extension) {
     std::map<std::string, int> stems;
     for (const std::string& input : inputs) ++stems[fs::path(input).stem().string()];
     std::vector<std::string> outputs;
@@ -260,7 +285,7 @@ std::vector<std::string> OutputsInFolder(const std::string& folder, const std::v
     for (const std::string& input : inputs) {
         const fs::path name = fs::path(input);
         const std::string base = stems[name.stem().string()] > 1 ? name.filename().string() : name.stem().string();
-        std::string output = (fs::path(folder) / base).string() + ".tif";
+        std::string output = (fs::path(folder) / base).string() + extension;
         if (!taken.insert(output).second) output.clear();
         outputs.push_back(std::move(output));
     }
@@ -273,7 +298,8 @@ int ConvertIntoFolder(const Options& options) {
     std::error_code error;
     if (!fs::is_directory(options.output, error)) return Fail(options.output, "is not a folder");
     const size_t total = options.files.size();
-    const std::vector<std::string> outputs = OutputsInFolder(options.output, options.files);
+    const std::vector<std::string> outputs = OutputsInFolder(
+        options.output, options.files, options.convertOutput == ConvertOutput::kPdf ? ".pdf" : ".tif");
     const unsigned workers = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(),
                                                              static_cast<unsigned>(total)));
     const bool progress = isatty(STDERR_FILENO) != 0;
@@ -308,6 +334,85 @@ int ConvertIntoFolder(const Options& options) {
     for (std::thread& t : threads) t.join();
     if (failures > 0) return 1;
     return incomplete > 0 ? kExitPagesLeftOut : 0;
+}
+
+// An output whose name says neither TIFF nor PDF is written as TIFF, as
+// before PDF came; the user is told, in case ".pfd" was meant as PDF.
+void NoteOutputKind(const std::string& output) {
+    if (!HasConvertExtension(output)) Note(output, "is not named .tif, .tiff or .pdf; it is written as TIFF");
+}
+
+// Where a merge's pages go: one PDF or one TIFF file.
+class MergeTarget {
+public:
+    explicit MergeTarget(const Options& options) {
+        if (options.convertOutput == ConvertOutput::kPdf) {
+            pdf_ = std::make_unique<PdfMerge>(options.output, PdfOptionsOf(options));
+        } else {
+            tiff_ = std::make_unique<TiffMerge>(options.output);
+        }
+    }
+
+    // 0 or a conversion result; `report` tells which pages went in.
+    int Add(OpenedFile& file, const std::string& input, ConversionReport& report) {
+        if (pdf_) {
+            const int result = pdf_->AddDocument(file.document(), file.kind());
+            report = file.document().LastConversion();
+            return result;
+        }
+        const int result = tiff_->AddDocument(file.document(), file.kind(), input);
+        report = tiff_->LastAdded();
+        return result;
+    }
+    int Finish() { return pdf_ ? pdf_->Finish() : tiff_->Finish(); }
+
+private:
+    std::unique_ptr<PdfMerge> pdf_;
+    std::unique_ptr<TiffMerge> tiff_;
+};
+
+// One input of a merge into `target`: 0 when all its pages went in,
+// kExitPagesLeftOut when some or all did not (each named), 1 when the
+// output cannot be written at all.
+int MergeOne(const std::string& input, const Options& options, MergeTarget& target) {
+    OpenedFile file(input, options);
+    const std::string problem = file.Open();
+    if (!problem.empty()) {
+        Note(input, problem + "; it is left out of the merge");
+        return kExitPagesLeftOut;
+    }
+    ConversionReport report;
+    const int result = target.Add(file, input, report);
+    if (result == kConvertCannotWrite) return Fail(input, ConvertReason(result, file.kind()));
+    if (result != 0 && result != kConvertNoPage) {
+        Note(input, ConvertReason(result, file.kind()) + "; it is left out of the merge");
+        return kExitPagesLeftOut;
+    }
+    file.NoteWalkProblem();
+    if (NoteLeftOutPages(input, report, file.document().pageCount) != 0 || result != 0) return kExitPagesLeftOut;
+    return 0;
+}
+
+// Every page of every file, in order, into one output; 0 when all went
+// in, kExitPagesLeftOut when some did not, 1 when nothing was written.
+int RunMerge(const Options& options) {
+    NoteOutputKind(options.output);
+    const RunInputs inputs(options.files);
+    const std::string source = inputs.InputAt(options.output);
+    if (!source.empty()) {
+        return Fail(options.output, "is " + source + " (a file of this run, or a link to it); nothing is written");
+    }
+    MergeTarget target(options);
+    bool incomplete = false;
+    for (const std::string& input : options.files) {
+        const int status = MergeOne(input, options, target);
+        if (status == 1) return 1;
+        incomplete = incomplete || status == kExitPagesLeftOut;
+    }
+    const int result = target.Finish();
+    if (result == kConvertNoPage) return Fail(options.output, "no page of any file could be merged; nothing is written");
+    if (result != 0) return Fail(options.output, CannotBeWritten());
+    return incomplete ? kExitPagesLeftOut : 0;
 }
 
 }  // namespace
@@ -405,10 +510,9 @@ int RunRender(const Options& options) {
 }
 
 int RunConvert(const Options& options) {
-    std::error_code error;
-    const bool intoFolder = options.files.size() > 1 || fs::is_directory(options.output, error) ||
-                            (!options.output.empty() && options.output.back() == '/');
-    if (intoFolder) return ConvertIntoFolder(options);
+    if (options.merge) return RunMerge(options);
+    if (options.intoFolder) return ConvertIntoFolder(options);
+    NoteOutputKind(options.output);
     return ConvertOne(options.files[0], options.output, options, RunInputs(options.files));
 }
 

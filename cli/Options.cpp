@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -11,8 +12,9 @@ namespace quillon::cli {
 const char* const kUsage =
     "usage: quillon-cli info [--all] [--json] FILE\n"
     "       quillon-cli render [--page N | --all] FILE -o OUT.pbm|OUT.png\n"
-    "       quillon-cli convert [--split] FILE -o OUT.tif\n"
-    "       quillon-cli convert [--split] FILE... -o DIR/\n"
+    "       quillon-cli convert [--split] [--g4] FILE -o OUT.tif|OUT.pdf\n"
+    "       quillon-cli convert [--split] [--to tiff|pdf] [--g4] FILE... -o DIR/\n"
+    "       quillon-cli convert --merge [--g4] FILE... -o OUT.tif|OUT.pdf\n"
     "       quillon-cli decode --coding mh|mhw|g3|g32d|g4 --width N [--bit-order msb|lsb]\n"
     "                          [--max-rows N] FILE -o OUT.pbm|OUT.png\n"
     "       quillon-cli encode [--coding mh|mhw|g3|g32d|g4] [--k N] [--bit-order msb|lsb]\n"
@@ -27,6 +29,15 @@ const char* const kUsage =
     "           (APF, Bitware, DCX, WinFax, DIGI-FAX, QuickLink and QLN-FAX files;\n"
     "           others give one file, with a note); several files go into DIR,\n"
     "           using every core\n"
+    "           The output's extension picks its kind: .tif and .tiff TIFF, .pdf PDF (in\n"
+    "           any case); any other name is written as TIFF, with a note. A PDF has one\n"
+    "           image per page, each page the fax's paper size; Group 3 and Group 4 data\n"
+    "           goes in as it is, other pages are coded as Group 4; TIFF files convert\n"
+    "           to PDF too, and --split gives one PDF per page (OUT001.pdf ...) for every\n"
+    "           family. Into DIR files go as TIFF, or with --to pdf as PDF.\n"
+    "           --merge   every page of every FILE, in order, into one OUT.tif or OUT.pdf\n"
+    "           --g4      PDF output only: Group 3 pages are re-coded as Group 4 as well,\n"
+    "                     for smaller files (a usage error with TIFF output)\n"
     "  decode   decodes headerless CCITT data of a known coding and width\n"
     "  encode   codes a PBM (P4, P1) or PNG image as a fax page: a one-page TIFF file\n"
     "           (min-is-white, FillOrder 2 for lsb), or for .g3 and .g4 the coded data\n"
@@ -55,7 +66,8 @@ const char* const kUsage =
     "\n"
     "exit status: 0 success, 1 a file cannot be opened, decoded or converted (for convert:\n"
     "  no page was written), 2 usage error, 3 convert wrote its output without some of\n"
-    "  the pages, each named on stderr with the reason\n"
+    "  the pages, each named on stderr with the reason (for --merge also a FILE that gives\n"
+    "  none)\n"
     "convert writes each output under a temporary name beside it and renames it into\n"
     "place when it is whole; it refuses an output that is, or links to, a file of the\n"
     "run. Ctrl-C or SIGTERM leave no partial output and no scratch files.\n";
@@ -73,6 +85,10 @@ bool ParseNumber(const std::string& text, long low, long high, long& out) {
     if (value < low || value > high) return false;
     out = value;
     return true;
+}
+
+bool IsConvertOnlyOption(const std::string& word) {
+    return word == "--to" || word == "--merge" || word == "--g4";
 }
 
 int CodingFromName(const std::string& name) {
@@ -137,6 +153,7 @@ std::string ParseWord(const std::vector<std::string>& args, size_t& i, Options& 
     const std::string& word = args[i];
     const bool hasValue = i + 1 < args.size();
     if (IsEncodeOnlyOption(word) && o.encodeOnlyOption.empty()) o.encodeOnlyOption = word;
+    if (IsConvertOnlyOption(word) && o.convertOnlyOption.empty()) o.convertOnlyOption = word;
     if (const auto it = NumberOptions().find(word); it != NumberOptions().end()) {
         long value = 0;
         if (!hasValue || !ParseNumber(args[i + 1], it->second.low, it->second.high, value)) {
@@ -157,6 +174,10 @@ std::string ParseWord(const std::vector<std::string>& args, size_t& i, Options& 
         o.bitOrderAuto = o.detection.BitOrder == kBitOrderAuto;
         return {};
     }
+    if (word == "--to") {
+        o.to = hasValue ? args[++i] : "";
+        return o.to == "pdf" || o.to == "tiff" ? "" : "--to takes pdf or tiff";
+    }
     if (word == "--coding") {
         o.coding = hasValue ? CodingFromName(args[++i]) : -1;
         return o.coding < 0 ? "--coding takes mh, mhw, g3, g32d or g4" : "";
@@ -175,6 +196,8 @@ std::string ParseWord(const std::vector<std::string>& args, size_t& i, Options& 
     if (word == "--all") o.all = true;
     else if (word == "--json") o.json = true;
     else if (word == "--split") o.split = true;
+    else if (word == "--merge") o.merge = true;
+    else if (word == "--g4") o.groupFour = true;
     else if (word == "--align-eol") o.alignEol = true;
     else if (word == "--standard-widths-only") o.detection.NonStandardWidth = 0;
     else if (word == "--g4-no-flags") o.detection.RawFaxFile = 1;
@@ -222,9 +245,41 @@ std::string CheckEncode(Options& o) {
     return {};
 }
 
+// Whether convert's outputs go into a folder: several files not merged,
+// or an output that is a folder or ends in "/".
+bool OutputIsFolder(const Options& o) {
+    std::error_code error;
+    if (!o.output.empty() && o.output.back() == '/') return true;
+    return std::filesystem::is_directory(o.output, error) || (o.files.size() > 1 && !o.merge);
+}
+
+// convert's choices that hang together, and the kind of output they make.
+std::string CheckConvert(Options& o) {
+    if (o.files.empty()) return "convert needs a FILE";
+    if (o.output.empty()) return "convert needs -o OUT";
+    o.intoFolder = OutputIsFolder(o);
+    if (o.merge && o.intoFolder) return "--merge writes one file: -o OUT.tif or OUT.pdf, not a folder";
+    if (o.merge && o.split) return "--merge and --split do not go together";
+    if (!o.to.empty() && !o.intoFolder) {
+        return "--to goes with an output folder (-o DIR/); a file's kind comes from its extension";
+    }
+    if (o.intoFolder) {
+        o.convertOutput = o.to == "pdf" ? ConvertOutput::kPdf : ConvertOutput::kTiff;
+    } else {
+        o.convertOutput = ConvertOutputOf(o.output);
+    }
+    if (o.groupFour && o.convertOutput != ConvertOutput::kPdf) {
+        return "--g4 goes with PDF output only (OUT.pdf, or --to pdf into a folder)";
+    }
+    return {};
+}
+
 std::string CheckCommand(Options& o) {
     if (o.command != Command::kEncode && !o.encodeOnlyOption.empty()) {
         return o.encodeOnlyOption + " is an option of encode only";
+    }
+    if (o.command != Command::kConvert && !o.convertOnlyOption.empty()) {
+        return o.convertOnlyOption + " is an option of convert only";
     }
     switch (o.command) {
         case Command::kInfo:
@@ -232,9 +287,7 @@ std::string CheckCommand(Options& o) {
         case Command::kRender:
             if (o.files.size() != 1) return "render takes one FILE";
             return o.output.empty() ? "render needs -o OUT" : "";
-        case Command::kConvert:
-            if (o.files.empty()) return "convert needs a FILE";
-            return o.output.empty() ? "convert needs -o OUT" : "";
+        case Command::kConvert: return CheckConvert(o);
         case Command::kDecode:
             if (o.files.size() != 1 || o.output.empty()) return "decode takes one FILE and -o OUT";
             if (o.coding < 0 || o.width <= 0) return "decode needs --coding and --width";
@@ -256,6 +309,28 @@ EncodeOutput EncodeOutputOf(const std::string& path) {
     if (extension == "g3") return EncodeOutput::kRawG3;
     if (extension == "g4") return EncodeOutput::kRawG4;
     return EncodeOutput::kUnknown;
+}
+
+namespace {
+
+std::string LowerExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string extension;
+    for (char c : path.substr(dot + 1)) extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+}  // namespace
+
+ConvertOutput ConvertOutputOf(const std::string& path) {
+    return LowerExtension(path) == "pdf" ? ConvertOutput::kPdf : ConvertOutput::kTiff;
+}
+
+bool HasConvertExtension(const std::string& path) {
+    const std::string extension = LowerExtension(path);
+    return extension == "pdf" || extension == "tif" || extension == "tiff";
 }
 
 std::string ParseOptions(const std::vector<std::string>& arguments, Options& o) {

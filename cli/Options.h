@@ -10,6 +10,9 @@ namespace quillon::cli {
 
 enum class Command { kNone, kHelp, kInfo, kRender, kConvert, kDecode, kEncode };
 
+// What `convert` writes: TIFF unless the output (or --to) says PDF.
+enum class ConvertOutput { kTiff, kPdf };
+
 // What `encode` writes, by the output's extension.
 enum class EncodeOutput { kUnknown, kTiff, kRawG3, kRawG4 };
 
@@ -22,6 +25,11 @@ struct Options {
     bool json = false;   // info: JSON output
     int page = 1;        // render: 1-based page number
     bool split = false;  // convert: one file per page
+    bool merge = false;  // convert: every FILE's pages into one output
+    bool groupFour = false;  // convert to PDF: Group 3 pages re-encoded as Group 4
+    std::string to;      // convert into a folder: "pdf" or "tiff" as given; empty when not
+    ConvertOutput convertOutput = ConvertOutput::kTiff;
+    bool intoFolder = false;  // convert: the outputs go into the folder -o names
     // decode: headerless data of a known coding
     int coding = -1;
     int width = 0;
@@ -35,6 +43,7 @@ struct Options {
     int xResolution = 0;  // dpi; 0 until given
     int yResolution = 0;
     std::string encodeOnlyOption;  // the first option of encode's own that was given
+    std::string convertOnlyOption;  // the first option of convert's own that was given
 };
 
 extern const char* const kUsage;
@@ -42,6 +51,14 @@ extern const char* const kUsage;
 // The kind of output `encode` writes to `path`, from its extension in any
 // case: .tif and .tiff, .g3, .g4.
 EncodeOutput EncodeOutputOf(const std::string& path);
+
+// The kind of output `convert` writes to the file `path`: PDF for .pdf in
+// any case, else TIFF (.tif and .tiff, and, as before PDF came, any other
+// name).
+ConvertOutput ConvertOutputOf(const std::string& path);
+
+// Whether `path` names a TIFF or PDF file by its extension, in any case.
+bool HasConvertExtension(const std::string& path);
 
 // Fills `options` from the arguments after the program name; an empty
 // result means success, otherwise it is the usage error to report.

@@ -6,6 +6,9 @@
 #include <initializer_list>
 #include <system_error>
 
+#include "document/PdfPages.h"
+#include "document/PdfTiffInfo.h"
+#include "document/ScratchFolder.h"
 #include "document/TiffCopy.h"
 #include "document/TiffOutput.h"
 
@@ -342,6 +345,105 @@ int FaxDocument::CopyResult(int result) {
     if (report_.leftOut.empty()) return result;
     report_.pagesWritten = pageCount - static_cast<int>(report_.leftOut.size());
     return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
+}
+
+// Every page of `reader` into `output`; false when a file could not be written.
+bool FaxDocument::WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages) {
+    if (!output.HasInfo()) {
+        output.SetInfo(TiffPageInfo(reader, 0));
+        output.MarkInfo();
+    }
+    PdfImage image;
+    for (int i = 0; i < pages; ++i) {
+        if (!PdfImageOfTiffPage(reader, i, output.options(), image)) continue;
+        if (!output.AddPage(image)) return false;
+        ++report_.pagesWritten;
+    }
+    return true;
+}
+
+// Families whose pages are decoded rasters (PCX pages, APF's prefixed
+// lines) go in as the pages shown: their TIFF files round the width up to
+// whole bytes, which a PDF page need not.
+bool FaxDocument::WriteDecodedPagesAsPdf(FaxFileKind k, PdfOutput& output) {
+    PdfImage image;
+    for (int i = 0; i < pageCount; ++i) {
+        BilevelPage decoded;
+        LoadInto(k, i, decoded);
+        if (!PdfImageOfPage(decoded, image)) continue;
+        if (!output.AddPage(image)) return false;
+        ++report_.pagesWritten;
+    }
+    return true;
+}
+
+// TIFF-layout files give their pages straight from the TIFF reader; the
+// other families go through the TIFF file their conversion writes, which
+// every family's judges hold to libtiff's reading, in a private scratch
+// folder that goes with the conversion.
+int FaxDocument::WritePdfPages(PdfOutput& output, FaxFileKind k) {
+    report_ = {};
+    const bool tiffLayout = k == kKindTiff || k == kKindFaxwizard || k == kKindZetafax || k == kKindAwd;
+    if (tiffLayout) {
+        if (!tiff_.IsOpen()) return kConvertNoFile;
+        if (!WriteTiffPagesAsPdf(tiff_, output, pageCount)) return kConvertCannotWrite;
+        NoteLeftOutPages(k);
+        return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
+    }
+    if (k == kKindApf || k == kKindDcx) {
+        if (!WithReader(k, [](auto& reader) { return reader.IsOpen(); })) return kConvertNoFile;
+        if (!WriteDecodedPagesAsPdf(k, output)) return kConvertCannotWrite;
+        NoteLeftOutPages(k);
+        return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
+    }
+    ScratchFolder scratch;
+    if (!scratch.ok()) return kConvertCannotWrite;
+    const std::string pagesTiff = scratch.File("pages.tif");
+    const uint8_t split = settings.SplitPages;
+    settings.SplitPages = 0;
+    const int converted = ConvertToTiff(pagesTiff, k);
+    settings.SplitPages = split;
+    if (converted != 0) return converted;
+    const ConversionReport tiffReport = report_;
+    TiffReader pages;
+    pages.OpenFile(pagesTiff);
+    if (!pages.IsOpen() || pages.CheckSignature() != 0) return kConvertCannotWrite;
+    const int count = pages.CountPages();
+    report_ = {};
+    const bool written = WriteTiffPagesAsPdf(pages, output, count);
+    pages.CloseFile();
+    std::error_code ignored;
+    std::filesystem::remove(pagesTiff, ignored);
+    if (!written) return kConvertCannotWrite;
+    // The pages the TIFF file lacks are those the PDF lacks, unless a page
+    // of it gave no image, which a file this program wrote does not.
+    report_.leftOut = tiffReport.leftOut;
+    return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
+}
+
+std::vector<std::string> FaxDocument::PdfOutputPaths(const std::string& outputPath,
+                                                     const PdfOptions& options) const {
+    if (!options.split) return {outputPath};
+    std::vector<std::string> paths;
+    for (int i = 0; i < pageCount; ++i) paths.push_back(PdfOutput::SplitPagePath(outputPath, i));
+    return paths;
+}
+
+bool FaxDocument::IsSourceFile(const std::string& path, FaxFileKind k) const {
+    return SameFile(path, sourcePath_) || (k == kKindAwd && SameFile(path, awdTiffPath));
+}
+
+int FaxDocument::ConvertToPdf(const std::string& outputPath, FaxFileKind k, const PdfOptions& options) {
+    report_ = {};
+    for (const std::string& path : PdfOutputPaths(outputPath, options)) {
+        if (IsSourceFile(path, k)) return kConvertOntoSource;
+    }
+    PdfOutput output(outputPath, options);
+    const int result = WritePdfPages(output, k);
+    output.Finish();
+    if (result != 0) return result;
+    if (!output.ok()) return kConvertCannotWrite;
+    return output.pagesWritten() > 0 ? 0 : kConvertNoPage;
 }
 
 uint16_t FaxDocument::ResegmentRawPages() {

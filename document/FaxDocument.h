@@ -11,6 +11,7 @@
 #include "codec/BilevelPage.h"
 #include "document/DetectionSettings.h"
 #include "document/FaxFileKind.h"
+#include "document/PdfOutput.h"
 #include "document/TiffReader.h"
 #include "formats/ApfReader.h"
 #include "formats/BitwareReader.h"
@@ -100,9 +101,24 @@ public:
     // of the same name is as it was.
     int ConvertToTiff(const std::string& outputPath, FaxFileKind kind);
     const ConversionReport& LastConversion() const { return report_; }
+    // The open file's pages as PDF (see PdfOutput), with the results and
+    // report of ConvertToTiff; TIFF files convert as well. Coded pages go
+    // in as coded wherever PDF's CCITTFaxDecode or RunLengthDecode takes
+    // them as they are; the others are coded as Group 4.
+    int ConvertToPdf(const std::string& outputPath, FaxFileKind kind, const PdfOptions& options);
+    // The open file's pages appended to `output` (ConvertToPdf and
+    // PdfMerge use it); fills LastConversion. 0, kConvertNoFile,
+    // kConvertCannotWrite or kConvertNoPage.
+    int WritePdfPages(PdfOutput& output, FaxFileKind kind);
+    // Whether `path` names the open file (or, for AWD, its converter's
+    // TIFF file), through any link: writing there would destroy it.
+    bool IsSourceFile(const std::string& path, FaxFileKind kind) const;
     // The files a conversion of the open file to `outputPath` may write:
     // the path itself, or with split pages one name per page.
     std::vector<std::string> OutputPaths(const std::string& outputPath, FaxFileKind kind) const;
+    // The same for ConvertToPdf: with split pages, one name per page of
+    // every family (raw data may get other pages once converted).
+    std::vector<std::string> PdfOutputPaths(const std::string& outputPath, const PdfOptions& options) const;
     uint16_t ResegmentRawPages();
     // How the coding of raw data was found (nullptr for other kinds, or
     // when nothing was): a guess that passed only at a lowered threshold
@@ -132,6 +148,8 @@ private:
     void OpenRaw();
     void OpenAwd(const std::string& path);
     int ConvertWithReader(const std::string& outputPath, FaxFileKind kind);
+    bool WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages);
+    bool WriteDecodedPagesAsPdf(FaxFileKind kind, PdfOutput& output);
     // Calls f with the reader of `kind`.
     template <class F>
     decltype(auto) WithReader(FaxFileKind kind, F&& f);

@@ -84,16 +84,6 @@ void CopyPage(TiffReader& reader, const SourcePage& page, TiffWriter& writer, ui
     writer.WriteDirectory(directory);
 }
 
-// The pages that can be copied; the others have their reasons noted.
-std::vector<uint16_t> CopyablePages(TiffReader& reader, uint16_t count) {
-    std::vector<uint16_t> pages;
-    SourcePage page;
-    for (uint16_t i = 0; i < count; ++i) {
-        if (ReadSourcePage(reader, i, page, false)) pages.push_back(i);
-    }
-    return pages;
-}
-
 // Every page that can be copied is, numbered among those written; a page
 // that cannot leaves the others whole.
 int CopyPages(TiffReader& reader, const std::string& outputPath, uint16_t byteOrderMark) {
@@ -106,15 +96,7 @@ int CopyPages(TiffReader& reader, const std::string& outputPath, uint16_t byteOr
     bool allCopied = pages.size() == count;
     const auto written = static_cast<uint16_t>(pages.size());
     for (uint16_t n = 0; n < written; ++n) {
-        SourcePage page;
-        if (!ReadSourcePage(reader, pages[n], page, true)) {
-            allCopied = false;
-            continue;
-        }
-        CopyPage(reader, page, writer, n, written);
-        // A page shown as no page (an LZW page, say) is still copied as it
-        // is: what its display noted must not name it as left out.
-        reader.NotePageProblem(pages[n], {});
+        if (!CopyPageInto(reader, pages[n], writer, n, written)) allCopied = false;
     }
     if (!writer.ok()) {
         writer.Abandon();
@@ -138,6 +120,25 @@ uint16_t OutputMark(const TiffReader& source) {
 }
 
 }  // namespace
+
+std::vector<uint16_t> CopyablePages(TiffReader& reader, uint16_t count) {
+    std::vector<uint16_t> pages;
+    SourcePage page;
+    for (uint16_t i = 0; i < count; ++i) {
+        if (ReadSourcePage(reader, i, page, false)) pages.push_back(i);
+    }
+    return pages;
+}
+
+bool CopyPageInto(TiffReader& reader, uint16_t page, TiffWriter& writer, uint16_t index, uint16_t count) {
+    SourcePage source;
+    if (!ReadSourcePage(reader, page, source, true)) return false;
+    CopyPage(reader, source, writer, index, count);
+    // A page shown as no page (an LZW page, say) is still copied as it
+    // is: what its display noted must not name it as left out.
+    reader.NotePageProblem(page, {});
+    return true;
+}
 
 // A page's strips are kept as strips: Group 4 strips each end in an EOFB
 // and start on a byte boundary, and each starts against a white reference,

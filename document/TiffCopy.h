@@ -2,9 +2,12 @@
 // writer's own layout, keeping every page's coded data as it is.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "document/TiffReader.h"
+#include "document/TiffWriter.h"
 
 namespace quillon {
 
@@ -27,5 +30,13 @@ int CopyTiff(const std::string& sourcePath, const std::string& outputPath);
 // The same for a source already open in `source` (its signature checked);
 // the reasons for pages left out are noted on it.
 int CopyTiff(TiffReader& source, const std::string& outputPath);
+
+// The pages of `reader` (`count` of them) that can be copied as they
+// are; each of the others has its reason noted on the reader.
+std::vector<uint16_t> CopyablePages(TiffReader& reader, uint16_t count);
+// Copies page `page` of `reader` into `writer` as page `index` of `count`,
+// strip for strip; false, with the reason noted on the reader, when the
+// page cannot be read.
+bool CopyPageInto(TiffReader& reader, uint16_t page, TiffWriter& writer, uint16_t index, uint16_t count);
 
 }  // namespace quillon

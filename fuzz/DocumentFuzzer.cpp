@@ -1,6 +1,7 @@
 // libFuzzer harness over the whole document path: the first byte picks
 // the file's kind, the rest is the file. It is opened, every page is
-// loaded, and the file is converted to TIFF in a private scratch folder.
+// loaded, and the file is converted to TIFF and to PDF in a private
+// scratch folder.
 // Raw files are then cut into pages again at another vertical resolution,
 // as the resolution dialog does, and those pages are loaded and converted.
 //
@@ -11,7 +12,9 @@
 //                  written file's first bytes too), as the viewer and the
 //                  command-line tool classify what they open;
 //   bits 5-6, either way: the vertical resolution raw pages are cut at
-//                  again (100, 200, 300 or 400 dpi, the dialog's choices).
+//                  again (100, 200, 300 or 400 dpi, the dialog's choices);
+//                  bit 6 also re-encodes Group 3 pages of the PDF as Group
+//                  4, bit 5 splits it into one file per page.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -77,6 +80,8 @@ void Run(const std::string& input, FaxFileKind kind, uint16_t yResolution) {
     LoadPages(doc, kind, 1);  // Open loads the first
     const std::string output = Scratch().File("output.tif");
     doc.ConvertToTiff(output, kind);
+    const PdfOptions pdf{yResolution >= 300, yResolution == 200 || yResolution == 400};
+    doc.ConvertToPdf(Scratch().File("output.pdf"), kind, pdf);
     // The dialog changes the resolution of a shown page only.
     if (kind != kKindRaw || doc.page.width <= 0) return;
     doc.page.yResolution = yResolution;

@@ -65,16 +65,27 @@ std::string ProposedTiffName(const std::string& currentPath) {
     return name;
 }
 
+const std::vector<std::string>& SaveAsFilters() {
+    static const std::vector<std::string> kFilters = {kSaveTiffFilter, kSavePdfFilter};
+    return kFilters;
+}
+
+std::string DefaultSuffixOf(const std::string& filter) { return filter == kSavePdfFilter ? "pdf" : "tif"; }
+
 SaveAsCheck CheckSaveAsPath(const std::string& chosen, int currentKind, std::string& output) {
     const size_t dot = chosen.find_last_of('.');
     if (dot == std::string::npos || dot < NameStart(chosen)) return SaveAsCheck::kNoExtension;
-    if (currentKind == 16) return SaveAsCheck::kAlreadyTiff;
-    // Only the three-letter TIFF extension, in any letter case. The name is
+    // Only the three-letter extensions, in any letter case. The name is
     // kept as the user typed it: file names are case-sensitive here, so
     // "out.tif" made "out.TIF" would be another file than the one the save
     // dialog asked about.
     std::string extension = chosen.substr(dot);
     for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (extension == ".PDF") {
+        output = chosen;
+        return SaveAsCheck::kConvertToPdf;
+    }
+    if (currentKind == 16) return SaveAsCheck::kAlreadyTiff;
     if (extension != ".TIF") return SaveAsCheck::kWrongExtension;
     output = chosen;
     return SaveAsCheck::kConvert;

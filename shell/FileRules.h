@@ -24,9 +24,17 @@ std::string FilterPattern(const FileFilter& filter);
 // made "_"; the folders keep theirs.
 std::string ProposedTiffName(const std::string& currentPath);
 
-enum class SaveAsCheck { kConvert, kNoExtension, kAlreadyTiff, kWrongExtension };
-// Checks a chosen output path; on kConvert `output` is the path to write.
-// The extension is the file name's own: a dot in a folder's name is none.
+// The Save As dialog's file types, in the order shown: TIFF first, as
+// before, then PDF; and the extension each adds to a name typed without one.
+inline constexpr const char* kSaveTiffFilter = "Tiff Files (*.tif)";
+inline constexpr const char* kSavePdfFilter = "PDF Files (*.pdf)";
+const std::vector<std::string>& SaveAsFilters();
+std::string DefaultSuffixOf(const std::string& filter);
+
+enum class SaveAsCheck { kConvert, kNoExtension, kAlreadyTiff, kWrongExtension, kConvertToPdf };
+// Checks a chosen output path; on kConvert (to TIFF) and kConvertToPdf
+// `output` is the path to write. The extension is the file name's own: a
+// dot in a folder's name is none. A TIFF file converts to PDF only.
 SaveAsCheck CheckSaveAsPath(const std::string& chosen, int currentKind, std::string& output);
 
 inline constexpr const char* kNoExtensionText = "Unknown file format,cannot convert!";

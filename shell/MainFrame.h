@@ -149,6 +149,8 @@ private:
     void ZoomTo(float newZoom);
     void FileOpen();
     void SaveAs();
+    void SaveAsPdf(const std::string& output);
+    void TellConversionFailed(const std::string& output, int result);
     void ChooseBitOrder();
     void ChooseAdvanced();
     void ChooseResolutions();

@@ -426,8 +426,14 @@ void MainFrame::SaveAs() {
     } else {
         SaveDialog dialog(this);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter("Tiff Files (*.tif)");
+        QStringList filters;
+        for (const std::string& f : SaveAsFilters()) filters << QString::fromStdString(f);
+        dialog.setNameFilters(filters);
         dialog.setDefaultSuffix("tif");
+        // A name typed without an extension takes the chosen type's.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+            dialog.setDefaultSuffix(QString::fromStdString(DefaultSuffixOf(filter.toStdString())));
+        });
         dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(proposed)));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             chosen = QFile::encodeName(dialog.selectedFiles().first()).toStdString();
@@ -439,16 +445,27 @@ void MainFrame::SaveAs() {
         case SaveAsCheck::kNoExtension: Message(kNoExtensionCaption, kNoExtensionText); return;
         case SaveAsCheck::kAlreadyTiff: Message(kAlreadyTiffCaption, kAlreadyTiffText); return;
         case SaveAsCheck::kWrongExtension: return;
+        case SaveAsCheck::kConvertToPdf: SaveAsPdf(output); return;
         case SaveAsCheck::kConvert: break;
     }
     const int result = viewDocument_.ConvertToTiff(output, currentKind);
     if (result != 0) {
-        // The user chose a name and waits for a file: say why there is none.
-        const std::string text = output + " was not written: " + ConvertReason(result, currentKind) + ".";
-        Message(kNoExtensionCaption, text.c_str());
+        TellConversionFailed(output, result);
         return;
     }
     OpenInView(output);
+}
+
+// The user chose a name and waits for a file: say why there is none.
+void MainFrame::TellConversionFailed(const std::string& output, int result) {
+    const std::string text = output + " was not written: " + ConvertReason(result, currentKind) + ".";
+    Message(kNoExtensionCaption, text.c_str());
+}
+
+// The viewer shows fax files, not PDF: the open file stays in view.
+void MainFrame::SaveAsPdf(const std::string& output) {
+    const int result = viewDocument_.ConvertToPdf(output, currentKind, PdfOptions{});
+    if (result != 0) TellConversionFailed(output, result);
 }
 
 }  // namespace quillon::shell

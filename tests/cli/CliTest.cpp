@@ -743,7 +743,7 @@ TEST(Cli, AFullDiskLeavesOlderOutputsAsTheyWere) {
     WriteFileBytes(dir.File("big.dcx"), DcxFile({NoisyPcx(400)}));
     WriteFileBytes(dir.File("two.dcx"), DcxFile({PcxPage(1, 1), NoisyPcx(400)}));
     const std::string older = "an older file";
-    for (const char* name : {"out.tif", "page.pbm", "two002.tif"}) {
+    for (const char* name : {"out.tif", "page.pbm", "two002.tif", "out.pdf", "two002.pdf", "merged.pdf", "merged.tif"}) {
         WriteText(dir.File(std::string("small/") + name), older);
     }
     struct Case {
@@ -754,6 +754,12 @@ TEST(Cli, AFullDiskLeavesOlderOutputsAsTheyWere) {
         {{"convert", dir.File("big.dcx"), "-o", dir.File("small/out.tif")}, "out.tif"},
         {{"convert", "--split", dir.File("two.dcx"), "-o", dir.File("small/two.tif")}, "two002.tif"},
         {{"render", dir.File("big.dcx"), "-o", dir.File("small/page.pbm")}, "page.pbm"},
+        {{"convert", dir.File("big.dcx"), "-o", dir.File("small/out.pdf")}, "out.pdf"},
+        {{"convert", "--split", dir.File("two.dcx"), "-o", dir.File("small/two.pdf")}, "two002.pdf"},
+        {{"convert", "--merge", dir.File("two.dcx"), dir.File("big.dcx"), "-o", dir.File("small/merged.pdf")},
+         "merged.pdf"},
+        {{"convert", "--merge", dir.File("two.dcx"), dir.File("big.dcx"), "-o", dir.File("small/merged.tif")},
+         "merged.tif"},
     };
     for (const Case& c : cases) {
         const CliRun r = Cli(c.args);

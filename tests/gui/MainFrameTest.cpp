@@ -1,12 +1,15 @@
 // The viewer's main window on the offscreen platform.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QWindow>
 #include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -610,6 +613,84 @@ private slots:
         QVERIFY(stillOpen);
         QVERIFY(!QFileInfo::exists(nowhere));
         QCOMPARE(f->currentPath, Path("k.jones/fax.g3n").toStdString());
+    }
+
+    // Save As offers PDF beside TIFF; choosing it in the dialog's type list
+    // gives a name typed without an extension ".pdf", and the PDF holds
+    // every page, from a TIFF file as well. The open file stays in view.
+    void saveAsWritesAPdfWhenThatTypeIsChosen_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<bool>("pdfType");  // the PDF type chosen in the dialog
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("a Zetafax file") << "pdf-zetafax/fax.g3n" << 2 << true << "out";
+        QTest::newRow("a TIFF file") << "pdf-tiff/fax.tif" << 3 << true << "out";
+        // The name's own extension is enough, whatever type is shown.
+        QTest::newRow("named .PDF") << "pdf-named/fax.g3n" << 1 << false << "out.PDF";
+    }
+    void saveAsWritesAPdfWhenThatTypeIsChosen() {
+        QFETCH(QString, source);
+        QFETCH(int, pages);
+        QFETCH(bool, pdfType);
+        QFETCH(QString, typed);
+        const QString folder = QFileInfo(Path(source)).absolutePath();
+        QDir().mkpath(folder);
+        WriteFax(Path(source), pages);
+        auto f = MakeFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        std::vector<std::string> messages;
+        f->showMessage = [&](const char*, const char* text) { messages.push_back(text); };
+        f->OpenInView(Path(source).toStdString());
+        QStringList types;
+        WhenModal([&](QDialog* d) {
+            auto* dialog = qobject_cast<QFileDialog*>(d);
+            QVERIFY(dialog != nullptr);
+            types = dialog->nameFilters();
+            auto* typeList = dialog->findChild<QComboBox*>("fileTypeCombo");
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(typeList != nullptr && name != nullptr);
+            if (pdfType) {
+                typeList->setFocus();
+                QTest::keyClick(typeList, Qt::Key_Down);
+            }
+            name->setFocus();
+            name->setText(folder + "/" + typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QVERIFY(ChooseFromMenu(*f, kCmdSaveAs));
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(types, QStringList({"Tiff Files (*.tif)", "PDF Files (*.pdf)"}));
+        const QString pdf = folder + "/" + (typed.contains('.') ? typed : typed + ".pdf");
+        QVERIFY2(QFileInfo::exists(pdf), qPrintable(QDir(folder).entryList().join(", ")));
+        QVERIFY(!QFileInfo::exists(folder + "/out.tif"));
+        QVERIFY(messages.empty());
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        QVERIFY(info.waitForFinished(10000));
+        QCOMPARE(info.exitCode(), 0);
+        const QString said = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(said.contains(QRegularExpression("Pages: +" + QString::number(pages) + "\n")), qPrintable(said));
+        QCOMPARE(f->currentPath, Path(source).toStdString());
+    }
+
+    // A PDF that cannot be written says why in the message every failed
+    // conversion gives, and leaves nothing of itself.
+    void saveAsPdfSaysWhyItFailed() {
+        WriteFax(Path("pdf-fails.g3n"), 1);
+        auto f = MakeFrame();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        std::vector<std::pair<std::string, std::string>> messages;
+        f->showMessage = [&](const char* caption, const char* text) { messages.emplace_back(caption, text); };
+        const QString nowhere = Path("no-such-folder/out.pdf");
+        f->chooseSaveName = [&](const std::string&) { return nowhere.toStdString(); };
+        f->OpenInView(Path("pdf-fails.g3n").toStdString());
+        QVERIFY(ChooseFromMenu(*f, kCmdSaveAs));
+        QCOMPARE(messages.size(), size_t{1});
+        QCOMPARE(QString::fromStdString(messages.front().first), QString("Conversion Failed"));
+        const QString said = QString::fromStdString(messages.front().second);
+        QVERIFY2(said.startsWith(nowhere + " was not written: the output cannot be written"), qPrintable(said));
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(f->currentPath, Path("pdf-fails.g3n").toStdString());
     }
 
     // A name typed relative to the working folder is kept whole.

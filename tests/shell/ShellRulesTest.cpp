@@ -315,14 +315,28 @@ TEST(FileRules, SaveAsProposalAndChecks) {
         // A folder's dot is no extension.
         {"/d.x/out", 7, SaveAsCheck::kNoExtension},     {"/home/j.smith/fax_dcx.tif", 7, SaveAsCheck::kConvert},
         {"/d.tif/out", 7, SaveAsCheck::kNoExtension},
+        // PDF in any case, from every family, TIFF files too; a folder's
+        // ".pdf" is no extension.
+        {"/d/out.pdf", 7, SaveAsCheck::kConvertToPdf},   {"/d/out.PdF", 3, SaveAsCheck::kConvertToPdf},
+        {"/d/out.pdf", 16, SaveAsCheck::kConvertToPdf},  {"/d.pdf/out", 7, SaveAsCheck::kNoExtension},
+        {"/d.pdf/out.tif", 16, SaveAsCheck::kAlreadyTiff}, {"/d/out.pdfx", 7, SaveAsCheck::kWrongExtension},
     };
     for (const Case& c : cases) {
         std::string output;
         EXPECT_EQ(CheckSaveAsPath(c.chosen, c.kind, output), c.expected) << c.chosen;
-        if (c.expected == SaveAsCheck::kConvert) {
+        if (c.expected == SaveAsCheck::kConvert || c.expected == SaveAsCheck::kConvertToPdf) {
             EXPECT_EQ(output, c.chosen);
         }
     }
+}
+
+// The TIFF type stays first, as the dialog always showed it; each type
+// gives a name typed without an extension its own.
+TEST(FileRules, SaveAsOffersTiffThenPdf) {
+    EXPECT_EQ(SaveAsFilters(), (std::vector<std::string>{"Tiff Files (*.tif)", "PDF Files (*.pdf)"}));
+    EXPECT_EQ(DefaultSuffixOf("Tiff Files (*.tif)"), "tif");
+    EXPECT_EQ(DefaultSuffixOf("PDF Files (*.pdf)"), "pdf");
+    EXPECT_EQ(DefaultSuffixOf("something else"), "tif");
 }
 
 TEST(FileRules, OpenFiltersAndResolutionPositions) {
