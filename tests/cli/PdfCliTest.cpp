@@ -196,7 +196,9 @@ TEST(CliPdf, TheOutputsNameTheirKindAndTheirPages) {
         {{"--merge", dcx, "-o", "OUT/one.pdf"}, 0, "", {{"one.pdf", 2}}},
         // A file that gives nothing is named and left out; with nothing at
         // all to merge nothing is written.
-        {{"--merge", missing, tif, "-o", "OUT/m.pdf"}, 3, "missing.g3: cannot be opened; it is left out of the merge",
+        {{"--merge", missing, tif, "-o", "OUT/m.pdf"},
+         3,
+         "missing.g3: cannot be opened: there is no such file; it is left out of the merge",
          {{"m.pdf", 3}}},
         {{"--merge", tif, notes, "-o", "OUT/m.tif"}, 3, "notes.txt: is not a fax file; it is left out of the merge",
          {{"m.tif", 3}}},
