@@ -36,8 +36,8 @@ PixelRows Mirrored(PixelRows rows) {
 }
 
 // `rows` cut into strips of `rowsPerStrip`, each coded on its own.
-Ig4Spec Striped(const PixelRows& rows, uint16_t rowsPerStrip, bool motorola = false) {
-    Ig4Spec layout;
+Ig4Layout Striped(const PixelRows& rows, uint16_t rowsPerStrip, bool motorola = false) {
+    Ig4Layout layout;
     layout.width = static_cast<uint16_t>(rows[0].size());
     layout.height = static_cast<uint16_t>(rows.size());
     layout.rowsPerStrip = rowsPerStrip;
@@ -120,7 +120,7 @@ TEST(Ig4Conversion, ThreeStripsKeepTheirTables) {
     EXPECT_EQ(out.tags.imageLength, 3300u);
     EXPECT_EQ(out.tags.xResolution.numerator, 300u);
     ASSERT_EQ(out.tags.stripCount, 3u);
-    const Ig4Spec layout = Striped(rows, 1100);
+    const Ig4Layout layout = Striped(rows, 1100);
     const std::vector<uint8_t> written = ReadFileBytes(o.dir.File("out.tif"));
     for (size_t i = 0; i < 3; ++i) {
         ASSERT_EQ(out.byteCounts[i], layout.strips[i].size()) << i;
@@ -240,7 +240,7 @@ TEST(Ig4Reader, UnreadableStripEndsThePage) {
 // can code.
 TEST(Ig4Reader, PageHeightIsTheImageBlocksAtMost) {
     const PixelRows rows = PatternRows(72, 30, 9);
-    Ig4Spec layout = Striped(rows, 10);
+    Ig4Layout layout = Striped(rows, 10);
     layout.strips = {G4Lsb(rows), G4Lsb(rows)};
     layout.height = 45;
     Opened o(BuildIg4(layout).bytes);
@@ -258,7 +258,7 @@ TEST(Ig4Reader, PageHeightIsTheImageBlocksAtMost) {
 }
 
 TEST(Ig4Reader, WidthZeroGivesNoPage) {
-    Ig4Spec layout = Striped(PatternRows(64, 20, 1), 20);
+    Ig4Layout layout = Striped(PatternRows(64, 20, 1), 20);
     layout.width = 0;
     Opened o(BuildIg4(layout).bytes);
     EXPECT_EQ(o.status, 0);

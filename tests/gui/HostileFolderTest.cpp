@@ -525,7 +525,7 @@ std::vector<Case> OtherFamilyCases() {
              return b;
          }},
         {"ig4-max-raster", "ig4", [] {
-             testing::Ig4Spec s;
+             testing::Ig4Layout s;
              s.width = 65535;
              s.height = 65535;
              s.rowsPerStrip = 1;
@@ -533,14 +533,14 @@ std::vector<Case> OtherFamilyCases() {
              return testing::BuildIg4(s).bytes;
          }},
         {"ig4-no-strips", "ig4", [] {
-             testing::Ig4Spec s;
+             testing::Ig4Layout s;
              s.width = 1728;
              s.height = 1100;
              s.rowsPerStrip = 0;
              return testing::BuildIg4(s).bytes;
          }},
         {"ig4-trailer-points-out", "ig4", [] {
-             testing::Ig4Spec s;
+             testing::Ig4Layout s;
              s.width = 1728;
              s.height = 64;
              s.rowsPerStrip = 64;

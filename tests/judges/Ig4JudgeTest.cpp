@@ -103,16 +103,16 @@ protected:
         ASSERT_EQ(source_.rows.size(), source_.length);
         ASSERT_EQ(source_.fillOrder, FILLORDER_MSB2LSB);
         ASSERT_EQ(source_.strips.size() > 1, s.maxStripSize != 0);
-        spec_.width = static_cast<uint16_t>(source_.width);
-        spec_.height = static_cast<uint16_t>(source_.length);
-        spec_.rowsPerStrip = static_cast<uint16_t>(std::min(source_.rowsPerStrip, source_.length));
-        spec_.motorola = s.motorola;
+        layout_.width = static_cast<uint16_t>(source_.width);
+        layout_.height = static_cast<uint16_t>(source_.length);
+        layout_.rowsPerStrip = static_cast<uint16_t>(std::min(source_.rowsPerStrip, source_.length));
+        layout_.motorola = s.motorola;
         for (std::vector<uint8_t> strip : source_.strips) {
             for (uint8_t& b : strip) b = kBitReversal[b];
-            spec_.strips.push_back(std::move(strip));
+            layout_.strips.push_back(std::move(strip));
         }
         path_ = dir_.File("fax.ig4");
-        WriteFileBytes(path_, BuildIg4(spec_).bytes);
+        WriteFileBytes(path_, BuildIg4(layout_).bytes);
         doc_.SetTempPaths(scratch_.File("p"), scratch_.File("s"), scratch_.File("a"));
         ASSERT_EQ(doc_.Open(path_, kKindIg4), 0);
     }
@@ -122,7 +122,7 @@ protected:
     FaxDocument doc_;
     std::string path_;
     PageFacts source_;
-    Ig4Spec spec_;
+    Ig4Layout layout_;
 };
 
 TEST_P(Ig4Judge, PageReadsLikeLibtiff) {
@@ -146,11 +146,11 @@ TEST_P(Ig4Judge, ConversionCopiesTheStrips) {
     EXPECT_EQ(back.orientation, GetParam().motorola ? ORIENTATION_RIGHTBOT : ORIENTATION_RIGHTTOP);
     EXPECT_EQ(back.width, source_.width);
     EXPECT_EQ(back.length, source_.length);
-    EXPECT_EQ(back.rowsPerStrip, spec_.strips.size() > 1 ? spec_.rowsPerStrip : source_.length);
+    EXPECT_EQ(back.rowsPerStrip, layout_.strips.size() > 1 ? layout_.rowsPerStrip : source_.length);
     EXPECT_EQ(back.compression, COMPRESSION_CCITTFAX4);
     EXPECT_EQ(back.fillOrder, FILLORDER_LSB2MSB);
     EXPECT_FLOAT_EQ(back.xResolution, 300);
-    EXPECT_EQ(back.strips, spec_.strips);
+    EXPECT_EQ(back.strips, layout_.strips);
 }
 
 INSTANTIATE_TEST_SUITE_P(

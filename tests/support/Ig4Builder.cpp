@@ -13,7 +13,7 @@ void PutLe(std::vector<uint8_t>& out, size_t at, uint32_t v, int bytes) {
 
 }  // namespace
 
-Ig4File BuildIg4(const Ig4Spec& layout) {
+Ig4File BuildIg4(const Ig4Layout& layout) {
     Ig4File file;
     std::vector<uint8_t>& out = file.bytes;
     out.assign(kIg4LeadBytes, 0x20);

@@ -7,7 +7,7 @@
 
 namespace quillon::testing {
 
-struct Ig4Spec {
+struct Ig4Layout {
     uint16_t width = 0;
     uint16_t height = 0;
     uint16_t rowsPerStrip = 0;
@@ -26,6 +26,6 @@ struct Ig4File {
 
 inline constexpr uint32_t kIg4LeadBytes = 64;
 
-Ig4File BuildIg4(const Ig4Spec& layout);
+Ig4File BuildIg4(const Ig4Layout& layout);
 
 }  // namespace quillon::testing
