@@ -18,9 +18,10 @@
 #include <tiffio.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "JobInputs.h"
 
 namespace {
 
@@ -32,27 +33,12 @@ namespace fs = std::filesystem;
 constexpr double kPageOverhead = 600;
 constexpr int kPages = 200;
 
-const std::string& Scratch() {
-    static const std::string dir = [] {
-        std::string pattern = (fs::temp_directory_path() / "quillon-pdf-jobs-XXXXXX").string();
-        return std::string(mkdtemp(pattern.data()));
-    }();
-    return dir;
-}
+const std::string& Scratch() { return quillon::bench::Scratch("quillon-pdf-jobs"); }
 
-bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+using quillon::bench::Run;
 
-// The judge page kPages times through one Ghostscript device.
 std::string Input(const std::string& name, const std::string& device) {
-    const std::string path = Scratch() + "/" + name;
-    if (fs::exists(path)) return path;
-    std::string pages;
-    for (int i = 0; i < kPages; ++i) pages += " " QUILLON_FIXTURE_DIR "/judge-page.ps";
-    if (!Run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=" + device + " -r204x196 -g1728x2200 -sOutputFile=" + path +
-             pages)) {
-        return {};
-    }
-    return path;
+    return quillon::bench::JudgePages(Scratch(), name, device, kPages);
 }
 
 const std::string& G4Tiff() {

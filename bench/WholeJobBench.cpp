@@ -11,35 +11,21 @@
 //         render --all, against fax2tiff (decoding and re-encoding).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "JobInputs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string& Scratch() {
-    static const std::string dir = [] {
-        std::string pattern = (fs::temp_directory_path() / "quillon-jobs-XXXXXX").string();
-        return std::string(mkdtemp(pattern.data()));
-    }();
-    return dir;
-}
+const std::string& Scratch() { return quillon::bench::Scratch("quillon-jobs"); }
 
-bool Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+using quillon::bench::Run;
 
-// The judge page `copies` times through one Ghostscript device.
 std::string Input(const std::string& name, const std::string& device, int copies) {
-    const std::string path = Scratch() + "/" + name;
-    if (fs::exists(path)) return path;
-    std::string pages;
-    for (int i = 0; i < copies; ++i) pages += " " QUILLON_FIXTURE_DIR "/judge-page.ps";
-    if (!Run("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=" + device + " -r204x196 -g1728x2200 -sOutputFile=" + path +
-             pages)) {
-        return {};
-    }
-    return path;
+    return quillon::bench::JudgePages(Scratch(), name, device, copies);
 }
 
 const std::string& ManyPageTiff() {
