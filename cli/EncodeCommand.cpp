@@ -7,6 +7,7 @@
 
 #include "cli/Commands.h"
 #include "cli/ImageReaders.h"
+#include "cli/Messages.h"
 #include "cli/SafeOutput.h"
 #include "codec/FaxEncoder.h"
 #include "document/TiffWriter.h"
@@ -17,10 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int Fail(const std::string& file, const std::string& reason) {
-    std::cerr << "quillon-cli: " << file << ": " << reason << "\n";
-    return 1;
-}
 
 constexpr uint16_t kCompressionMh = 2;
 constexpr uint16_t kCompressionG3 = 3;

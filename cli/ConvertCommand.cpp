@@ -1,167 +1,30 @@
-#include "cli/Commands.h"
-
+// quillon-cli convert: fax files to TIFF or PDF, one, split, merged, or
+// many into a folder on every core.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <thread>
 
-#include "cli/ImageWriters.h"
-#include "codec/FaxDecoder.h"
-#include "document/FaxDocument.h"
+#include "cli/Commands.h"
+#include "cli/Messages.h"
+#include "cli/OpenedFile.h"
 #include "document/PdfOutput.h"
-#include "document/TiffMerge.h"
-#include "document/Reasons.h"
 #include "document/OutputFile.h"
-#include "document/ScratchFolder.h"
-#include "platform/RunProgram.h"
+#include "document/Reasons.h"
+#include "document/TiffMerge.h"
 
 namespace quillon::cli {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::mutex stderrLock;
-
-int Fail(const std::string& file, const std::string& reason) {
-    std::lock_guard<std::mutex> lock(stderrLock);
-    std::cerr << "quillon-cli: " << file << ": " << reason << "\n";
-    return 1;
-}
-
-// Something the user should know about a file that did not stop the command.
-void Note(const std::string& file, const std::string& what) {
-    std::lock_guard<std::mutex> lock(stderrLock);
-    std::cerr << "quillon-cli: " << file << ": " << what << "\n";
-}
-
-// A document of its own, with its own scratch folder, open on one file.
-class OpenedFile {
-public:
-    OpenedFile(const std::string& path, const Options& options) : path_(path) {
-        document_.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"),
-                               scratch_.File("qlvtif.tmp"));
-        document_.SetDetectionSettings(options.detection);
-        document_.SetProgramRunner(platform::RunProgram);
-        kind_ = ClassifyFile(path);
-    }
-
-    // An empty string, or why the file gives no page.
-    std::string Open() {
-        if (!scratch_.ok()) return "no private scratch folder could be made";
-        const std::string refused = WhyNotOpenable(path_, kind_);
-        if (!refused.empty()) return refused;
-        return WhyNoPage(document_, kind_, document_.Open(path_, kind_));
-    }
-
-    // "page N is ..." when the reader knows why page `index` gives no
-    // page; empty otherwise.
-    std::string PageProblem(int index) const { return PageProblemText(document_, index); }
-
-    // Tells the user when the file had more pages than are read.
-    void NoteWalkProblem() const {
-        const std::string why = document_.WalkProblem();
-        if (!why.empty()) Note(path_, why);
-    }
-
-    FaxDocument& document() { return document_; }
-    FaxFileKind kind() const { return kind_; }
-
-private:
-    std::string path_;
-    ScratchFolder scratch_;
-    FaxDocument document_;
-    FaxFileKind kind_ = kKindRaw;
-};
-
-std::string JsonString(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-            out += buffer;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
-struct PageFacts {
-    int index;
-    const BilevelPage* page;
-    std::string problem;  // why the page gives none, when known
-};
-
-void PrintJson(const std::string& path, FaxFileKind kind, int pages, const std::vector<PageFacts>& facts,
-               const CodingGuess* guess) {
-    std::ostringstream out;
-    out << "{\"path\": " << JsonString(path) << ", \"kind\": " << kind
-        << ", \"family\": " << JsonString(std::string(FaxFileKindName(kind))) << ", \"pages\": " << pages;
-    if (guess != nullptr) {
-        out << ", \"codingGuess\": {\"threshold\": " << guess->threshold
-            << ", \"lowConfidence\": " << (guess->lowConfidence ? "true" : "false") << "}";
-    }
-    out << ", \"pageInfo\": [";
-    for (size_t i = 0; i < facts.size(); ++i) {
-        const BilevelPage& p = *facts[i].page;
-        out << (i ? ", " : "") << "{\"index\": " << facts[i].index << ", \"width\": " << p.width
-            << ", \"height\": " << p.height << ", \"xres\": " << p.xResolution << ", \"yres\": " << p.yResolution
-            << ", \"unit\": " << int{p.resolutionUnit} << ", \"coding\": " << int{p.coding}
-            << ", \"codingName\": " << JsonString(std::string(PageCodingName(p.coding)))
-            << ", \"bitOrder\": " << int{p.bitOrder};
-        if (!facts[i].problem.empty()) out << ", \"problem\": " << JsonString(facts[i].problem);
-        out << "}";
-    }
-    out << "]}\n";
-    std::cout << out.str();
-}
-
-void PrintText(const std::string& path, FaxFileKind kind, int pages, const PageFacts& f, const CodingGuess* guess,
-               uint16_t threshold) {
-    const BilevelPage& p = *f.page;
-    if (f.index == 0) {
-        std::cout << path << ": kind " << kind << " (" << FaxFileKindName(kind) << "), " << pages
-                  << (pages == 1 ? " page\n" : " pages\n");
-        if (guess != nullptr && guess->lowConfidence) {
-            std::cout << "  the coding is a low-confidence guess: it held for " << guess->threshold
-                      << " good lines in a row, not the " << threshold << " the threshold asks for\n";
-        }
-    }
-    if (!f.problem.empty()) {
-        std::cout << "  page " << f.index + 1 << ": no page, it is " << f.problem << "\n";
-        return;
-    }
-    std::cout << "  page " << f.index + 1 << ": " << p.width << " x " << p.height << " pixels, " << p.xResolution
-              << " x " << p.yResolution << " (unit " << int{p.resolutionUnit} << "), coding " << int{p.coding}
-              << " " << PageCodingName(p.coding) << ", bit order " << int{p.bitOrder} << "\n";
-}
-
-bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
-    if (text.size() < suffix.size()) return false;
-    for (size_t i = 0; i < suffix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - suffix.size() + i])) != suffix[i]) return false;
-    }
-    return true;
-}
-
-bool WriteImage(const BilevelPage& page, const std::string& path) {
-    return EndsWithIgnoringCase(path, ".png") ? WritePng(page, path) : WritePbm(page, path);
-}
 
 // The files of one convert run, as the file system knows them, so that
 // no output of the run is written over one of them, under its own name
@@ -323,7 +186,7 @@ int ConvertIntoFolder(const Options& options) {
             }
             const size_t finished = ++done;
             if (progress) {
-                std::lock_guard<std::mutex> lock(stderrLock);
+                std::lock_guard<std::mutex> lock(StderrLock());
                 std::cerr << "\rconverted " << finished << " of " << total << (finished == total ? "\n" : "")
                           << std::flush;
             }
@@ -417,128 +280,11 @@ int RunMerge(const Options& options) {
 
 }  // namespace
 
-int RunInfo(const Options& options) {
-    const std::string& path = options.files[0];
-    OpenedFile file(path, options);
-    const std::string problem = file.Open();
-    if (!problem.empty()) return Fail(path, problem);
-    file.NoteWalkProblem();
-    FaxDocument& doc = file.document();
-    const int pages = doc.pageCount;
-    std::vector<BilevelPage> kept;
-    const int listed = options.all ? std::max(pages, 1) : 1;
-    for (int i = 0; i < listed; ++i) {
-        if (i > 0) doc.LoadPage(file.kind(), i);
-        BilevelPage facts;
-        ReadPageRecord(WritePageRecord(doc.page).data(), facts);
-        kept.push_back(std::move(facts));
-    }
-    std::vector<PageFacts> facts;
-    for (int i = 0; i < listed; ++i) {
-        facts.push_back({i, &kept[static_cast<size_t>(i)], doc.PageProblem(i)});
-    }
-    const CodingGuess* guess = doc.RawCodingGuess();
-    if (options.json) {
-        PrintJson(path, file.kind(), pages, facts, guess);
-    } else {
-        for (const PageFacts& f : facts) PrintText(path, file.kind(), pages, f, guess, options.detection.Threshold);
-    }
-    return 0;
-}
-
-namespace {
-
-// Page `index` (0-based) of `render --all`: the number in three digits
-// before the output's extension ("page.pbm" gives "page001.pbm"), in full
-// from the 1000th page on, so no name repeats.
-std::string RenderedPagePath(const std::string& output, int index) {
-    const size_t slash = output.find_last_of('/');
-    const size_t dot = output.find_last_of('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string stem = hasExtension ? output.substr(0, dot) : output;
-    const std::string extension = hasExtension ? output.substr(dot) : std::string();
-    char number[16];
-    std::snprintf(number, sizeof number, "%03d", index + 1);
-    return stem + number + extension;
-}
-
-// Every page, each into its own file; a page that cannot be decoded or
-// written is reported and the others still go out.
-int RenderEveryPage(OpenedFile& file, const std::string& path, const Options& options) {
-    FaxDocument& doc = file.document();
-    const int pages = std::max<int>(doc.pageCount, doc.HasImage() ? 1 : 0);
-    if (pages == 0) return Fail(path, "holds no page");
-    int failures = 0;
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0) doc.LoadPage(file.kind(), i);
-        if (!doc.HasImage()) {
-            const std::string why = file.PageProblem(i);
-            Fail(path, why.empty() ? "page " + std::to_string(i + 1) + " cannot be decoded" : why);
-            ++failures;
-            continue;
-        }
-        const std::string out = RenderedPagePath(options.output, i);
-        if (!WriteImage(doc.page, out)) {
-            Fail(out, CannotBeWritten());
-            ++failures;
-        }
-    }
-    return failures == 0 ? 0 : 1;
-}
-
-}  // namespace
-
-int RunRender(const Options& options) {
-    const std::string& path = options.files[0];
-    OpenedFile file(path, options);
-    const std::string problem = file.Open();
-    if (!problem.empty()) return Fail(path, problem);
-    file.NoteWalkProblem();
-    if (options.all) return RenderEveryPage(file, path, options);
-    FaxDocument& doc = file.document();
-    if (options.page > doc.pageCount && !(options.page == 1 && doc.HasImage())) {
-        return Fail(path, "has no page " + std::to_string(options.page) + " (it has " +
-                              std::to_string(doc.pageCount) + ")");
-    }
-    if (options.page > 1) doc.LoadPage(file.kind(), options.page - 1);
-    if (!doc.HasImage()) {
-        const std::string why = file.PageProblem(options.page - 1);
-        return Fail(path, why.empty() ? "page " + std::to_string(options.page) + " cannot be decoded" : why);
-    }
-    if (!WriteImage(doc.page, options.output)) return Fail(options.output, CannotBeWritten());
-    return 0;
-}
-
 int RunConvert(const Options& options) {
     if (options.merge) return RunMerge(options);
     if (options.intoFolder) return ConvertIntoFolder(options);
     NoteOutputKind(options.output);
     return ConvertOne(options.files[0], options.output, options, RunInputs(options.files));
-}
-
-int RunDecode(const Options& options) {
-    const std::string& path = options.files[0];
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(path, "cannot be opened");
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() > static_cast<size_t>(INT32_MAX)) return Fail(path, "is too large");
-    FaxDecoder decoder;
-    BilevelPage page;
-    const auto size = static_cast<int32_t>(data.size());
-    const auto order = static_cast<uint8_t>(options.bitOrder);
-    if (options.coding == kCodingG4) {
-        decoder.InitG4(data.data(), size, order, 0, kWhiteIsOne, options.detection.FlagNum);
-        decoder.SetNoFlags(options.detection.RawFaxFile);
-        decoder.SetDimensions(options.width, options.maxRows);
-        decoder.DecodeG4Page(page);
-    } else {
-        decoder.Init(data.data(), size, order, static_cast<uint8_t>(options.coding), kWhiteIsOne);
-        decoder.SetDimensions(options.width, options.maxRows);
-        decoder.DecodePage(page);
-    }
-    if (page.height <= 0) return Fail(path, "holds no decodable rows at that coding and width");
-    if (!WriteImage(page, options.output)) return Fail(options.output, CannotBeWritten());
-    return 0;
 }
 
 }  // namespace quillon::cli
