@@ -178,6 +178,23 @@ std::string ParseWord(const std::vector<std::string>& args, size_t& i, Options& 
         o.to = hasValue ? args[++i] : "";
         return o.to == "pdf" || o.to == "tiff" ? "" : "--to takes pdf or tiff";
     }
+    if (word == "--aspect") {
+        const std::string value = hasValue ? args[++i] : "";
+        if (value != "keep" && value != "square") return "--aspect takes keep or square";
+        o.squareAspect = value == "square";
+        return {};
+    }
+    if (word == "--rotate") {
+        const std::string value = hasValue ? args[++i] : "";
+        if (value != "90" && value != "180" && value != "270") return "--rotate takes 90, 180 or 270";
+        o.rotation = std::stoi(value);
+        return {};
+    }
+    if (word == "--format") {
+        if (!hasValue) return "--format needs a kind";
+        o.format = args[++i];
+        return {};
+    }
     if (word == "--coding") {
         o.coding = hasValue ? CodingFromName(args[++i]) : -1;
         return o.coding < 0 ? "--coding takes mh, mhw, g3, g32d or g4" : "";

@@ -42,6 +42,11 @@ struct Options {
     bool alignEol = false;
     int xResolution = 0;  // dpi; 0 until given
     int yResolution = 0;
+    // render, convert: the page turned clockwise by this many degrees (0, 90,
+    // 180 or 270) and, for images, made square (equal resolutions)
+    int rotation = 0;
+    bool squareAspect = false;  // --aspect square; keep is the default
+    std::string format;  // --format: the output's kind when its name does not say it
     std::string encodeOnlyOption;  // the first option of encode's own that was given
     std::string convertOnlyOption;  // the first option of convert's own that was given
 };
