@@ -14,6 +14,9 @@
 //        Group 4) against tiff2pdf, which keeps the Group 3 data; ours must
 //        be no larger.
 //   G4 in strips: the G4 file re-written by tiffcp in 128-row strips.
+// Each iteration also times `cp` of the input: no tool that writes the
+// input's coded data into a new file can take less, so tiff2pdf over cp
+// is the most any passthrough could gain on tiff2pdf here.
 #include <benchmark/benchmark.h>
 #include <tiffio.h>
 
@@ -93,14 +96,19 @@ void Versus(benchmark::State& state, const std::string& input, const std::string
     const std::string theirs = Scratch() + "/tiff2pdf.pdf";
     const std::string quillon = std::string(QUILLON_CLI_PATH) + " convert " + ourOptions + input + " -o " + ours;
     const std::string tiff2pdf = "tiff2pdf -o " + theirs + " " + input;
+    const std::string copy = Scratch() + "/copy.tif";
+    const std::string cp = "cp " + input + " " + copy;
     double ourTime = 0;
     double theirTime = 0;
+    double copyTime = 0;
     bool ok = true;
     for (auto _ : state) {
         fs::remove(ours);
         fs::remove(theirs);
+        fs::remove(copy);
         const double t = Seconds(quillon, ok);
         theirTime += Seconds(tiff2pdf, ok);
+        copyTime += Seconds(cp, ok);
         ourTime += t;
         state.SetIterationTime(t);
     }
@@ -114,6 +122,8 @@ void Versus(benchmark::State& state, const std::string& input, const std::string
     const double coded = CodedBytes(input);
     state.counters["tiff2pdf_ms"] = 1000 * theirTime / iterations;
     state.counters["speedup"] = theirTime / ourTime;
+    state.counters["cp_ms"] = 1000 * copyTime / iterations;
+    state.counters["tiff2pdf_over_cp"] = theirTime / copyTime;
     state.counters["pdf_bytes"] = ourBytes;
     state.counters["tiff2pdf_bytes"] = theirBytes;
     state.counters["coded_bytes"] = coded;
@@ -128,7 +138,7 @@ void BM_G3TiffToPdfG4_QuillonVsTiff2pdf(benchmark::State& s) { Versus(s, G3Tiff(
 void BM_G4StripsToPdf_QuillonVsTiff2pdf(benchmark::State& s) { Versus(s, G4StripTiff(), ""); }
 
 #define QUILLON_PDF_JOB(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)
+    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15)
 QUILLON_PDF_JOB(BM_G4TiffToPdf_QuillonVsTiff2pdf);
 QUILLON_PDF_JOB(BM_G3TiffToPdfG4_QuillonVsTiff2pdf);
 QUILLON_PDF_JOB(BM_G4StripsToPdf_QuillonVsTiff2pdf);
