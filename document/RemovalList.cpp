@@ -22,7 +22,10 @@ struct Entry {
     char path[kPathBytes];
 };
 
-std::array<Entry, kEntries> entries;
+// Constant-initialized to zeros, so the 2 MB lie in zero pages the
+// system maps on first touch: a dynamic initializer would write all of
+// them at every start, a cost to every short command.
+constinit std::array<Entry, kEntries> entries{};
 
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler reads the entries' states");
 
