@@ -8,6 +8,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libtiff-dev libtiff-tools libpng-dev ghostscript netpbm imagemagick qpdf poppler-utils
   qt6-base-dev xvfb xauth x11-utils openbox xdotool
+  groff-base
 )
 
 missing=()
