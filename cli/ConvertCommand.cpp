@@ -6,10 +6,8 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "cli/Commands.h"

@@ -357,12 +357,15 @@ std::string OptionWord(int code) {
     return {};
 }
 
-// What is wrong with `word`, which getopt_long did not take; `code` is
-// the option it named (0 for none).
+// What is wrong with the option getopt_long refused: `code` is the short
+// option it did not know, or the long option given a value it does not
+// take ("--all=1"), or 0 for a long option that is unknown or ambiguous;
+// `word` is then the word that held it.
 std::string RefusedOption(const std::string& word, int code) {
-    if (word.rfind("--", 0) != 0) return "unknown option -" + std::string(1, static_cast<char>(code));
+    const bool flagGivenAValue = (code == 'h' || code >= kFirstLongCode) && word.rfind("--", 0) == 0;
+    if (flagGivenAValue) return (code == 'h' ? std::string("--help") : OptionWord(code)) + " takes no value";
+    if (code != 0) return "unknown option -" + std::string(1, static_cast<char>(code));
     const std::string name = word.substr(2, word.find('=') - 2);
-    if (code != 0) return OptionWord(code) + " takes no value";
     std::string candidates;
     int count = 0;
     for (const option& o : LongOptions()) {

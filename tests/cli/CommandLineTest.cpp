@@ -126,6 +126,7 @@ TEST(CliCommandLine, EachLineGivesItsStatusMessagesAndFiles) {
         // -- ends the options: a FILE may start with "-".
         {{"info", "--", "-x.tif"}, "", 0, "-x.tif: kind 16 (TIFF), 3 pages", "", {}},
         {{"info", "-x.tif"}, "", 2, "", "unknown option -x", {}},
+        {{"info", "--all", "-zx", "fax.g3"}, "", 2, "", "unknown option -z", {}},
         {{"info", "--", "--all"}, "", 1, "", "--all: cannot be opened", {}},
         // Usage errors name what is wrong in one line.
         {{"info", "--f", "fax.g3"}, "", 2, "", "--f is ambiguous: --flag-num, --format", {}},
@@ -213,7 +214,15 @@ TEST(CliCommandLine, EachLineGivesItsStatusMessagesAndFiles) {
     }
 }
 
-// `-o -` gives the very bytes the same command writes to a file.
+// `bytes` with every TIFF DateTime ("2027:01:04 00:33:36") made the same,
+// as two runs may fall in different seconds.
+std::string WithoutTimes(const std::string& bytes) {
+    static const std::regex kDateTime("[0-9]{4}:[0-9]{2}:[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+    return std::regex_replace(bytes, kDateTime, "YYYY:MM:DD HH:MM:SS");
+}
+
+// `-o -` gives the very bytes the same command writes to a file (but for
+// the time a TIFF file records).
 TEST(CliCommandLine, StandardOutputHoldsWhatAFileWouldHold) {
     struct Pair {
         std::vector<std::string> toFile;  // its output is "file"
@@ -237,7 +246,7 @@ TEST(CliCommandLine, StandardOutputHoldsWhatAFileWouldHold) {
         EXPECT_EQ(piped.status, 0) << what << ": " << piped.err;
         const std::string file = Slurp(dir.File(pair.toFile.back()));
         EXPECT_FALSE(file.empty()) << what;
-        EXPECT_TRUE(Slurp(dir.File("stdout.out")) == file) << what;
+        EXPECT_TRUE(WithoutTimes(Slurp(dir.File("stdout.out"))) == WithoutTimes(file)) << what;
     }
     // A PDF carries no time or name of its output, so it compares too.
     TempDir dir;
