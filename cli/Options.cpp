@@ -94,7 +94,7 @@ const CommandText kCommandTexts[] = {
 };
 
 const char* const kOtherUsage =
-    "       quillon-cli help [COMMAND] | COMMAND --help | --version\n";
+    "       quillon-cli help [COMMAND] | COMMAND --help | --help | --version\n";
 
 const char* const kStreamsText =
     "FILE - reads standard input (a pipe too; it is kept in a private scratch folder\n"
@@ -319,6 +319,8 @@ std::string ApplyOption(const std::string& word, const char* given, Options& o) 
 // character), so that a missing value or a value given to a flag names
 // the option it belongs to.
 constexpr int kFirstLongCode = 256;
+constexpr int kHelpCode = 'h';
+constexpr int kVersionCode = 1000;  // past the table's codes
 const char* const kShortOptions = "-:o:h";  // '-': operands in order; ':': getopt stays silent
 
 const std::vector<option>& LongOptions() {
@@ -341,7 +343,8 @@ const std::vector<option>& LongOptions() {
         int code = kFirstLongCode;
         for (const Entry& e : kEntries) options.push_back({e.name, e.hasArg, nullptr, code++});
         options.push_back({"output", required_argument, nullptr, 'o'});
-        options.push_back({"help", no_argument, nullptr, 'h'});
+        options.push_back({"help", no_argument, nullptr, kHelpCode});
+        options.push_back({"version", no_argument, nullptr, kVersionCode});
         options.push_back({nullptr, 0, nullptr, 0});
         return options;
     }();
@@ -350,6 +353,7 @@ const std::vector<option>& LongOptions() {
 
 // The option getopt_long returned as `code`, as the user would write it.
 std::string OptionWord(int code) {
+    if (code == kHelpCode) return "--help";
     if (code < kFirstLongCode) return std::string("-") + static_cast<char>(code);
     for (const option& o : LongOptions()) {
         if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
@@ -362,8 +366,8 @@ std::string OptionWord(int code) {
 // take ("--all=1"), or 0 for a long option that is unknown or ambiguous;
 // `word` is then the word that held it.
 std::string RefusedOption(const std::string& word, int code) {
-    const bool flagGivenAValue = (code == 'h' || code >= kFirstLongCode) && word.rfind("--", 0) == 0;
-    if (flagGivenAValue) return (code == 'h' ? std::string("--help") : OptionWord(code)) + " takes no value";
+    const bool flagGivenAValue = (code == kHelpCode || code >= kFirstLongCode) && word.rfind("--", 0) == 0;
+    if (flagGivenAValue) return OptionWord(code) + " takes no value";
     if (code != 0) return "unknown option -" + std::string(1, static_cast<char>(code));
     const std::string name = word.substr(2, word.find('=') - 2);
     std::string candidates;
@@ -394,9 +398,13 @@ std::string ParseCommandWords(const std::vector<std::string>& arguments, Options
             continue;
         }
         if (code == '?') return RefusedOption(argv[static_cast<size_t>(optind - 1)], optopt);
-        if (code == 'h') {
+        if (code == kHelpCode) {
             o.helpTopic = o.command;
             o.command = Command::kHelp;
+            return {};
+        }
+        if (code == kVersionCode) {
+            o.command = Command::kVersion;
             return {};
         }
         const bool missing = code == ':';
@@ -621,7 +629,7 @@ std::string ParseOptions(const std::vector<std::string>& arguments, Options& o) 
         return "unknown command " + first;
     }
     const std::string error = ParseCommandWords(arguments, o);
-    if (!error.empty() || o.command == Command::kHelp) return error;
+    if (!error.empty() || o.command == Command::kHelp || o.command == Command::kVersion) return error;
     if (o.split) o.detection.SplitPages = 1;
     return CheckCommand(o);
 }

@@ -13,7 +13,8 @@ enum class Command { kNone, kHelp, kVersion, kInfo, kRender, kConvert, kDecode, 
 // The image file `render` and `decode` write.
 enum class ImageKind { kPbm, kPng };
 
-// What `convert` writes: TIFF unless the output (or --to) says PDF.
+// What `convert` writes: TIFF or PDF, as --format, --to (into a folder) or
+// the output's extension says.
 enum class ConvertOutput { kTiff, kPdf };
 
 // What `encode` writes, by the output's extension.

@@ -131,6 +131,7 @@ TEST(CliCommandLine, EachLineGivesItsStatusMessagesAndFiles) {
         // Usage errors name what is wrong in one line.
         {{"info", "--f", "fax.g3"}, "", 2, "", "--f is ambiguous: --flag-num, --format", {}},
         {{"info", "--all=yes", "fax.g3"}, "", 2, "", "--all takes no value", {}},
+        {{"info", "--help=yes"}, "", 2, "", "--help takes no value", {}},
         {{"info", "--page"}, "", 2, "", "--page needs a number from 1 to 65535", {}},
         {{"info", "--page=0", "fax.g3"}, "", 2, "", "--page needs a number from 1 to 65535", {}},
         {{"info", "--k", "2", "fax.g3"}, "", 2, "", "--k is an option of encode only", {}},
@@ -351,6 +352,7 @@ TEST(CliCommandLine, HelpAndVersion) {
     const ShellRun version = Shell(dir.path(), Words({"--version"}));
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(std::regex_match(version.out, std::regex("quillon-cli [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+    EXPECT_EQ(Shell(dir.path(), Words({"render", "x.g3", "--version"})).out, version.out);
 #ifdef QUILLON_VIEWER_PATH
     // The viewer answers both without a display.
     const std::string viewer = "env -u DISPLAY -u WAYLAND_DISPLAY " + Quote(QUILLON_VIEWER_PATH);
