@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,9 +99,23 @@ std::string HeadOf(const std::string& path) {
     return got > 0 ? std::string(head, static_cast<size_t>(got)) : std::string();
 }
 
+std::string TooLong() {
+    return "is longer than " + std::to_string(kMaxStandardInputBytes) +
+           " bytes, more than a fax file may hold; nothing is read";
+}
+
+// A file given with "< file" tells its size at once, so a file too long is
+// refused before any of it is copied.
+bool KnownToBeTooLong() {
+    struct stat facts {};
+    return fstat(STDIN_FILENO, &facts) == 0 && S_ISREG(facts.st_mode) &&
+           static_cast<uint64_t>(facts.st_size) > kMaxStandardInputBytes;
+}
+
 }  // namespace
 
 std::string StandardInputCopy::Read() {
+    if (KnownToBeTooLong()) return TooLong();
     std::string why = CopyIn();
     if (!why.empty()) return why;
     const std::string extension = ExtensionForHead(HeadOf(path_));
@@ -129,8 +144,7 @@ std::string StandardInputCopy::CopyIn() {
         if (got == 0) break;
         total += static_cast<uint64_t>(got);
         if (total > kMaxStandardInputBytes) {
-            why = "is longer than " + std::to_string(kMaxStandardInputBytes) +
-                  " bytes, more than a fax file may hold; nothing is read";
+            why = TooLong();
             break;
         }
         if (!WriteAll(out, buffer.data(), static_cast<size_t>(got))) {

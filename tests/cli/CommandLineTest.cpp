@@ -296,6 +296,19 @@ TEST(CliCommandLine, AStreamRunsFromCommandToCommand) {
     EXPECT_EQ(Made(dir.path()), std::set<std::string>{"page.tif:tiff"});
 }
 
+// Standard input longer than the readers' 32-bit offsets reach is refused;
+// a file redirected in shows its size, so nothing of it is copied (the
+// file is sparse and takes no room).
+TEST(CliCommandLine, AStandardInputPastTheLargestFileIsRefused) {
+    TempDir dir;
+    const ShellRun r = Shell(dir.path(), "truncate -s 4294967296 big.raw && " + Words({"info", "-"}) +
+                                             " < big.raw; status=$?; rm big.raw; exit $status");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quillon-cli: standard input: is longer than 4294967295 bytes, more than a fax file may hold; "
+                     "nothing is read\n");
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 // info --json with several FILEs: one object a line (JSON Lines), in the
 // order given, the failing FILE's line missing.
 TEST(CliCommandLine, InfoJsonGivesALinePerFile) {
