@@ -121,9 +121,10 @@ const char* const kExitText =
     "  no page was written), 2 usage error, 3 convert wrote its output without some of\n"
     "  the pages, each named on stderr with the reason (for --merge also a FILE that gives\n"
     "  none)\n"
-    "  With several FILEs (info, render, convert into DIR) every FILE is tried: 1 when\n"
-    "  one of them failed, else 3 when an output lacks pages. Standard output that\n"
-    "  cannot be written (a closed pipe, a full disk) gives 1.\n";
+    "  With several FILEs every FILE is tried: 1 when one of them failed (for render,\n"
+    "  also when a page of --all was not written), else convert's 3 when an output\n"
+    "  lacks pages. Standard output that cannot be written (a closed pipe, a full\n"
+    "  disk) gives 1.\n";
 
 const char* const kSafeWritingText =
     "convert writes each output under a temporary name beside it and renames it into\n"
