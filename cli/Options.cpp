@@ -371,6 +371,7 @@ std::string RefusedOption(const std::string& word, int code) {
     if (flagGivenAValue) return OptionWord(code) + " takes no value";
     if (code != 0) return "unknown option -" + std::string(1, static_cast<char>(code));
     const std::string name = word.substr(2, word.find('=') - 2);
+    if (name.empty()) return "unknown option " + word;
     std::string candidates;
     int count = 0;
     for (const option& o : LongOptions()) {
