@@ -6,15 +6,16 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "cli/Commands.h"
+#include "cli/FolderOutputs.h"
+#include "cli/Images.h"
 #include "cli/Messages.h"
 #include "cli/OpenedFile.h"
+#include "cli/Streams.h"
 #include "document/PdfOutput.h"
 #include "document/OutputFile.h"
 #include "document/Reasons.h"
@@ -133,28 +134,6 @@ int ConvertOne(const std::string& input, const std::string& output, const Option
     return NoteLeftOutPages(input, doc);
 }
 
-// Each file's output in `folder`: its name with `extension` (".tif", or
-// ".pdf") for its own, or, where two files would share that name
-// ("fax.raw" and "fax.ds"), with `extension` added to its whole name. An output that is still shared
-// (two folders' "fax.raw") is given to the first file only: the others
-// get an empty name and are not converted, as the files would be written
-// over each other by the workers at once.
-std::vector<std::string> OutputsInFolder(const std::string& folder, const std::vector<std::string>& inputs,
-                                         const std::string& extension) {
-    std::map<std::string, int> stems;
-    for (const std::string& input : inputs) ++stems[fs::path(input).stem().string()];
-    std::vector<std::string> outputs;
-    std::set<std::string> taken;
-    for (const std::string& input : inputs) {
-        const fs::path name = fs::path(input);
-        const std::string base = stems[name.stem().string()] > 1 ? name.filename().string() : name.stem().string();
-        std::string output = (fs::path(folder) / base).string() + extension;
-        if (!taken.insert(output).second) output.clear();
-        outputs.push_back(std::move(output));
-    }
-    return outputs;
-}
-
 // Converts every file into `folder` on all cores; 0 when all succeeded,
 // 1 when a file failed, else kExitPagesLeftOut when an output lacks pages.
 int ConvertIntoFolder(const Options& options) {
@@ -199,20 +178,14 @@ int ConvertIntoFolder(const Options& options) {
     return incomplete > 0 ? kExitPagesLeftOut : 0;
 }
 
-// An output whose name says neither TIFF nor PDF is written as TIFF, as
-// before PDF came; the user is told, in case ".pfd" was meant as PDF.
-void NoteOutputKind(const std::string& output) {
-    if (!HasConvertExtension(output)) Note(output, "is not named .tif, .tiff or .pdf; it is written as TIFF");
-}
-
 // Where a merge's pages go: one PDF or one TIFF file.
 class MergeTarget {
 public:
-    explicit MergeTarget(const Options& options) {
+    MergeTarget(const std::string& output, const Options& options) {
         if (options.convertOutput == ConvertOutput::kPdf) {
-            pdf_ = std::make_unique<PdfMerge>(options.output, PdfOptionsOf(options));
+            pdf_ = std::make_unique<PdfMerge>(output, PdfOptionsOf(options));
         } else {
-            tiff_ = std::make_unique<TiffMerge>(options.output);
+            tiff_ = std::make_unique<TiffMerge>(output);
         }
     }
 
@@ -245,7 +218,7 @@ int MergeOne(const std::string& input, const Options& options, MergeTarget& targ
         return kExitPagesLeftOut;
     }
     ConversionReport report;
-    const int result = target.Add(file, input, report);
+    const int result = target.Add(file, ReadablePath(input, options), report);
     if (result == kConvertCannotWrite) return Fail(input, ConvertReason(result, file.kind()));
     if (result != 0 && result != kConvertNoPage) {
         Note(input, ConvertReason(result, file.kind()) + "; it is left out of the merge");
@@ -256,16 +229,16 @@ int MergeOne(const std::string& input, const Options& options, MergeTarget& targ
     return 0;
 }
 
-// Every page of every file, in order, into one output; 0 when all went
+// Every page of every file, in order, into one output (`output`, the
+// file -o names or a scratch file for standard output); 0 when all went
 // in, kExitPagesLeftOut when some did not, 1 when nothing was written.
-int RunMerge(const Options& options) {
-    NoteOutputKind(options.output);
+int MergeInto(const std::string& output, const Options& options) {
     const RunInputs inputs(options.files);
-    const std::string source = inputs.InputAt(options.output);
+    const std::string source = inputs.InputAt(output);
     if (!source.empty()) {
         return Fail(options.output, "is " + source + " (a file of this run, or a link to it); nothing is written");
     }
-    MergeTarget target(options);
+    MergeTarget target(output, options);
     bool incomplete = false;
     for (const std::string& input : options.files) {
         const int status = MergeOne(input, options, target);
@@ -273,17 +246,32 @@ int RunMerge(const Options& options) {
         incomplete = incomplete || status == kExitPagesLeftOut;
     }
     const int result = target.Finish();
-    if (result == kConvertNoPage) return Fail(options.output, "no page of any file could be merged; nothing is written");
-    if (result != 0) return Fail(options.output, CannotBeWritten());
+    const std::string shown = OutputDisplayName(options.output);
+    if (result == kConvertNoPage) return Fail(shown, "no page of any file could be merged; nothing is written");
+    if (result != 0) return Fail(shown, CannotBeWritten());
     return incomplete ? kExitPagesLeftOut : 0;
+}
+
+// The output made whole in a scratch file, then copied to standard output
+// unless nothing was written.
+int ConvertToStandardOutput(const Options& options) {
+    const ScratchFolder scratch;
+    if (!scratch.ok()) return Fail(kStandardOutputName, "cannot be written: no private scratch folder could be made");
+    const std::string whole =
+        scratch.File(options.convertOutput == ConvertOutput::kPdf ? "output.pdf" : "output.tif");
+    const int status = options.merge ? MergeInto(whole, options)
+                                     : ConvertOne(options.files[0], whole, options, RunInputs(options.files));
+    if (status == 1) return status;
+    const std::string why = CopyToStandardOutput(whole);
+    return why.empty() ? status : Fail(kStandardOutputName, why);
 }
 
 }  // namespace
 
 int RunConvert(const Options& options) {
-    if (options.merge) return RunMerge(options);
+    if (options.toStandardOutput) return ConvertToStandardOutput(options);
+    if (options.merge) return MergeInto(options.output, options);
     if (options.intoFolder) return ConvertIntoFolder(options);
-    NoteOutputKind(options.output);
     return ConvertOne(options.files[0], options.output, options, RunInputs(options.files));
 }
 

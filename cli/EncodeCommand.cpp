@@ -95,7 +95,7 @@ int RunEncode(const Options& options) {
     if (SameFile(input, output)) return Fail(output, "is the input file itself; write the output to another file");
 
     InputImage image;
-    const std::string problem = ReadInputImage(input, image);
+    const std::string problem = ReadInputImage(ReadablePath(input, options), image);
     if (!problem.empty()) return Fail(input, problem);
 
     // A PBM file states no resolution and has square pixels: the width

@@ -1,25 +1,27 @@
 #include "cli/Images.h"
 
-#include <cctype>
-
 #include "cli/ImageWriters.h"
+#include "cli/Streams.h"
+#include "document/Reasons.h"
+#include "document/ScratchFolder.h"
 
 namespace quillon::cli {
 
-namespace {
-
-bool EndsWithIgnoringCase(const std::string& text, const std::string& suffix) {
-    if (text.size() < suffix.size()) return false;
-    for (size_t i = 0; i < suffix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - suffix.size() + i])) != suffix[i]) return false;
-    }
-    return true;
+bool WriteImage(const BilevelPage& page, const std::string& path, ImageKind kind) {
+    return kind == ImageKind::kPng ? WritePng(page, path) : WritePbm(page, path);
 }
 
-}  // namespace
+std::string WriteImageOutput(const BilevelPage& page, const std::string& output, ImageKind kind) {
+    if (output != kStandardStream) return WriteImage(page, output, kind) ? "" : CannotBeWritten();
+    const ScratchFolder scratch;
+    if (!scratch.ok()) return "cannot be written: no private scratch folder could be made";
+    const std::string whole = scratch.File(kind == ImageKind::kPng ? "page.png" : "page.pbm");
+    if (!WriteImage(page, whole, kind)) return CannotBeWritten();
+    return CopyToStandardOutput(whole);
+}
 
-bool WriteImage(const BilevelPage& page, const std::string& path) {
-    return EndsWithIgnoringCase(path, ".png") ? WritePng(page, path) : WritePbm(page, path);
+std::string OutputDisplayName(const std::string& output) {
+    return output == kStandardStream ? kStandardOutputName : output;
 }
 
 }  // namespace quillon::cli

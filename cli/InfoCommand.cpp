@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/Messages.h"
 #include "cli/OpenedFile.h"
+#include "cli/Streams.h"
 #include "codec/BilevelPage.h"
 #include "document/Reasons.h"
 
@@ -82,10 +83,24 @@ void PrintText(const std::string& path, FaxFileKind kind, int pages, const PageF
               << " " << PageCodingName(p.coding) << ", bit order " << int{p.bitOrder} << "\n";
 }
 
-}  // namespace
+// Sends what the block's printing puts on std::cout to a string, so that
+// each file's block goes to standard output whole, through a write that
+// reports a closed pipe or a full disk.
+class CapturedOutput {
+public:
+    CapturedOutput() : previous_(std::cout.rdbuf(text_.rdbuf())) {}
+    ~CapturedOutput() { std::cout.rdbuf(previous_); }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+    std::string text() const { return text_.str(); }
 
-int RunInfo(const Options& options) {
-    const std::string& path = options.files[0];
+private:
+    std::ostringstream text_;
+    std::streambuf* previous_;
+};
+
+// One file's block, as text or a line of JSON, into `out`; 0 or 1.
+int DescribeFile(const std::string& path, const Options& options, std::string& out) {
     OpenedFile file(path, options);
     const std::string problem = file.Open();
     if (!problem.empty()) return Fail(path, problem);
@@ -105,12 +120,29 @@ int RunInfo(const Options& options) {
         facts.push_back({i, &kept[static_cast<size_t>(i)], doc.PageProblem(i)});
     }
     const CodingGuess* guess = doc.RawCodingGuess();
+    const CapturedOutput captured;
     if (options.json) {
         PrintJson(path, file.kind(), pages, facts, guess);
     } else {
         for (const PageFacts& f : facts) PrintText(path, file.kind(), pages, f, guess, options.detection.Threshold);
     }
+    out = captured.text();
     return 0;
+}
+
+}  // namespace
+
+// Each FILE's block in order (for JSON one object a line); a file that
+// fails is named on stderr and the others are still described.
+int RunInfo(const Options& options) {
+    int failures = 0;
+    for (const std::string& path : options.files) {
+        std::string block;
+        failures += DescribeFile(path, options, block);
+        const std::string why = WriteToStandardOutput(block);
+        if (!why.empty()) return Fail(kStandardOutputName, why);
+    }
+    return failures == 0 ? 0 : 1;
 }
 
 }  // namespace quillon::cli

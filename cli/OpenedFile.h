@@ -14,22 +14,24 @@
 namespace quillon::cli {
 
 // A document of its own, with its own scratch folder, open on one file.
+// For the FILE "-" it opens the copy of standard input, and messages still
+// call it "-".
 class OpenedFile {
 public:
-    OpenedFile(const std::string& path, const Options& options) : path_(path) {
+    OpenedFile(const std::string& path, const Options& options) : path_(path), source_(ReadablePath(path, options)) {
         document_.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"),
                                scratch_.File("qlvtif.tmp"));
         document_.SetDetectionSettings(options.detection);
         document_.SetProgramRunner(platform::RunProgram);
-        kind_ = ClassifyFile(path);
+        kind_ = ClassifyFile(source_);
     }
 
     // An empty string, or why the file gives no page.
     std::string Open() {
         if (!scratch_.ok()) return "no private scratch folder could be made";
-        const std::string refused = WhyNotOpenable(path_, kind_);
+        const std::string refused = WhyNotOpenable(source_, kind_);
         if (!refused.empty()) return refused;
-        return WhyNoPage(document_, kind_, document_.Open(path_, kind_));
+        return WhyNoPage(document_, kind_, document_.Open(source_, kind_));
     }
 
     // "page N is ..." when the reader knows why page `index` gives no
@@ -47,6 +49,7 @@ public:
 
 private:
     std::string path_;
+    std::string source_;  // the file read: path_, or the copy of standard input
     ScratchFolder scratch_;
     FaxDocument document_;
     FaxFileKind kind_ = kKindRaw;

@@ -1,5 +1,7 @@
 #include "cli/Options.h"
 
+#include <getopt.h>
+
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -9,52 +11,102 @@
 
 namespace quillon::cli {
 
-const char* const kUsage =
-    "usage: quillon-cli info [--all] [--json] FILE\n"
-    "       quillon-cli render [--page N | --all] FILE -o OUT.pbm|OUT.png\n"
-    "       quillon-cli convert [--split] [--g4] FILE -o OUT.tif|OUT.pdf\n"
-    "       quillon-cli convert [--split] [--to tiff|pdf] [--g4] FILE... -o DIR/\n"
-    "       quillon-cli convert --merge [--g4] FILE... -o OUT.tif|OUT.pdf\n"
-    "       quillon-cli decode --coding mh|mhw|g3|g32d|g4 --width N [--bit-order msb|lsb]\n"
-    "                          [--max-rows N] FILE -o OUT.pbm|OUT.png\n"
-    "       quillon-cli encode [--coding mh|mhw|g3|g32d|g4] [--k N] [--bit-order msb|lsb]\n"
-    "                          [--align-eol] [--resolution XxY] IN.pbm|IN.png\n"
-    "                          -o OUT.tif|OUT.g3|OUT.g4\n"
-    "\n"
-    "  info     the file's family, page count and the first page's (with --all every\n"
-    "           page's) size, resolution and coding; --json for JSON (page index from 0)\n"
-    "  render   writes page N (from 1, default 1) as PBM or PNG, pixels as decoded;\n"
-    "           with --all every page, page 1 to OUT001.pbm and so on\n"
-    "  convert  converts a fax file to TIFF; with --split one TIFF file per page\n"
-    "           (APF, Bitware, DCX, WinFax, DIGI-FAX, QuickLink and QLN-FAX files;\n"
-    "           others give one file, with a note); several files go into DIR,\n"
-    "           using every core\n"
-    "           The output's extension picks its kind: .tif and .tiff TIFF, .pdf PDF (in\n"
-    "           any case); any other name is written as TIFF, with a note. A PDF has one\n"
-    "           image per page, each page the fax's paper size; Group 3 and Group 4 data\n"
-    "           goes in as it is, other pages are coded as Group 4; TIFF files convert\n"
-    "           to PDF too, and --split gives one PDF per page (OUT001.pdf ...) for every\n"
-    "           family. Into DIR files go as TIFF, or with --to pdf as PDF.\n"
-    "           --merge   every page of every FILE, in order, into one OUT.tif or OUT.pdf\n"
-    "           --g4      PDF output only: Group 3 pages are re-coded as Group 4 as well,\n"
-    "                     for smaller files (a usage error with TIFF output)\n"
-    "  decode   decodes headerless CCITT data of a known coding and width\n"
-    "  encode   codes a PBM (P4, P1) or PNG image as a fax page: a one-page TIFF file\n"
-    "           (min-is-white, FillOrder 2 for lsb), or for .g3 and .g4 the coded data\n"
-    "           alone. PNG pixels are made grey, transparency laid over white, and\n"
-    "           turn black below half intensity.\n"
-    "           --coding  mh: Modified Huffman rows, byte-aligned, no EOLs (mhw: word-\n"
-    "                     aligned); g3: an EOL before every line, RTC at the end; g32d:\n"
-    "                     the same with 2D lines, a 1D line every --k lines; g4: Group 4\n"
-    "                     ending in EOFB. Default g4 for .tif, .tiff and .g4, g3 for\n"
-    "                     .g3; .g3 takes mh, mhw, g3 and g32d, .g4 only g4\n"
-    "           --k N     with g32d only; default 2 up to 150 dpi vertically, else 4\n"
-    "           --align-eol  with g3 and g32d only: every EOL ends on a byte boundary\n"
-    "           --bit-order  msb (default) or lsb first in each byte\n"
-    "           --resolution XxY  dpi, each 1 to 65535; default the PNG's pHYs, else\n"
-    "                     what a fax line of that width has (1728 pixels: 200 dpi,\n"
-    "                     2592: 300, 3456: 400), the same vertically\n"
-    "\n"
+namespace {
+
+// The usage, a section per command so that each command's help is its own
+// section and the whole usage is all of them.
+struct CommandText {
+    Command command;
+    const char* name;
+    const char* synopsis;
+    const char* description;
+};
+
+const CommandText kCommandTexts[] = {
+    {Command::kInfo, "info", "quillon-cli info [--all] [--json] FILE...\n",
+     "  info     the file's family, page count and the first page's (with --all every\n"
+     "           page's) size, resolution and coding; --json for JSON (page index from 0)\n"
+     "           Several FILEs give a block each, in order; with --json one JSON object\n"
+     "           per FILE, each on a line of its own (JSON Lines). A FILE that cannot be\n"
+     "           read is named on stderr and the others are still described.\n"},
+    {Command::kRender, "render",
+     "quillon-cli render [--page N | --all] [--format pbm|png] FILE -o OUT.pbm|OUT.png\n"
+     "       quillon-cli render [--page N] --format pbm|png FILE -o -\n"
+     "       quillon-cli render [--page N | --all] [--format pbm|png] FILE... -o DIR/\n",
+     "  render   writes page N (from 1, default 1) as PBM or PNG, pixels as decoded;\n"
+     "           with --all every page, page 1 to OUT001.pbm and so on\n"
+     "           The output's extension picks the kind: .pbm or .png, in any case; any\n"
+     "           other name is refused unless --format pbm|png names the kind. -o -\n"
+     "           writes the page to standard output, of the kind --format names.\n"
+     "           Several FILEs (or one) go into the folder DIR (an existing folder, or\n"
+     "           a name ending in /): each FILE's page as DIR/NAME.pbm (.png with\n"
+     "           --format png), with --all DIR/NAME001.pbm and so on; NAME is the FILE's\n"
+     "           name without its extension, or its whole name where two FILEs share\n"
+     "           one. A FILE that fails is named on stderr and the others go on.\n"
+     "           --rotate 90|180|270  turns each page clockwise\n"
+     "           --aspect keep|square  square makes the resolutions equal (keep: as decoded)\n"},
+    {Command::kConvert, "convert",
+     "quillon-cli convert [--split] [--g4] [--format tiff|pdf] FILE -o OUT.tif|OUT.pdf\n"
+     "       quillon-cli convert [--g4] --format tiff|pdf FILE -o -\n"
+     "       quillon-cli convert [--split] [--to tiff|pdf] [--g4] FILE... -o DIR/\n"
+     "       quillon-cli convert --merge [--g4] [--format tiff|pdf] FILE... -o OUT.tif|OUT.pdf|-\n",
+     "  convert  converts a fax file to TIFF; with --split one TIFF file per page\n"
+     "           (APF, Bitware, DCX, WinFax, DIGI-FAX, QuickLink and QLN-FAX files;\n"
+     "           others give one file, with a note); several files go into DIR,\n"
+     "           using every core\n"
+     "           The output's extension picks its kind: .tif and .tiff TIFF, .pdf PDF (in\n"
+     "           any case); any other name is refused unless --format tiff|pdf names the\n"
+     "           kind. -o - writes the one output to standard output, of the kind\n"
+     "           --format names (not with --split, nor into a folder). A PDF has one\n"
+     "           image per page, each page the fax's paper size; Group 3 and Group 4 data\n"
+     "           goes in as it is, other pages are coded as Group 4; TIFF files convert\n"
+     "           to PDF too, and --split gives one PDF per page (OUT001.pdf ...) for every\n"
+     "           family. Into DIR files go as TIFF, or with --to pdf as PDF (--format\n"
+     "           there means the same as --to).\n"
+     "           --merge   every page of every FILE, in order, into one OUT.tif or OUT.pdf\n"
+     "           --g4      PDF output only: Group 3 pages are re-coded as Group 4 as well,\n"
+     "                     for smaller files (a usage error with TIFF output)\n"
+     "           --rotate 90|180|270  turns each page clockwise\n"},
+    {Command::kDecode, "decode",
+     "quillon-cli decode --coding mh|mhw|g3|g32d|g4 --width N [--bit-order msb|lsb]\n"
+     "                          [--max-rows N] [--format pbm|png] FILE -o OUT.pbm|OUT.png|-\n",
+     "  decode   decodes headerless CCITT data of a known coding and width; the output's\n"
+     "           kind as for render (-o - with --format)\n"},
+    {Command::kEncode, "encode",
+     "quillon-cli encode [--coding mh|mhw|g3|g32d|g4] [--k N] [--bit-order msb|lsb]\n"
+     "                          [--align-eol] [--resolution XxY] IN.pbm|IN.png\n"
+     "                          -o OUT.tif|OUT.g3|OUT.g4\n",
+     "  encode   codes a PBM (P4, P1) or PNG image as a fax page: a one-page TIFF file\n"
+     "           (min-is-white, FillOrder 2 for lsb), or for .g3 and .g4 the coded data\n"
+     "           alone. PNG pixels are made grey, transparency laid over white, and\n"
+     "           turn black below half intensity.\n"
+     "           --coding  mh: Modified Huffman rows, byte-aligned, no EOLs (mhw: word-\n"
+     "                     aligned); g3: an EOL before every line, RTC at the end; g32d:\n"
+     "                     the same with 2D lines, a 1D line every --k lines; g4: Group 4\n"
+     "                     ending in EOFB. Default g4 for .tif, .tiff and .g4, g3 for\n"
+     "                     .g3; .g3 takes mh, mhw, g3 and g32d, .g4 only g4\n"
+     "           --k N     with g32d only; default 2 up to 150 dpi vertically, else 4\n"
+     "           --align-eol  with g3 and g32d only: every EOL ends on a byte boundary\n"
+     "           --bit-order  msb (default) or lsb first in each byte\n"
+     "           --resolution XxY  dpi, each 1 to 65535; default the PNG's pHYs, else\n"
+     "                     what a fax line of that width has (1728 pixels: 200 dpi,\n"
+     "                     2592: 300, 3456: 400), the same vertically\n"},
+};
+
+const char* const kOtherUsage =
+    "       quillon-cli help [COMMAND] | COMMAND --help | --help | --version\n";
+
+const char* const kStreamsText =
+    "FILE - reads standard input (a pipe too; it is kept in a private scratch folder\n"
+    "  while it is read), at most once a command; messages call it \"-\". Its family\n"
+    "  is told by its first bytes (TIFF, DCX, APF, Bitware, QuickLink, AWD, DIGI-FAX,\n"
+    "  Kofax DS, Xerox EDMICS, Faxwizard, CALS, BMP); anything else is read as raw fax\n"
+    "  data, so give WinFax, QLN-FAX and IG4 files by name.\n"
+    "Options go before or after FILEs, as --page=3 or --page 3, -oOUT or -o OUT, and\n"
+    "  may be shortened while they stay unambiguous (--pa 3); -- ends the options, so\n"
+    "  -- -x.tif names a FILE -x.tif.\n";
+
+const char* const kDetectionText =
     "detection options, for every command (encode uses --bit-order only):\n"
     "  --bit-order auto|msb|lsb   bit order of headerless data (default auto)\n"
     "  --threshold N              good lines of one width that accept a guess (default 50)\n"
@@ -62,15 +114,62 @@ const char* const kUsage =
     "  --min-width N              lowest non-standard width (default 1728)\n"
     "  --standard-widths-only     accept only the nine ITU-T T.4 widths\n"
     "  --g4-no-flags              raw Group 4 data carries no flag runs\n"
-    "  --yres N                   vertical resolution of a raw file's pages\n"
-    "\n"
+    "  --yres N                   vertical resolution of a raw file's pages\n";
+
+const char* const kExitText =
     "exit status: 0 success, 1 a file cannot be opened, decoded or converted (for convert:\n"
     "  no page was written), 2 usage error, 3 convert wrote its output without some of\n"
     "  the pages, each named on stderr with the reason (for --merge also a FILE that gives\n"
     "  none)\n"
+    "  With several FILEs every FILE is tried: 1 when one of them failed (for render,\n"
+    "  also when a page of --all was not written), else convert's 3 when an output\n"
+    "  lacks pages. Standard output that cannot be written (a closed pipe, a full\n"
+    "  disk) gives 1.\n";
+
+const char* const kSafeWritingText =
     "convert writes each output under a temporary name beside it and renames it into\n"
     "place when it is whole; it refuses an output that is, or links to, a file of the\n"
-    "run. Ctrl-C or SIGTERM leave no partial output and no scratch files.\n";
+    "run. Ctrl-C or SIGTERM leave no partial output and no scratch files.\n"
+    "Standard output gets an output only once it is whole.\n";
+
+const CommandText* TextOf(Command command) {
+    for (const CommandText& text : kCommandTexts) {
+        if (text.command == command) return &text;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string UsageText() {
+    std::string usage;
+    for (const CommandText& text : kCommandTexts) usage += (usage.empty() ? "usage: " : "       ") + std::string(text.synopsis);
+    usage += kOtherUsage;
+    usage += "\n";
+    for (const CommandText& text : kCommandTexts) usage += text.description;
+    usage += "\n";
+    usage += kStreamsText;
+    usage += "\n";
+    usage += kDetectionText;
+    usage += "\n";
+    usage += kExitText;
+    usage += kSafeWritingText;
+    return usage;
+}
+
+std::string CommandHelp(Command command) {
+    const CommandText* text = TextOf(command);
+    if (text == nullptr) return UsageText();
+    std::string help = "usage: " + std::string(text->synopsis) + "\n" + text->description + "\n" + kStreamsText;
+    if (command != Command::kEncode) help += "\n" + std::string(kDetectionText);
+    help += "\n" + std::string(kExitText);
+    if (command == Command::kConvert) help += kSafeWritingText;
+    return help;
+}
+
+const std::string& ReadablePath(const std::string& file, const Options& options) {
+    return file == kStandardStream ? options.standardInputCopy : file;
+}
 
 namespace {
 
@@ -91,6 +190,10 @@ bool IsConvertOnlyOption(const std::string& word) {
     return word == "--to" || word == "--merge" || word == "--g4";
 }
 
+bool IsEncodeOnlyOption(const std::string& word) {
+    return word == "--k" || word == "--align-eol" || word == "--resolution";
+}
+
 int CodingFromName(const std::string& name) {
     static const std::map<std::string, int> kNames = {
         {"mh", kCodingMhByteAligned}, {"mhw", kCodingMhWordAligned}, {"g3", kCodingG3OneD},
@@ -101,12 +204,9 @@ int CodingFromName(const std::string& name) {
 }
 
 Command CommandFromName(const std::string& name) {
-    if (name == "info") return Command::kInfo;
-    if (name == "render") return Command::kRender;
-    if (name == "convert") return Command::kConvert;
-    if (name == "decode") return Command::kDecode;
-    if (name == "encode") return Command::kEncode;
-    if (name == "--help" || name == "-h" || name == "help") return Command::kHelp;
+    for (const CommandText& text : kCommandTexts) {
+        if (name == text.name) return text.command;
+    }
     return Command::kNone;
 }
 
@@ -145,27 +245,24 @@ bool ParseResolution(const std::string& text, int& x, int& y) {
     return true;
 }
 
-bool IsEncodeOnlyOption(const std::string& word) {
-    return word == "--k" || word == "--align-eol" || word == "--resolution";
-}
-
-std::string ParseWord(const std::vector<std::string>& args, size_t& i, Options& o) {
-    const std::string& word = args[i];
-    const bool hasValue = i + 1 < args.size();
+// Stores the option `word` ("--page", "-o") with its value (null when it
+// takes none, or when the command line ends before it); empty, or the
+// usage error.
+std::string ApplyOption(const std::string& word, const char* given, Options& o) {
+    const bool hasValue = given != nullptr;
+    const std::string value = hasValue ? given : "";
     if (IsEncodeOnlyOption(word) && o.encodeOnlyOption.empty()) o.encodeOnlyOption = word;
     if (IsConvertOnlyOption(word) && o.convertOnlyOption.empty()) o.convertOnlyOption = word;
     if (const auto it = NumberOptions().find(word); it != NumberOptions().end()) {
-        long value = 0;
-        if (!hasValue || !ParseNumber(args[i + 1], it->second.low, it->second.high, value)) {
+        long number = 0;
+        if (!ParseNumber(value, it->second.low, it->second.high, number)) {
             return word + " needs a number from " + std::to_string(it->second.low) + " to " +
                    std::to_string(it->second.high);
         }
-        it->second.store(o, value);
-        ++i;
+        it->second.store(o, number);
         return {};
     }
     if (word == "--bit-order") {
-        const std::string value = hasValue ? args[++i] : "";
         if (value == "auto") o.detection.BitOrder = kBitOrderAuto;
         else if (value == "msb") o.detection.BitOrder = kMsbFirst;
         else if (value == "lsb") o.detection.BitOrder = kLsbFirst;
@@ -175,39 +272,37 @@ std::string ParseWord(const std::vector<std::string>& args, size_t& i, Options& 
         return {};
     }
     if (word == "--to") {
-        o.to = hasValue ? args[++i] : "";
+        o.to = value;
         return o.to == "pdf" || o.to == "tiff" ? "" : "--to takes pdf or tiff";
     }
     if (word == "--aspect") {
-        const std::string value = hasValue ? args[++i] : "";
         if (value != "keep" && value != "square") return "--aspect takes keep or square";
         o.squareAspect = value == "square";
         return {};
     }
     if (word == "--rotate") {
-        const std::string value = hasValue ? args[++i] : "";
         if (value != "90" && value != "180" && value != "270") return "--rotate takes 90, 180 or 270";
         o.rotation = std::stoi(value);
         return {};
     }
     if (word == "--format") {
-        if (!hasValue) return "--format needs a kind";
-        o.format = args[++i];
+        if (value.empty()) return "--format needs a kind";
+        o.format = value;
         return {};
     }
     if (word == "--coding") {
-        o.coding = hasValue ? CodingFromName(args[++i]) : -1;
+        o.coding = CodingFromName(value);
         return o.coding < 0 ? "--coding takes mh, mhw, g3, g32d or g4" : "";
     }
     if (word == "--resolution") {
-        if (!hasValue || !ParseResolution(args[++i], o.xResolution, o.yResolution)) {
+        if (!ParseResolution(value, o.xResolution, o.yResolution)) {
             return "--resolution takes XxY in dpi, each from 1 to 65535 (204x196)";
         }
         return {};
     }
     if (word == "-o" || word == "--output") {
-        if (!hasValue) return word + " needs a path";
-        o.output = args[++i];
+        if (value.empty()) return word + " needs a path";
+        o.output = value;
         return {};
     }
     if (word == "--all") o.all = true;
@@ -218,11 +313,107 @@ std::string ParseWord(const std::vector<std::string>& args, size_t& i, Options& 
     else if (word == "--align-eol") o.alignEol = true;
     else if (word == "--standard-widths-only") o.detection.NonStandardWidth = 0;
     else if (word == "--g4-no-flags") o.detection.RawFaxFile = 1;
-    else if (word == "--") {
-        o.files.insert(o.files.end(), args.begin() + static_cast<std::ptrdiff_t>(i + 1), args.end());
-        i = args.size();
-    } else if (word.size() > 1 && word[0] == '-') return "unknown option " + word;
-    else o.files.push_back(word);
+    return {};
+}
+
+// getopt_long's table: every long option has a code of its own (above any
+// character), so that a missing value or a value given to a flag names
+// the option it belongs to.
+constexpr int kFirstLongCode = 256;
+constexpr int kHelpCode = 'h';
+constexpr int kVersionCode = 1000;  // past the table's codes
+const char* const kShortOptions = "-:o:h";  // '-': operands in order; ':': getopt stays silent
+
+const std::vector<option>& LongOptions() {
+    static const std::vector<option> kOptions = [] {
+        struct Entry {
+            const char* name;
+            int hasArg;
+        };
+        static const Entry kEntries[] = {
+            {"threshold", required_argument}, {"flag-num", required_argument}, {"min-width", required_argument},
+            {"yres", required_argument},      {"page", required_argument},     {"width", required_argument},
+            {"max-rows", required_argument},  {"k", required_argument},        {"bit-order", required_argument},
+            {"to", required_argument},        {"aspect", required_argument},   {"rotate", required_argument},
+            {"format", required_argument},    {"coding", required_argument},   {"resolution", required_argument},
+            {"all", no_argument},             {"json", no_argument},           {"split", no_argument},
+            {"merge", no_argument},           {"g4", no_argument},             {"align-eol", no_argument},
+            {"standard-widths-only", no_argument}, {"g4-no-flags", no_argument},
+        };
+        std::vector<option> options;
+        int code = kFirstLongCode;
+        for (const Entry& e : kEntries) options.push_back({e.name, e.hasArg, nullptr, code++});
+        options.push_back({"output", required_argument, nullptr, 'o'});
+        options.push_back({"help", no_argument, nullptr, kHelpCode});
+        options.push_back({"version", no_argument, nullptr, kVersionCode});
+        options.push_back({nullptr, 0, nullptr, 0});
+        return options;
+    }();
+    return kOptions;
+}
+
+// The option getopt_long returned as `code`, as the user would write it.
+std::string OptionWord(int code) {
+    if (code == kHelpCode) return "--help";
+    if (code < kFirstLongCode) return std::string("-") + static_cast<char>(code);
+    for (const option& o : LongOptions()) {
+        if (o.name != nullptr && o.val == code) return std::string("--") + o.name;
+    }
+    return {};
+}
+
+// What is wrong with the option getopt_long refused: `code` is the short
+// option it did not know, or the long option given a value it does not
+// take ("--all=1"), or 0 for a long option that is unknown or ambiguous;
+// `word` is then the word that held it.
+std::string RefusedOption(const std::string& word, int code) {
+    const bool flagGivenAValue = (code == kHelpCode || code >= kFirstLongCode) && word.rfind("--", 0) == 0;
+    if (flagGivenAValue) return OptionWord(code) + " takes no value";
+    if (code != 0) return "unknown option -" + std::string(1, static_cast<char>(code));
+    const std::string name = word.substr(2, word.find('=') - 2);
+    if (name.empty()) return "unknown option " + word;
+    std::string candidates;
+    int count = 0;
+    for (const option& o : LongOptions()) {
+        if (o.name == nullptr || std::string(o.name).rfind(name, 0) != 0) continue;
+        candidates += std::string(count++ ? ", --" : "--") + o.name;
+    }
+    if (count > 1) return "--" + name + " is ambiguous: " + candidates;
+    return "unknown option --" + name;
+}
+
+// Reads the words after the command: options, anywhere among the FILEs,
+// until "--".
+std::string ParseCommandWords(const std::vector<std::string>& arguments, Options& o) {
+    std::vector<std::string> words = arguments;
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+    // glibc's getopt keeps its place in globals; 0 starts a new command line.
+    optind = 0;
+    opterr = 0;
+    int code = 0;
+    while ((code = getopt_long(argc, argv.data(), kShortOptions, LongOptions().data(), nullptr)) != -1) {
+        if (code == 1) {
+            o.files.emplace_back(optarg);
+            continue;
+        }
+        if (code == '?') return RefusedOption(argv[static_cast<size_t>(optind - 1)], optopt);
+        if (code == kHelpCode) {
+            o.helpTopic = o.command;
+            o.command = Command::kHelp;
+            return {};
+        }
+        if (code == kVersionCode) {
+            o.command = Command::kVersion;
+            return {};
+        }
+        const bool missing = code == ':';
+        const std::string error = ApplyOption(OptionWord(missing ? optopt : code), missing ? nullptr : optarg, o);
+        if (!error.empty()) return error;
+    }
+    for (int i = optind; i < argc; ++i) o.files.emplace_back(argv[static_cast<size_t>(i)]);
     return {};
 }
 
@@ -262,74 +453,6 @@ std::string CheckEncode(Options& o) {
     return {};
 }
 
-// Whether convert's outputs go into a folder: several files not merged,
-// or an output that is a folder or ends in "/".
-bool OutputIsFolder(const Options& o) {
-    std::error_code error;
-    if (!o.output.empty() && o.output.back() == '/') return true;
-    return std::filesystem::is_directory(o.output, error) || (o.files.size() > 1 && !o.merge);
-}
-
-// convert's choices that hang together, and the kind of output they make.
-std::string CheckConvert(Options& o) {
-    if (o.files.empty()) return "convert needs a FILE";
-    if (o.output.empty()) return "convert needs -o OUT";
-    o.intoFolder = OutputIsFolder(o);
-    if (o.merge && o.intoFolder) return "--merge writes one file: -o OUT.tif or OUT.pdf, not a folder";
-    if (o.merge && o.split) return "--merge and --split do not go together";
-    if (!o.to.empty() && !o.intoFolder) {
-        return "--to goes with an output folder (-o DIR/); a file's kind comes from its extension";
-    }
-    if (o.intoFolder) {
-        o.convertOutput = o.to == "pdf" ? ConvertOutput::kPdf : ConvertOutput::kTiff;
-    } else {
-        o.convertOutput = ConvertOutputOf(o.output);
-    }
-    if (o.groupFour && o.convertOutput != ConvertOutput::kPdf) {
-        return "--g4 goes with PDF output only (OUT.pdf, or --to pdf into a folder)";
-    }
-    return {};
-}
-
-std::string CheckCommand(Options& o) {
-    if (o.command != Command::kEncode && !o.encodeOnlyOption.empty()) {
-        return o.encodeOnlyOption + " is an option of encode only";
-    }
-    if (o.command != Command::kConvert && !o.convertOnlyOption.empty()) {
-        return o.convertOnlyOption + " is an option of convert only";
-    }
-    switch (o.command) {
-        case Command::kInfo:
-            return o.files.size() == 1 ? "" : "info takes one FILE";
-        case Command::kRender:
-            if (o.files.size() != 1) return "render takes one FILE";
-            return o.output.empty() ? "render needs -o OUT" : "";
-        case Command::kConvert: return CheckConvert(o);
-        case Command::kDecode:
-            if (o.files.size() != 1 || o.output.empty()) return "decode takes one FILE and -o OUT";
-            if (o.coding < 0 || o.width <= 0) return "decode needs --coding and --width";
-            return {};
-        case Command::kEncode: return CheckEncode(o);
-        default: return {};
-    }
-}
-
-}  // namespace
-
-EncodeOutput EncodeOutputOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return EncodeOutput::kUnknown;
-    std::string extension;
-    for (char c : path.substr(dot + 1)) extension += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension == "tif" || extension == "tiff") return EncodeOutput::kTiff;
-    if (extension == "g3") return EncodeOutput::kRawG3;
-    if (extension == "g4") return EncodeOutput::kRawG4;
-    return EncodeOutput::kUnknown;
-}
-
-namespace {
-
 std::string LowerExtension(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const size_t dot = path.find_last_of('.');
@@ -339,30 +462,176 @@ std::string LowerExtension(const std::string& path) {
     return extension;
 }
 
-}  // namespace
-
-ConvertOutput ConvertOutputOf(const std::string& path) {
-    return LowerExtension(path) == "pdf" ? ConvertOutput::kPdf : ConvertOutput::kTiff;
+// An output that is a folder, or is named as one by its final "/".
+bool NamesAFolder(const std::string& output) {
+    std::error_code error;
+    if (!output.empty() && output.back() == '/') return true;
+    return std::filesystem::is_directory(output, error);
 }
 
-bool HasConvertExtension(const std::string& path) {
+bool ImageKindOf(const std::string& name, ImageKind& kind) {
+    if (name == "pbm") kind = ImageKind::kPbm;
+    else if (name == "png") kind = ImageKind::kPng;
+    else return false;
+    return true;
+}
+
+// render's and decode's image kind: --format's, else the output's
+// extension's; PBM into a folder.
+std::string ChooseImageKind(Options& o, const std::string& command) {
+    if (!o.format.empty()) {
+        return ImageKindOf(o.format, o.imageKind) ? "" : "--format takes pbm or png for " + command;
+    }
+    if (o.toStandardOutput) return "-o - needs --format pbm|png: no name says the kind";
+    if (o.intoFolder) {
+        o.imageKind = ImageKind::kPbm;
+        return {};
+    }
+    if (ImageKindOf(LowerExtension(o.output), o.imageKind)) return {};
+    return command + " writes .pbm or .png, not " + o.output + "; or give --format pbm|png";
+}
+
+bool ConvertKindOf(const std::string& name, ConvertOutput& kind) {
+    if (name == "tiff") kind = ConvertOutput::kTiff;
+    else if (name == "pdf") kind = ConvertOutput::kPdf;
+    else return false;
+    return true;
+}
+
+// convert's kind of output: into a folder --to's or --format's (TIFF
+// when neither), else --format's or the output's extension's.
+std::string ChooseConvertKind(Options& o) {
+    if (!o.format.empty() && !ConvertKindOf(o.format, o.convertOutput)) return "--format takes tiff or pdf for convert";
+    if (o.intoFolder) {
+        if (!o.to.empty() && !o.format.empty() && o.to != o.format) return "--to and --format name different kinds";
+        if (!o.to.empty()) ConvertKindOf(o.to, o.convertOutput);
+        return {};
+    }
+    if (!o.format.empty()) return {};
+    if (o.toStandardOutput) return "-o - needs --format tiff|pdf: no name says the kind";
+    const std::string extension = LowerExtension(o.output);
+    if (extension == "tif" || extension == "tiff") o.convertOutput = ConvertOutput::kTiff;
+    else if (extension == "pdf") o.convertOutput = ConvertOutput::kPdf;
+    else return "convert writes .tif, .tiff or .pdf, not " + o.output + "; or give --format tiff|pdf";
+    return {};
+}
+
+// Why convert's outputs cannot go to standard output; empty when they can.
+std::string CheckConvertToStandardOutput(const Options& o) {
+    if (o.split) return "--split writes a file per page, not standard output (-o -)";
+    if (o.files.size() > 1 && !o.merge) {
+        return "several FILEs go into a folder (-o DIR/), or with --merge into one output, not standard output";
+    }
+    return {};
+}
+
+// convert's choices that hang together, and the kind of output they make.
+std::string CheckConvert(Options& o) {
+    if (o.files.empty()) return "convert needs a FILE";
+    if (o.output.empty()) return "convert needs -o OUT";
+    if (o.toStandardOutput) {
+        const std::string why = CheckConvertToStandardOutput(o);
+        if (!why.empty()) return why;
+    }
+    // Several files not merged go into a folder, named or not.
+    o.intoFolder = !o.toStandardOutput && (NamesAFolder(o.output) || (o.files.size() > 1 && !o.merge));
+    if (o.merge && o.intoFolder) return "--merge writes one file: -o OUT.tif or OUT.pdf, not a folder";
+    if (o.merge && o.split) return "--merge and --split do not go together";
+    if (!o.to.empty() && !o.intoFolder) {
+        return "--to goes with an output folder (-o DIR/); a file's kind comes from its extension or --format";
+    }
+    const std::string kind = ChooseConvertKind(o);
+    if (!kind.empty()) return kind;
+    if (o.groupFour && o.convertOutput != ConvertOutput::kPdf) {
+        return "--g4 goes with PDF output only (OUT.pdf, --format pdf, or --to pdf into a folder)";
+    }
+    return {};
+}
+
+std::string CheckRender(Options& o) {
+    if (o.files.empty()) return "render needs a FILE";
+    if (o.output.empty()) return "render needs -o OUT";
+    if (o.toStandardOutput && o.all) return "--all writes a file per page, not standard output (-o -)";
+    o.intoFolder = !o.toStandardOutput && NamesAFolder(o.output);
+    if (o.files.size() > 1 && !o.intoFolder) return "render writes several FILEs into a folder: -o DIR/";
+    return ChooseImageKind(o, "render");
+}
+
+std::string CheckDecode(Options& o) {
+    if (o.files.size() != 1 || o.output.empty()) return "decode takes one FILE and -o OUT";
+    if (o.coding < 0 || o.width <= 0) return "decode needs --coding and --width";
+    return ChooseImageKind(o, "decode");
+}
+
+// The options that belong to other commands, and how many times standard
+// input is named.
+std::string CheckSharedRules(const Options& o) {
+    if (o.command != Command::kEncode && !o.encodeOnlyOption.empty()) {
+        return o.encodeOnlyOption + " is an option of encode only";
+    }
+    if (o.command != Command::kConvert && !o.convertOnlyOption.empty()) {
+        return o.convertOnlyOption + " is an option of convert only";
+    }
+    if (!o.format.empty() && (o.command == Command::kInfo || o.command == Command::kEncode)) {
+        return "--format is an option of render, decode and convert only";
+    }
+    int readsOfStandardInput = 0;
+    for (const std::string& file : o.files) readsOfStandardInput += file == kStandardStream ? 1 : 0;
+    if (readsOfStandardInput > 1) return "standard input (-) can be read only once";
+    return {};
+}
+
+std::string CheckCommand(Options& o) {
+    const std::string shared = CheckSharedRules(o);
+    if (!shared.empty()) return shared;
+    o.toStandardOutput = o.output == kStandardStream;
+    switch (o.command) {
+        case Command::kInfo: return o.files.empty() ? "info needs a FILE" : "";
+        case Command::kRender: return CheckRender(o);
+        case Command::kConvert: return CheckConvert(o);
+        case Command::kDecode: return CheckDecode(o);
+        case Command::kEncode: return CheckEncode(o);
+        default: return {};
+    }
+}
+
+// "help" and "help COMMAND".
+std::string ParseHelp(const std::vector<std::string>& arguments, Options& o) {
+    o.command = Command::kHelp;
+    if (arguments.size() == 1) return {};
+    if (arguments.size() > 2) return "help takes one COMMAND";
+    o.helpTopic = CommandFromName(arguments[1]);
+    if (o.helpTopic == Command::kNone) {
+        return "help: there is no command " + arguments[1] + " (info, render, convert, decode, encode)";
+    }
+    return {};
+}
+
+}  // namespace
+
+EncodeOutput EncodeOutputOf(const std::string& path) {
     const std::string extension = LowerExtension(path);
-    return extension == "pdf" || extension == "tif" || extension == "tiff";
+    if (extension == "tif" || extension == "tiff") return EncodeOutput::kTiff;
+    if (extension == "g3") return EncodeOutput::kRawG3;
+    if (extension == "g4") return EncodeOutput::kRawG4;
+    return EncodeOutput::kUnknown;
 }
 
 std::string ParseOptions(const std::vector<std::string>& arguments, Options& o) {
     if (arguments.empty()) return "no command given";
-    o.command = CommandFromName(arguments[0]);
-    if (o.command == Command::kNone) return "unknown command " + arguments[0];
-    if (o.command == Command::kHelp) return {};
-    for (size_t i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--help" || arguments[i] == "-h") {
-            o.command = Command::kHelp;
-            return {};
-        }
-        std::string error = ParseWord(arguments, i, o);
-        if (!error.empty()) return error;
+    const std::string& first = arguments[0];
+    if (first == "help" || first == "--help" || first == "-h") return ParseHelp(arguments, o);
+    if (first == "--version") {
+        o.command = Command::kVersion;
+        return arguments.size() == 1 ? "" : "--version takes nothing more";
     }
+    o.command = CommandFromName(first);
+    if (o.command == Command::kNone) {
+        if (!first.empty() && first[0] == '-') return "a command comes first (info, render, convert, decode, encode), not " + first;
+        return "unknown command " + first;
+    }
+    const std::string error = ParseCommandWords(arguments, o);
+    if (!error.empty() || o.command == Command::kHelp || o.command == Command::kVersion) return error;
     if (o.split) o.detection.SplitPages = 1;
     return CheckCommand(o);
 }

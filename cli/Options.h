@@ -8,18 +8,30 @@
 
 namespace quillon::cli {
 
-enum class Command { kNone, kHelp, kInfo, kRender, kConvert, kDecode, kEncode };
+enum class Command { kNone, kHelp, kVersion, kInfo, kRender, kConvert, kDecode, kEncode };
 
-// What `convert` writes: TIFF unless the output (or --to) says PDF.
+// The image file `render` and `decode` write.
+enum class ImageKind { kPbm, kPng };
+
+// What `convert` writes: TIFF or PDF, as --format, --to (into a folder) or
+// the output's extension says.
 enum class ConvertOutput { kTiff, kPdf };
 
 // What `encode` writes, by the output's extension.
 enum class EncodeOutput { kUnknown, kTiff, kRawG3, kRawG4 };
 
+// The name that stands for standard input as FILE and standard output as
+// -o OUT.
+inline const char* const kStandardStream = "-";
+
 struct Options {
     Command command = Command::kNone;
+    Command helpTopic = Command::kNone;  // help: the command asked about; kNone for all
     std::vector<std::string> files;
     std::string output;
+    bool toStandardOutput = false;  // -o -
+    // Where the copy of standard input lies once it is read, for a FILE "-"
+    std::string standardInputCopy;
     DetectionSettings detection;
     bool all = false;    // info, render: every page
     bool json = false;   // info: JSON output
@@ -29,7 +41,8 @@ struct Options {
     bool groupFour = false;  // convert to PDF: Group 3 pages re-encoded as Group 4
     std::string to;      // convert into a folder: "pdf" or "tiff" as given; empty when not
     ConvertOutput convertOutput = ConvertOutput::kTiff;
-    bool intoFolder = false;  // convert: the outputs go into the folder -o names
+    bool intoFolder = false;  // convert, render: the outputs go into the folder -o names
+    ImageKind imageKind = ImageKind::kPbm;  // render, decode
     // decode: headerless data of a known coding
     int coding = -1;
     int width = 0;
@@ -51,19 +64,18 @@ struct Options {
     std::string convertOnlyOption;  // the first option of convert's own that was given
 };
 
-extern const char* const kUsage;
+// The whole usage, for --help and help.
+std::string UsageText();
+// `command`'s own part of the usage, for `help COMMAND` and `COMMAND --help`.
+std::string CommandHelp(Command command);
+
+// The file to read for the FILE `file`: the copy of standard input for "-",
+// else `file` itself.
+const std::string& ReadablePath(const std::string& file, const Options& options);
 
 // The kind of output `encode` writes to `path`, from its extension in any
 // case: .tif and .tiff, .g3, .g4.
 EncodeOutput EncodeOutputOf(const std::string& path);
-
-// The kind of output `convert` writes to the file `path`: PDF for .pdf in
-// any case, else TIFF (.tif and .tiff, and, as before PDF came, any other
-// name).
-ConvertOutput ConvertOutputOf(const std::string& path);
-
-// Whether `path` names a TIFF or PDF file by its extension, in any case.
-bool HasConvertExtension(const std::string& path);
 
 // Fills `options` from the arguments after the program name; an empty
 // result means success, otherwise it is the usage error to report.

@@ -1,11 +1,13 @@
 // quillon-cli render and decode: pages as image files.
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/FolderOutputs.h"
 #include "cli/Images.h"
 #include "cli/Messages.h"
 #include "cli/OpenedFile.h"
@@ -32,7 +34,7 @@ std::string RenderedPagePath(const std::string& output, int index) {
 
 // Every page, each into its own file; a page that cannot be decoded or
 // written is reported and the others still go out.
-int RenderEveryPage(OpenedFile& file, const std::string& path, const Options& options) {
+int RenderEveryPage(OpenedFile& file, const std::string& path, const std::string& output, const Options& options) {
     FaxDocument& doc = file.document();
     const int pages = std::max<int>(doc.pageCount, doc.HasImage() ? 1 : 0);
     if (pages == 0) return Fail(path, "holds no page");
@@ -45,8 +47,8 @@ int RenderEveryPage(OpenedFile& file, const std::string& path, const Options& op
             ++failures;
             continue;
         }
-        const std::string out = RenderedPagePath(options.output, i);
-        if (!WriteImage(doc.page, out)) {
+        const std::string out = RenderedPagePath(output, i);
+        if (!WriteImage(doc.page, out, options.imageKind)) {
             Fail(out, CannotBeWritten());
             ++failures;
         }
@@ -54,15 +56,14 @@ int RenderEveryPage(OpenedFile& file, const std::string& path, const Options& op
     return failures == 0 ? 0 : 1;
 }
 
-}  // namespace
-
-int RunRender(const Options& options) {
-    const std::string& path = options.files[0];
+// Page N of the file `path`, or with --all every page, into `output` (a
+// file, or "-" for standard output).
+int RenderFile(const std::string& path, const std::string& output, const Options& options) {
     OpenedFile file(path, options);
     const std::string problem = file.Open();
     if (!problem.empty()) return Fail(path, problem);
     file.NoteWalkProblem();
-    if (options.all) return RenderEveryPage(file, path, options);
+    if (options.all) return RenderEveryPage(file, path, output, options);
     FaxDocument& doc = file.document();
     if (options.page > doc.pageCount && !(options.page == 1 && doc.HasImage())) {
         return Fail(path, "has no page " + std::to_string(options.page) + " (it has " +
@@ -73,13 +74,39 @@ int RunRender(const Options& options) {
         const std::string why = file.PageProblem(options.page - 1);
         return Fail(path, why.empty() ? "page " + std::to_string(options.page) + " cannot be decoded" : why);
     }
-    if (!WriteImage(doc.page, options.output)) return Fail(options.output, CannotBeWritten());
-    return 0;
+    const std::string why = WriteImageOutput(doc.page, output, options.imageKind);
+    return why.empty() ? 0 : Fail(OutputDisplayName(output), why);
+}
+
+// Every file into the folder -o names, as NAME.pbm (.png), one after the
+// other; a file that fails does not stop the others.
+int RenderIntoFolder(const Options& options) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(options.output, error)) return Fail(options.output, "is not a folder");
+    const std::vector<std::string> outputs =
+        OutputsInFolder(options.output, options.files, options.imageKind == ImageKind::kPng ? ".png" : ".pbm");
+    int failures = 0;
+    for (size_t i = 0; i < options.files.size(); ++i) {
+        const std::string& input = options.files[i];
+        if (outputs[i].empty()) {
+            failures += Fail(input, "has the same name as another file to render; render it on its own");
+        } else {
+            failures += RenderFile(input, outputs[i], options);
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int RunRender(const Options& options) {
+    if (options.intoFolder) return RenderIntoFolder(options);
+    return RenderFile(options.files[0], options.output, options);
 }
 
 int RunDecode(const Options& options) {
     const std::string& path = options.files[0];
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(ReadablePath(path, options), std::ios::binary);
     if (!in) return Fail(path, "cannot be opened");
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (data.size() > static_cast<size_t>(INT32_MAX)) return Fail(path, "is too large");
@@ -98,8 +125,8 @@ int RunDecode(const Options& options) {
         decoder.DecodePage(page);
     }
     if (page.height <= 0) return Fail(path, "holds no decodable rows at that coding and width");
-    if (!WriteImage(page, options.output)) return Fail(options.output, CannotBeWritten());
-    return 0;
+    const std::string why = WriteImageOutput(page, options.output, options.imageKind);
+    return why.empty() ? 0 : Fail(OutputDisplayName(options.output), why);
 }
 
 }  // namespace quillon::cli

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
-  libtiff-dev libtiff-tools libpng-dev ghostscript netpbm imagemagick qpdf poppler-utils
+  libtiff-dev libtiff-tools libpng-dev ghostscript netpbm imagemagick qpdf poppler-utils python3
   qt6-base-dev xvfb xauth x11-utils openbox xdotool
   groff-base
 )

@@ -82,6 +82,10 @@ std::vector<uint8_t> G4Tiff(int pages) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 TEST(Cli, UsageErrorsExitWithTwo) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{}, {"frobnicate"}, {"info"}, {"info", "--bogus", "x.tif"},
@@ -89,7 +93,8 @@ TEST(Cli, UsageErrorsExitWithTwo) {
           {"render", "x.tif"}, {"convert", "x.tif"}, {"decode", "--coding", "g5", "--width", "8", "x", "-o", "y"}}) {
         const CliRun r = Cli(args);
         EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
-        EXPECT_TRUE(Contains(r.err, "usage: quillon-cli")) << r.err;
+        EXPECT_TRUE(EndsWith(r.err, "\nTry 'quillon-cli --help'.\n")) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     }
     const CliRun help = Cli({"--help"});
     EXPECT_EQ(help.status, 0);
@@ -200,7 +205,7 @@ TEST(Cli, ConvertOneOrManyFiles) {
     EXPECT_EQ(notFolder.status, 1);
     EXPECT_TRUE(Contains(notFolder.err, "not a folder")) << notFolder.err;
 
-    const CliRun onto = Cli({"convert", dir.File("fax0.g3n"), "-o", dir.File("fax0.g3n")});
+    const CliRun onto = Cli({"convert", "--format", "tiff", dir.File("fax0.g3n"), "-o", dir.File("fax0.g3n")});
     EXPECT_EQ(onto.status, 1);
     EXPECT_TRUE(Contains(onto.err, "overwrite")) << onto.err;
 }
@@ -1007,7 +1012,8 @@ TEST(CliEncode, CommandLinesGiveTheirOutputOrOneReason) {
             EXPECT_EQ(r.err.rfind("quillon-cli: ", 0), 0u) << r.err;
         }
         if (c.status == 2) {
-            EXPECT_TRUE(Contains(r.err, "usage: quillon-cli")) << what;
+            EXPECT_TRUE(EndsWith(r.err, "\nTry 'quillon-cli --help'.\n")) << what;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << what;
         }
         EXPECT_TRUE(Contains(r.err, c.err)) << c.err << " in " << r.err;
     }

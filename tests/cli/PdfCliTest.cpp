@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,10 @@ CliRun Cli(const std::vector<std::string>& args) {
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
 
 bool HaveTool(const std::string& name) {
     return std::system(("command -v " + Quote(name) + " >/dev/null 2>&1").c_str()) == 0;
@@ -173,8 +178,9 @@ TEST(CliPdf, TheOutputsNameTheirKindAndTheirPages) {
         {{tif, "-o", "OUT/A.PDF"}, 0, "", {{"A.PDF", 3}}},
         {{g3, "-o", "OUT/b.tiff"}, 0, "", {{"b.tiff", 1}}},
         {{g3, "-o", "OUT/b.Tif"}, 0, "", {{"b.Tif", 1}}},
-        // Another name is TIFF, as it always was, with a note.
-        {{g3, "-o", "OUT/b.pfd"}, 0, "b.pfd: is not named .tif, .tiff or .pdf; it is written as TIFF", {{"b.pfd", 1}}},
+        // Another name is refused, unless --format names the kind.
+        {{g3, "-o", "OUT/b.pfd"}, 2, "convert writes .tif, .tiff or .pdf, not ", {}},
+        {{"--format", "tiff", g3, "-o", "OUT/b.out"}, 0, "", {{"b.out", 1}}},
         {{tif, "-o", "OUT/t.tif"}, 1, "is a TIFF file already", {}},
         // --split: one PDF per page, for every family.
         {{"--split", dcx, "-o", "OUT/s.pdf"}, 0, "", {{"s001.pdf", 1}, {"s002.pdf", 1}}},
@@ -415,7 +421,8 @@ TEST(CliPdf, UsageErrorsExitWithTwo) {
         {{"convert", "--merge", g3, tif, "-o", dir.File("out")}, "--merge writes one file"},
         {{"convert", "--merge", "--split", g3, tif, "-o", dir.File("m.pdf")}, "--merge and --split do not go together"},
         {{"convert", "--g4", g3, "-o", dir.File("g.tif")}, "--g4 goes with PDF output only"},
-        {{"convert", "--g4", g3, "-o", dir.File("g.pfd")}, "--g4 goes with PDF output only"},
+        {{"convert", "--g4", g3, "-o", dir.File("g.pfd")}, "convert writes .tif, .tiff or .pdf, not "},
+        {{"convert", "--g4", "--format", "tiff", g3, "-o", dir.File("g.pfd")}, "--g4 goes with PDF output only"},
         {{"convert", "--g4", g3, tif, "-o", dir.File("out/")}, "--g4 goes with PDF output only"},
         {{"convert", "--g4", "--to", "tiff", g3, tif, "-o", dir.File("out/")}, "--g4 goes with PDF output only"},
         {{"convert", "--merge", "--g4", g3, tif, "-o", dir.File("m.tif")}, "--g4 goes with PDF output only"},
@@ -428,7 +435,8 @@ TEST(CliPdf, UsageErrorsExitWithTwo) {
         const CliRun r = Cli(c.args);
         EXPECT_EQ(r.status, 2) << ::testing::PrintToString(c.args) << ": " << r.err;
         EXPECT_TRUE(Contains(r.err, "quillon-cli: " + c.why)) << r.err;
-        EXPECT_TRUE(Contains(r.err, "usage: quillon-cli")) << r.err;
+        EXPECT_TRUE(EndsWith(r.err, "\nTry 'quillon-cli --help'.\n")) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
     }
     EXPECT_EQ(NamesIn(dir.File("out")), std::set<std::string>{});
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{"out"});
