@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/ImageWriters.h"
 #include "cli/Images.h"
 #include "cli/Messages.h"
 #include "cli/OpenedFile.h"
@@ -30,6 +31,18 @@ std::string RenderedPagePath(const std::string& output, int index) {
     return stem + number + extension;
 }
 
+// Writes page `number` of `path` to `out`, made square and turned as
+// the options ask; 0, or 1 once the failure is reported.
+int WriteShapedImage(const BilevelPage& page, int number, const std::string& path, const std::string& out,
+                     const Options& options) {
+    const ImageShape shape{options.squareAspect, options.rotation};
+    if (!shape.changes()) return WriteImage(page, out) ? 0 : Fail(out, CannotBeWritten());
+    BilevelPage shaped;
+    const std::string problem = ShapePage(page, shape, shaped);
+    if (!problem.empty()) return Fail(path, "page " + std::to_string(number) + " " + problem);
+    return WriteImage(shaped, out) ? 0 : Fail(out, CannotBeWritten());
+}
+
 // Every page, each into its own file; a page that cannot be decoded or
 // written is reported and the others still go out.
 int RenderEveryPage(OpenedFile& file, const std::string& path, const Options& options) {
@@ -45,11 +58,7 @@ int RenderEveryPage(OpenedFile& file, const std::string& path, const Options& op
             ++failures;
             continue;
         }
-        const std::string out = RenderedPagePath(options.output, i);
-        if (!WriteImage(doc.page, out)) {
-            Fail(out, CannotBeWritten());
-            ++failures;
-        }
+        failures += WriteShapedImage(doc.page, i + 1, path, RenderedPagePath(options.output, i), options);
     }
     return failures == 0 ? 0 : 1;
 }
@@ -73,8 +82,7 @@ int RunRender(const Options& options) {
         const std::string why = file.PageProblem(options.page - 1);
         return Fail(path, why.empty() ? "page " + std::to_string(options.page) + " cannot be decoded" : why);
     }
-    if (!WriteImage(doc.page, options.output)) return Fail(options.output, CannotBeWritten());
-    return 0;
+    return WriteShapedImage(doc.page, options.page, path, options.output, options);
 }
 
 int RunDecode(const Options& options) {
@@ -98,8 +106,7 @@ int RunDecode(const Options& options) {
         decoder.DecodePage(page);
     }
     if (page.height <= 0) return Fail(path, "holds no decodable rows at that coding and width");
-    if (!WriteImage(page, options.output)) return Fail(options.output, CannotBeWritten());
-    return 0;
+    return WriteShapedImage(page, 1, path, options.output, options);
 }
 
 }  // namespace quillon::cli

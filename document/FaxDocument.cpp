@@ -1,11 +1,14 @@
 #include "document/FaxDocument.h"
 
 #include <algorithm>
+#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
 
+#include "codec/FaxEncoder.h"
+#include "codec/PageTransforms.h"
 #include "document/PdfPages.h"
 #include "document/PdfTiffInfo.h"
 #include "document/ScratchFolder.h"
@@ -52,6 +55,31 @@ bool IsOnSearchPath(const std::string& program) {
         if (end == std::string::npos) return false;
         start = end + 1;
     }
+}
+
+// Files laid out as TIFF, which the TIFF reader reads page by page.
+bool HasTiffLayout(FaxFileKind kind) {
+    return kind == kKindTiff || kind == kKindFaxwizard || kind == kKindZetafax || kind == kKindAwd;
+}
+
+// A decoded page as page `index` of `output`, coded as Group 4 in one
+// strip, top left first; false when it could not be coded or written.
+bool WriteGroupFourPage(TiffOutput& output, int index, uint16_t count, const BilevelPage& page) {
+    EncodeOptions options;
+    options.coding = kCodingG4;
+    options.bitOrder = kMsbFirst;
+    std::vector<uint8_t> coded;
+    if (EncodePage(page, options, 0, coded) != kEncodeOk || coded.size() > UINT32_MAX) return false;
+    TiffWriter* writer = output.BeginPage(index);
+    if (writer == nullptr) return false;
+    writer->SetCoding(kCodingG4, 0);
+    writer->SetFillOrder(1);
+    writer->SetOrientation(1);
+    writer->SetSize(static_cast<uint32_t>(page.width), static_cast<uint32_t>(page.height));
+    writer->SetPageNumber(static_cast<uint16_t>(index), count);
+    writer->WriteDirectory(writer->AppendPage(coded.data(), static_cast<uint32_t>(coded.size()), page.xResolution,
+                                              page.yResolution, page.resolutionUnit));
+    return writer->ok();
 }
 
 }  // namespace
@@ -305,7 +333,8 @@ std::vector<std::string> FaxDocument::OutputPaths(const std::string& outputPath,
     return paths;
 }
 
-int FaxDocument::ConvertToTiff(const std::string& outputPath, FaxFileKind k) {
+int FaxDocument::ConvertToTiff(const std::string& outputPath, FaxFileKind k, int rotation) {
+    if (rotation != 0) return ConvertTurnedToTiff(outputPath, k, rotation);
     report_ = {};
     // Writing onto the file being read would destroy it before it is read.
     for (const std::string& path : OutputPaths(outputPath, k)) {
@@ -325,6 +354,64 @@ int FaxDocument::ConvertToTiff(const std::string& outputPath, FaxFileKind k) {
         case kKindZetafax: return CopyResult(RewriteTiff(tiff_, outputPath));
         default: return ConvertWithReader(outputPath, k);
     }
+}
+
+// Every page decoded, turned and coded anew. TIFF-layout files give their
+// pages straight from the TIFF reader; the other families go through the
+// TIFF file their own conversion writes, as for PDF, whose pages are in
+// the source's order less those it left out.
+int FaxDocument::ConvertTurnedToTiff(const std::string& outputPath, FaxFileKind k, int rotation) {
+    report_ = {};
+    if (rotation != 90 && rotation != 180 && rotation != 270) return kConvertNoFile;
+    for (const std::string& path : OutputPaths(outputPath, k)) {
+        if (IsSourceFile(path, k)) return kConvertOntoSource;
+    }
+    ScratchFolder scratch;
+    TiffReader converted;
+    TiffReader* pages = &tiff_;
+    int count = pageCount;
+    std::set<int> leftOut;
+    if (!HasTiffLayout(k) || !tiff_.IsOpen()) {
+        if (k == kKindTiff) return kConvertNoFile;
+        if (!scratch.ok()) return kConvertCannotWrite;
+        const std::string pagesTiff = scratch.File("pages.tif");
+        const uint8_t split = settings.SplitPages;
+        settings.SplitPages = 0;
+        const int result = ConvertToTiff(pagesTiff, k);
+        settings.SplitPages = split;
+        if (result != 0) return result;
+        converted.OpenFile(pagesTiff);
+        if (!converted.IsOpen() || converted.CheckSignature() != 0) return kConvertCannotWrite;
+        pages = &converted;
+        count = converted.CountPages();
+        for (const ConversionReport::LeftOut& missing : report_.leftOut) leftOut.insert(missing.index);
+    }
+    const ConversionReport untouched = report_;
+    report_ = {};
+    TiffOutput output(outputPath, settings.SplitPages == 1 && CanSplitPages(k));
+    for (int i = 0, source = 0; i < count; ++i, ++source) {
+        while (leftOut.count(source) != 0) ++source;
+        BilevelPage decoded;
+        pages->LoadPage(i, decoded);
+        if (decoded.width <= 0 || decoded.height <= 0) continue;
+        const BilevelPage turned = RotatePage(decoded, rotation);
+        if (turned.width <= 0) {
+            report_.leftOut.push_back({source, "too large to be turned in memory"});
+            continue;
+        }
+        if (!WriteGroupFourPage(output, source, static_cast<uint16_t>(count), turned)) break;
+    }
+    output.Finish();
+    if (!output.ok()) return kConvertCannotWrite;
+    report_.pagesWritten = output.pagesWritten();
+    if (pages == &tiff_) {
+        NoteLeftOutPages(k);
+    } else {
+        report_.leftOut.insert(report_.leftOut.end(), untouched.leftOut.begin(), untouched.leftOut.end());
+        std::sort(report_.leftOut.begin(), report_.leftOut.end(),
+                  [](const ConversionReport::LeftOut& a, const ConversionReport::LeftOut& b) { return a.index < b.index; });
+    }
+    return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
 }
 
 // A TIFF-layout copy writes every page it can and notes on the TIFF
@@ -370,6 +457,7 @@ bool FaxDocument::WriteDecodedPagesAsPdf(FaxFileKind k, PdfOutput& output) {
     for (int i = 0; i < pageCount; ++i) {
         BilevelPage decoded;
         LoadInto(k, i, decoded);
+        if (output.options().rotation != 0) decoded = RotatePage(decoded, output.options().rotation);
         if (!PdfImageOfPage(decoded, image)) continue;
         if (!output.AddPage(image)) return false;
         ++report_.pagesWritten;

@@ -98,8 +98,10 @@ public:
     // an output file cannot be created or written; kConvertNoPage when no
     // page could be written; for AWD files the codes of CopyTiff. Outputs
     // take their names only when whole, so after a failure an older file
-    // of the same name is as it was.
-    int ConvertToTiff(const std::string& outputPath, FaxFileKind kind);
+    // of the same name is as it was. A `rotation` of 90, 180 or 270 turns
+    // every page clockwise by that many degrees: each is decoded, turned
+    // and coded anew as Group 4, from TIFF files as well.
+    int ConvertToTiff(const std::string& outputPath, FaxFileKind kind, int rotation = 0);
     const ConversionReport& LastConversion() const { return report_; }
     // The open file's pages as PDF (see PdfOutput), with the results and
     // report of ConvertToTiff; TIFF files convert as well. Coded pages go
@@ -148,6 +150,7 @@ private:
     void OpenRaw();
     void OpenAwd(const std::string& path);
     int ConvertWithReader(const std::string& outputPath, FaxFileKind kind);
+    int ConvertTurnedToTiff(const std::string& outputPath, FaxFileKind kind, int rotation);
     bool WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages);
     bool WriteDecodedPagesAsPdf(FaxFileKind kind, PdfOutput& output);
     // Calls f with the reader of `kind`.
