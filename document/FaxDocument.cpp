@@ -356,10 +356,12 @@ int FaxDocument::ConvertToTiff(const std::string& outputPath, FaxFileKind k, int
     }
 }
 
-// Every page decoded, turned and coded anew. TIFF-layout files give their
-// pages straight from the TIFF reader; the other families go through the
-// TIFF file their own conversion writes, as for PDF, whose pages are in
-// the source's order less those it left out.
+// Every page decoded, turned and coded anew. Pages come as the PDF route
+// takes them: TIFF-layout files' straight from the TIFF reader, decoded
+// rasters' (APF, DCX) from their readers, so that a width that is not
+// whole bytes stays as it is; the other families' from the TIFF file
+// their own conversion writes, whose pages are the source's in order
+// less those it left out.
 int FaxDocument::ConvertTurnedToTiff(const std::string& outputPath, FaxFileKind k, int rotation) {
     report_ = {};
     if (rotation != 90 && rotation != 180 && rotation != 270) return kConvertNoFile;
@@ -368,11 +370,17 @@ int FaxDocument::ConvertTurnedToTiff(const std::string& outputPath, FaxFileKind 
     }
     ScratchFolder scratch;
     TiffReader converted;
-    TiffReader* pages = &tiff_;
+    std::function<void(int, BilevelPage&)> load = [&](int i, BilevelPage& to) { LoadInto(k, i, to); };
     int count = pageCount;
+    bool throughScratch = false;
     std::set<int> leftOut;
-    if (!HasTiffLayout(k) || !tiff_.IsOpen()) {
-        if (k == kKindTiff) return kConvertNoFile;
+    if (HasTiffLayout(k) && tiff_.IsOpen()) {
+        load = [&](int i, BilevelPage& to) { tiff_.LoadPage(i, to); };
+    } else if (k == kKindTiff) {
+        return kConvertNoFile;
+    } else if (k == kKindApf || k == kKindDcx) {
+        if (!WithReader(k, [](auto& reader) { return reader.IsOpen(); })) return kConvertNoFile;
+    } else {
         if (!scratch.ok()) return kConvertCannotWrite;
         const std::string pagesTiff = scratch.File("pages.tif");
         const uint8_t split = settings.SplitPages;
@@ -382,8 +390,9 @@ int FaxDocument::ConvertTurnedToTiff(const std::string& outputPath, FaxFileKind 
         if (result != 0) return result;
         converted.OpenFile(pagesTiff);
         if (!converted.IsOpen() || converted.CheckSignature() != 0) return kConvertCannotWrite;
-        pages = &converted;
+        load = [&](int i, BilevelPage& to) { converted.LoadPage(i, to); };
         count = converted.CountPages();
+        throughScratch = true;
         for (const ConversionReport::LeftOut& missing : report_.leftOut) leftOut.insert(missing.index);
     }
     const ConversionReport untouched = report_;
@@ -392,7 +401,7 @@ int FaxDocument::ConvertTurnedToTiff(const std::string& outputPath, FaxFileKind 
     for (int i = 0, source = 0; i < count; ++i, ++source) {
         while (leftOut.count(source) != 0) ++source;
         BilevelPage decoded;
-        pages->LoadPage(i, decoded);
+        load(i, decoded);
         if (decoded.width <= 0 || decoded.height <= 0) continue;
         const BilevelPage turned = RotatePage(decoded, rotation);
         if (turned.width <= 0) {
@@ -404,12 +413,12 @@ int FaxDocument::ConvertTurnedToTiff(const std::string& outputPath, FaxFileKind 
     output.Finish();
     if (!output.ok()) return kConvertCannotWrite;
     report_.pagesWritten = output.pagesWritten();
-    if (pages == &tiff_) {
-        NoteLeftOutPages(k);
-    } else {
+    if (throughScratch) {
         report_.leftOut.insert(report_.leftOut.end(), untouched.leftOut.begin(), untouched.leftOut.end());
         std::sort(report_.leftOut.begin(), report_.leftOut.end(),
                   [](const ConversionReport::LeftOut& a, const ConversionReport::LeftOut& b) { return a.index < b.index; });
+    } else {
+        NoteLeftOutPages(k);
     }
     return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
 }

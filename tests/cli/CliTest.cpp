@@ -1195,7 +1195,9 @@ TEST(CliEncode, PngInputGivesItsPixels) {
     ASSERT_EQ(doc.Open(dir.File("page.tif"), kKindTiff), 0);
     EXPECT_EQ(FirstDifference(PatternRows(300, 40, 1), RowsOf(doc.page)), "");
     EXPECT_EQ(doc.page.coding, kCodingG4);
-    EXPECT_EQ(doc.page.xResolution, 200);
+    // The PNG's pHYs carries the TIFF page's 204 x 196 dpi through.
+    EXPECT_EQ(doc.page.xResolution, 204);
+    EXPECT_EQ(doc.page.yResolution, 196);
 }
 
 }  // namespace
