@@ -743,7 +743,8 @@ TEST(Cli, AFullDiskLeavesOlderOutputsAsTheyWere) {
     WriteFileBytes(dir.File("big.dcx"), DcxFile({NoisyPcx(400)}));
     WriteFileBytes(dir.File("two.dcx"), DcxFile({PcxPage(1, 1), NoisyPcx(400)}));
     const std::string older = "an older file";
-    for (const char* name : {"out.tif", "page.pbm", "two002.tif", "out.pdf", "two002.pdf", "merged.pdf", "merged.tif"}) {
+    for (const char* name : {"out.tif", "page.pbm", "two002.tif", "out.pdf", "two002.pdf", "merged.pdf", "merged.tif",
+                             "page.png", "turned.tif"}) {
         WriteText(dir.File(std::string("small/") + name), older);
     }
     struct Case {
@@ -754,6 +755,8 @@ TEST(Cli, AFullDiskLeavesOlderOutputsAsTheyWere) {
         {{"convert", dir.File("big.dcx"), "-o", dir.File("small/out.tif")}, "out.tif"},
         {{"convert", "--split", dir.File("two.dcx"), "-o", dir.File("small/two.tif")}, "two002.tif"},
         {{"render", dir.File("big.dcx"), "-o", dir.File("small/page.pbm")}, "page.pbm"},
+        {{"render", dir.File("big.dcx"), "-o", dir.File("small/page.png")}, "page.png"},
+        {{"convert", "--rotate", "90", dir.File("big.dcx"), "-o", dir.File("small/turned.tif")}, "turned.tif"},
         {{"convert", dir.File("big.dcx"), "-o", dir.File("small/out.pdf")}, "out.pdf"},
         {{"convert", "--split", dir.File("two.dcx"), "-o", dir.File("small/two.pdf")}, "two002.pdf"},
         {{"convert", "--merge", dir.File("two.dcx"), dir.File("big.dcx"), "-o", dir.File("small/merged.pdf")},
