@@ -10,6 +10,7 @@
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "tests/encoder/FaxEncoder.h"
+#include "tests/support/BitwareBuilder.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"
 #include "tests/support/TempDir.h"
@@ -313,6 +314,37 @@ TEST(CliImages, ConvertRotateTurnsEveryPageOfEveryOutput) {
     ASSERT_EQ(merged.size(), 4u);
     EXPECT_EQ(FirstDifference(Turned(first, 180), merged[2]), "");
     EXPECT_EQ(FirstDifference(Turned(second, 180), merged[3]), "");
+}
+
+// Pages left out of a turned conversion are named by their own numbers,
+// and split outputs keep those numbers, as an unturned conversion does.
+TEST(CliImages, ConvertRotateNamesTheSourcesPagesWhenSomeAreLeftOut) {
+    TempDir dir;
+    // Text-like rows under a white margin, which detection takes for a
+    // page; the noise it takes for none.
+    auto textPage = [](uint32_t seed) {
+        PixelRows rows = BlankRows(1728, 32);
+        const PixelRows body = PatternRows(1728, 88, seed);
+        rows.insert(rows.end(), body.begin(), body.end());
+        return rows;
+    };
+    const PixelRows first = textPage(1);
+    const PixelRows third = textPage(3);
+    const BitwarePageLayout noise{1728, 120, std::vector<uint8_t>(500, 0x5A)};
+    WriteFileBytes(dir.File("holes.bfx"), BuildBitwareFile({{1728, 120, Encode(first, EncodeOptions{})}, noise,
+                                                            {1728, 120, Encode(third, EncodeOptions{})}, noise}));
+    const CliRun r = Cli({"convert", "--rotate", "270", "--split", dir.File("holes.bfx"), "-o", dir.File("h.tif")});
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_TRUE(Contains(r.err, "holes.bfx: page 2 is in a coding that cannot be found")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "holes.bfx: page 4 is")) << r.err;
+    const std::vector<PixelRows> one = PagesOf(dir.File("h001.tif"));
+    const std::vector<PixelRows> three = PagesOf(dir.File("h003.tif"));
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(three.size(), 1u);
+    EXPECT_EQ(FirstDifference(Turned(first, 270), one[0]), "");
+    EXPECT_EQ(FirstDifference(Turned(third, 270), three[0]), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("h002.tif")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("h004.tif")));
 }
 
 }  // namespace

@@ -170,9 +170,10 @@ std::vector<std::pair<double, double>> PdfPageSizes(const TempDir& dir, const st
 
 class RotateJudge : public ::testing::TestWithParam<int> {};
 
-// Turned TIFF output, from a TIFF file and from a family converted page
-// by page, whole, split and merged: libtiff reads each page as render
-// --rotate shows it, with the resolutions swapped for a quarter turn.
+// Turned TIFF output, from a TIFF file, from decoded rasters (DCX) and
+// from a family that converts through TIFF first (Bitware), whole, split
+// and merged: libtiff reads each page as render --rotate shows it, with
+// the resolutions swapped for a quarter turn.
 TEST_P(RotateJudge, TiffOutputReadsBackInLibtiffAsTheTurnedPages) {
     const int degrees = GetParam();
     const std::string turn = std::to_string(degrees);
@@ -193,6 +194,10 @@ TEST_P(RotateJudge, TiffOutputReadsBackInLibtiffAsTheTurnedPages) {
 
     ASSERT_TRUE(Quillon({"convert", "--rotate", turn, dcx, "-o", dir.File("dcx.tif")}));
     ExpectLibtiffReads(dir.File("dcx.tif"), dcxPages);
+
+    const std::string bitware = Sample("test-page-2pages.bfx");
+    ASSERT_TRUE(Quillon({"convert", "--rotate", turn, bitware, "-o", dir.File("bitware.tif")}));
+    ExpectLibtiffReads(dir.File("bitware.tif"), TurnedRenders(dir, bitware, 2, degrees));
 
     ASSERT_TRUE(Quillon({"convert", "--rotate", turn, "--split", dcx, "-o", dir.File("split.tif")}));
     ExpectLibtiffReads(dir.File("split001.tif"), {dcxPages[0]});
