@@ -1,10 +1,10 @@
 #include "document/FaxDocument.h"
 
 #include <algorithm>
-#include <set>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <set>
 #include <system_error>
 
 #include "codec/FaxEncoder.h"
@@ -356,69 +356,98 @@ int FaxDocument::ConvertToTiff(const std::string& outputPath, FaxFileKind k, int
     }
 }
 
-// Every page decoded, turned and coded anew. Pages come as the PDF route
-// takes them: TIFF-layout files' straight from the TIFF reader, decoded
-// rasters' (APF, DCX) from their readers, so that a width that is not
-// whole bytes stays as it is; the other families' from the TIFF file
-// their own conversion writes, whose pages are the source's in order
-// less those it left out.
+// Where a turned conversion takes its pages: `count` pages by `load`, the
+// i-th being page SourceIndex(i) of the open file.
+struct FaxDocument::TurnSource {
+    ScratchFolder scratch;
+    TiffReader converted;  // the family's own conversion, where pages go through one
+    std::function<void(int, BilevelPage&)> load;
+    int count = 0;
+    std::set<int> leftOut;      // pages of the open file that `converted` lacks
+    ConversionReport byReader;  // and why, when pages went through `converted`
+
+    int SourceIndex(int i) const {
+        int source = 0;
+        for (int seen = -1; seen < i; ++source) {
+            if (leftOut.count(source) == 0) ++seen;
+        }
+        return source - 1;
+    }
+};
+
+// Pages come as the PDF route takes them: TIFF-layout files' straight
+// from the TIFF reader, decoded rasters' (APF, DCX) from their readers, so
+// that a width that is not whole bytes stays as it is; the other
+// families' from the TIFF file their own conversion writes, whose pages
+// are the open file's in order less those it left out.
+int FaxDocument::OpenTurnSource(FaxFileKind k, TurnSource& source) {
+    source.count = pageCount;
+    if (HasTiffLayout(k) && tiff_.IsOpen()) {
+        source.load = [this](int i, BilevelPage& to) { tiff_.LoadPage(i, to); };
+        return 0;
+    }
+    if (k == kKindTiff) return kConvertNoFile;
+    if (k == kKindApf || k == kKindDcx) {
+        if (!WithReader(k, [](auto& reader) { return reader.IsOpen(); })) return kConvertNoFile;
+        source.load = [this, k](int i, BilevelPage& to) { LoadInto(k, i, to); };
+        return 0;
+    }
+    if (!source.scratch.ok()) return kConvertCannotWrite;
+    const std::string pagesTiff = source.scratch.File("pages.tif");
+    const uint8_t split = settings.SplitPages;
+    settings.SplitPages = 0;
+    const int result = ConvertToTiff(pagesTiff, k);
+    settings.SplitPages = split;
+    if (result != 0) return result;
+    source.converted.OpenFile(pagesTiff);
+    if (!source.converted.IsOpen() || source.converted.CheckSignature() != 0) return kConvertCannotWrite;
+    source.load = [&source](int i, BilevelPage& to) { source.converted.LoadPage(i, to); };
+    source.count = source.converted.CountPages();
+    source.byReader = report_;
+    for (const ConversionReport::LeftOut& missing : report_.leftOut) source.leftOut.insert(missing.index);
+    return 0;
+}
+
+// Each page of `source` turned into `output`, under its number in the
+// open file; stops at the first page that cannot be written.
+void FaxDocument::WriteTurnedPages(TurnSource& source, int rotation, TiffOutput& output) {
+    for (int i = 0; i < source.count; ++i) {
+        const int index = source.SourceIndex(i);
+        BilevelPage decoded;
+        source.load(i, decoded);
+        if (decoded.width <= 0 || decoded.height <= 0) continue;
+        const BilevelPage turned = RotatePage(decoded, rotation);
+        if (turned.width <= 0) {
+            report_.leftOut.push_back({index, "too large to be turned in memory"});
+            continue;
+        }
+        if (!WriteGroupFourPage(output, index, static_cast<uint16_t>(source.count), turned)) return;
+    }
+}
+
+// Every page decoded, turned and coded anew.
 int FaxDocument::ConvertTurnedToTiff(const std::string& outputPath, FaxFileKind k, int rotation) {
     report_ = {};
     if (rotation != 90 && rotation != 180 && rotation != 270) return kConvertNoFile;
     for (const std::string& path : OutputPaths(outputPath, k)) {
         if (IsSourceFile(path, k)) return kConvertOntoSource;
     }
-    ScratchFolder scratch;
-    TiffReader converted;
-    std::function<void(int, BilevelPage&)> load = [&](int i, BilevelPage& to) { LoadInto(k, i, to); };
-    int count = pageCount;
-    bool throughScratch = false;
-    std::set<int> leftOut;
-    if (HasTiffLayout(k) && tiff_.IsOpen()) {
-        load = [&](int i, BilevelPage& to) { tiff_.LoadPage(i, to); };
-    } else if (k == kKindTiff) {
-        return kConvertNoFile;
-    } else if (k == kKindApf || k == kKindDcx) {
-        if (!WithReader(k, [](auto& reader) { return reader.IsOpen(); })) return kConvertNoFile;
-    } else {
-        if (!scratch.ok()) return kConvertCannotWrite;
-        const std::string pagesTiff = scratch.File("pages.tif");
-        const uint8_t split = settings.SplitPages;
-        settings.SplitPages = 0;
-        const int result = ConvertToTiff(pagesTiff, k);
-        settings.SplitPages = split;
-        if (result != 0) return result;
-        converted.OpenFile(pagesTiff);
-        if (!converted.IsOpen() || converted.CheckSignature() != 0) return kConvertCannotWrite;
-        load = [&](int i, BilevelPage& to) { converted.LoadPage(i, to); };
-        count = converted.CountPages();
-        throughScratch = true;
-        for (const ConversionReport::LeftOut& missing : report_.leftOut) leftOut.insert(missing.index);
-    }
-    const ConversionReport untouched = report_;
+    TurnSource source;
+    const int opened = OpenTurnSource(k, source);
+    if (opened != 0) return opened;
     report_ = {};
     TiffOutput output(outputPath, settings.SplitPages == 1 && CanSplitPages(k));
-    for (int i = 0, source = 0; i < count; ++i, ++source) {
-        while (leftOut.count(source) != 0) ++source;
-        BilevelPage decoded;
-        load(i, decoded);
-        if (decoded.width <= 0 || decoded.height <= 0) continue;
-        const BilevelPage turned = RotatePage(decoded, rotation);
-        if (turned.width <= 0) {
-            report_.leftOut.push_back({source, "too large to be turned in memory"});
-            continue;
-        }
-        if (!WriteGroupFourPage(output, source, static_cast<uint16_t>(count), turned)) break;
-    }
+    WriteTurnedPages(source, rotation, output);
     output.Finish();
     if (!output.ok()) return kConvertCannotWrite;
     report_.pagesWritten = output.pagesWritten();
-    if (throughScratch) {
-        report_.leftOut.insert(report_.leftOut.end(), untouched.leftOut.begin(), untouched.leftOut.end());
+    if (!source.converted.IsOpen()) {
+        NoteLeftOutPages(k);
+    } else {
+        const auto& byReader = source.byReader.leftOut;
+        report_.leftOut.insert(report_.leftOut.end(), byReader.begin(), byReader.end());
         std::sort(report_.leftOut.begin(), report_.leftOut.end(),
                   [](const ConversionReport::LeftOut& a, const ConversionReport::LeftOut& b) { return a.index < b.index; });
-    } else {
-        NoteLeftOutPages(k);
     }
     return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
 }

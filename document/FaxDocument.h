@@ -29,6 +29,8 @@
 
 namespace quillon {
 
+class TiffOutput;
+
 // Starts an outside program with the given argument vector (the program
 // name first, looked up on the search path, no shell in between) and
 // waits for it. false when it could not be started or waited for.
@@ -150,6 +152,9 @@ private:
     void OpenRaw();
     void OpenAwd(const std::string& path);
     int ConvertWithReader(const std::string& outputPath, FaxFileKind kind);
+    struct TurnSource;
+    int OpenTurnSource(FaxFileKind kind, TurnSource& source);
+    void WriteTurnedPages(TurnSource& source, int rotation, TiffOutput& output);
     int ConvertTurnedToTiff(const std::string& outputPath, FaxFileKind kind, int rotation);
     bool WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages);
     bool WriteDecodedPagesAsPdf(FaxFileKind kind, PdfOutput& output);
