@@ -161,15 +161,17 @@ std::string ShapePage(const BilevelPage& page, const ImageShape& shape, BilevelP
         const std::string problem = SquareAspectProblem(page);
         if (!problem.empty()) return problem;
         square = SquareAspect(page);
-        if (square.width == 0) return "cannot be made square (out of memory)";
+        if (square.width == 0) return "too large to make square in the memory there is";
         if (shape.rotation == 0) {
             shaped = std::move(square);
             return {};
         }
         from = &square;
     }
+    const std::string problem = RotatePageProblem(*from, shape.rotation);
+    if (!problem.empty()) return problem;
     shaped = RotatePage(*from, shape.rotation);
-    if (shaped.width == 0) return "cannot be turned (out of memory)";
+    if (shaped.width == 0) return "too large to turn in the memory there is";
     return {};
 }
 

@@ -31,7 +31,7 @@ struct ImageShape {
 };
 
 // `page` shaped as asked, into `shaped`. Empty on success, else why not,
-// worded to follow "page N".
+// worded to follow "page N is".
 std::string ShapePage(const BilevelPage& page, const ImageShape& shape, BilevelPage& shaped);
 
 }  // namespace quillon::cli

@@ -39,7 +39,7 @@ int WriteShapedImage(const BilevelPage& page, int number, const std::string& pat
     if (!shape.changes()) return WriteImage(page, out) ? 0 : Fail(out, CannotBeWritten());
     BilevelPage shaped;
     const std::string problem = ShapePage(page, shape, shaped);
-    if (!problem.empty()) return Fail(path, "page " + std::to_string(number) + " " + problem);
+    if (!problem.empty()) return Fail(path, "page " + std::to_string(number) + " is " + problem);
     return WriteImage(shaped, out) ? 0 : Fail(out, CannotBeWritten());
 }
 

@@ -141,6 +141,12 @@ BilevelPage RotatePage(const BilevelPage& page, int degrees) {
     }
 }
 
+std::string RotatePageProblem(const BilevelPage& page, int degrees) {
+    if (!HasRaster(page) || (degrees != 90 && degrees != 270)) return {};
+    const std::string problem = PageSizeProblem(page.height, page.width);
+    return problem.empty() ? problem : "too tall to turn: turned it would be " + problem;
+}
+
 BilevelPage SquareAspect(const BilevelPage& page) {
     if (!HasRaster(page)) return {};
     const RowRatio r = SquareRatio(page);
@@ -157,7 +163,7 @@ BilevelPage SquareAspect(const BilevelPage& page) {
 std::string SquareAspectProblem(const BilevelPage& page) {
     if (!HasRaster(page)) return {};
     const std::string problem = PageSizeProblem(page.width, SquareHeight(page, SquareRatio(page)));
-    return problem.empty() ? problem : "would be " + problem + " once made square";
+    return problem.empty() ? problem : "too tall to make square: it would be " + problem;
 }
 
 }  // namespace quillon

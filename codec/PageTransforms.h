@@ -15,6 +15,12 @@ namespace quillon {
 // x and y resolutions. The other fields are kept.
 BilevelPage RotatePage(const BilevelPage& page, int degrees);
 
+// Why RotatePage cannot turn `page` by a quarter turn, worded to follow
+// "page N is" ("too tall to turn: turned it would be 90000 x 1728
+// pixels, wider than ..."): a tall page turned is wider than a page may
+// be. Empty when it can.
+std::string RotatePageProblem(const BilevelPage& page, int degrees);
+
 // The page with its y resolution made equal to its x resolution by
 // repeating or dropping whole rows: output row r is input row
 // floor(r * q / p), of round(height * p / q) rows, where p / q is the rows
@@ -29,9 +35,9 @@ BilevelPage RotatePage(const BilevelPage& page, int degrees);
 // xResolution.
 BilevelPage SquareAspect(const BilevelPage& page);
 
-// Why SquareAspect cannot make `page` square, worded to follow "page N"
-// ("would be 1728 x 9000000 pixels, ..."): the height it would need is
-// past the page bounds. Empty when it can.
+// Why SquareAspect cannot make `page` square, worded to follow "page N
+// is" ("too tall to make square: it would be 1728 x 9000000 pixels, ..."):
+// the height it would need is past the page bounds. Empty when it can.
 std::string SquareAspectProblem(const BilevelPage& page);
 
 }  // namespace quillon

@@ -57,6 +57,28 @@ bool IsOnSearchPath(const std::string& program) {
     }
 }
 
+// The `n`-th (from 0) page number that is not in `skipped`: the page of
+// the open file that page n of a conversion's TIFF file came from, when
+// the conversion left out the pages `skipped`.
+int NthPageNotIn(const std::set<int>& skipped, int n) {
+    int page = 0;
+    for (int seen = -1; seen < n; ++page) {
+        if (skipped.count(page) == 0) ++seen;
+    }
+    return page - 1;
+}
+
+std::set<int> PagesOf(const std::vector<ConversionReport::LeftOut>& pages) {
+    std::set<int> numbers;
+    for (const ConversionReport::LeftOut& page : pages) numbers.insert(page.index);
+    return numbers;
+}
+
+void SortByPage(std::vector<ConversionReport::LeftOut>& pages) {
+    std::sort(pages.begin(), pages.end(),
+              [](const ConversionReport::LeftOut& a, const ConversionReport::LeftOut& b) { return a.index < b.index; });
+}
+
 // Files laid out as TIFF, which the TIFF reader reads page by page.
 bool HasTiffLayout(FaxFileKind kind) {
     return kind == kKindTiff || kind == kKindFaxwizard || kind == kKindZetafax || kind == kKindAwd;
@@ -366,13 +388,7 @@ struct FaxDocument::TurnSource {
     std::set<int> leftOut;      // pages of the open file that `converted` lacks
     ConversionReport byReader;  // and why, when pages went through `converted`
 
-    int SourceIndex(int i) const {
-        int source = 0;
-        for (int seen = -1; seen < i; ++source) {
-            if (leftOut.count(source) == 0) ++seen;
-        }
-        return source - 1;
-    }
+    int SourceIndex(int i) const { return NthPageNotIn(leftOut, i); }
 };
 
 // Pages come as the PDF route takes them: TIFF-layout files' straight
@@ -404,7 +420,7 @@ int FaxDocument::OpenTurnSource(FaxFileKind k, TurnSource& source) {
     source.load = [&source](int i, BilevelPage& to) { source.converted.LoadPage(i, to); };
     source.count = source.converted.CountPages();
     source.byReader = report_;
-    for (const ConversionReport::LeftOut& missing : report_.leftOut) source.leftOut.insert(missing.index);
+    source.leftOut = PagesOf(report_.leftOut);
     return 0;
 }
 
@@ -416,9 +432,10 @@ void FaxDocument::WriteTurnedPages(TurnSource& source, int rotation, TiffOutput&
         BilevelPage decoded;
         source.load(i, decoded);
         if (decoded.width <= 0 || decoded.height <= 0) continue;
-        const BilevelPage turned = RotatePage(decoded, rotation);
+        const std::string problem = RotatePageProblem(decoded, rotation);
+        const BilevelPage turned = problem.empty() ? RotatePage(decoded, rotation) : BilevelPage{};
         if (turned.width <= 0) {
-            report_.leftOut.push_back({index, "too large to be turned in memory"});
+            report_.leftOut.push_back({index, problem.empty() ? "too large to turn in the memory there is" : problem});
             continue;
         }
         if (!WriteGroupFourPage(output, index, static_cast<uint16_t>(source.count), turned)) return;
@@ -446,8 +463,7 @@ int FaxDocument::ConvertTurnedToTiff(const std::string& outputPath, FaxFileKind 
     } else {
         const auto& byReader = source.byReader.leftOut;
         report_.leftOut.insert(report_.leftOut.end(), byReader.begin(), byReader.end());
-        std::sort(report_.leftOut.begin(), report_.leftOut.end(),
-                  [](const ConversionReport::LeftOut& a, const ConversionReport::LeftOut& b) { return a.index < b.index; });
+        SortByPage(report_.leftOut);
     }
     return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
 }
@@ -472,19 +488,35 @@ int FaxDocument::CopyResult(int result) {
     return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
 }
 
-// Every page of `reader` into `output`; false when a file could not be written.
-bool FaxDocument::WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages) {
+// Every page of `reader` into `output`; false when a file could not be
+// written. The reader's pages are the open file's less `skipped`; a page
+// that cannot be turned as the output asks is noted under its own number.
+bool FaxDocument::WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages,
+                                      const std::set<int>& skipped) {
     if (!output.HasInfo()) {
         output.SetInfo(TiffPageInfo(reader, 0));
         output.MarkInfo();
     }
     PdfImage image;
     for (int i = 0; i < pages; ++i) {
-        if (!PdfImageOfTiffPage(reader, i, output.options(), image)) continue;
+        if (!PdfImageOfTiffPage(reader, i, output.options(), image)) {
+            NoteUnturnablePage(reader, i, NthPageNotIn(skipped, i), output.options().rotation);
+            continue;
+        }
         if (!output.AddPage(image)) return false;
         ++report_.pagesWritten;
     }
     return true;
+}
+
+// Page `readerPage` of `reader`, which gave no image when turned, noted as
+// page `index` of the open file when the turn itself is why.
+void FaxDocument::NoteUnturnablePage(TiffReader& reader, int readerPage, int index, int rotation) {
+    if (rotation == 0) return;
+    BilevelPage decoded;
+    reader.LoadPage(readerPage, decoded);
+    std::string why = RotatePageProblem(decoded, rotation);
+    if (!why.empty()) report_.leftOut.push_back({index, std::move(why)});
 }
 
 // Families whose pages are decoded rasters (PCX pages, APF's prefixed
@@ -495,7 +527,15 @@ bool FaxDocument::WriteDecodedPagesAsPdf(FaxFileKind k, PdfOutput& output) {
     for (int i = 0; i < pageCount; ++i) {
         BilevelPage decoded;
         LoadInto(k, i, decoded);
-        if (output.options().rotation != 0) decoded = RotatePage(decoded, output.options().rotation);
+        const int rotation = output.options().rotation;
+        if (rotation != 0) {
+            std::string why = RotatePageProblem(decoded, rotation);
+            if (!why.empty()) {
+                report_.leftOut.push_back({i, std::move(why)});
+                continue;
+            }
+            decoded = RotatePage(decoded, rotation);
+        }
         if (!PdfImageOfPage(decoded, image)) continue;
         if (!output.AddPage(image)) return false;
         ++report_.pagesWritten;
@@ -536,14 +576,17 @@ int FaxDocument::WritePdfPages(PdfOutput& output, FaxFileKind k) {
     if (!pages.IsOpen() || pages.CheckSignature() != 0) return kConvertCannotWrite;
     const int count = pages.CountPages();
     report_ = {};
-    const bool written = WriteTiffPagesAsPdf(pages, output, count);
+    const std::set<int> skipped = PagesOf(tiffReport.leftOut);
+    const bool written = WriteTiffPagesAsPdf(pages, output, count, skipped);
     pages.CloseFile();
     std::error_code ignored;
     std::filesystem::remove(pagesTiff, ignored);
     if (!written) return kConvertCannotWrite;
     // The pages the TIFF file lacks are those the PDF lacks, unless a page
-    // of it gave no image, which a file this program wrote does not.
-    report_.leftOut = tiffReport.leftOut;
+    // of it gave no image, which a file this program wrote does not but
+    // for a page too tall to turn.
+    report_.leftOut.insert(report_.leftOut.end(), tiffReport.leftOut.begin(), tiffReport.leftOut.end());
+    SortByPage(report_.leftOut);
     return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,7 +157,8 @@ private:
     int OpenTurnSource(FaxFileKind kind, TurnSource& source);
     void WriteTurnedPages(TurnSource& source, int rotation, TiffOutput& output);
     int ConvertTurnedToTiff(const std::string& outputPath, FaxFileKind kind, int rotation);
-    bool WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages);
+    bool WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages, const std::set<int>& skipped = {});
+    void NoteUnturnablePage(TiffReader& reader, int readerPage, int index, int rotation);
     bool WriteDecodedPagesAsPdf(FaxFileKind kind, PdfOutput& output);
     // Calls f with the reader of `kind`.
     template <class F>

@@ -221,16 +221,29 @@ TEST(CliImages, AspectSquareRepeatsOrDropsWholeRows) {
     EXPECT_EQ(FirstDifference(rows, Read(dir.File("kept.pbm"))), "");
 }
 
-TEST(CliImages, AspectSquarePastThePageBoundsIsRefused) {
+TEST(CliImages, ShapesPastThePageBoundsAreRefused) {
     TempDir dir;
     // 60000 pixels at 600 x 1 dpi: 300 rows would become 180,000, a raster
     // of some 1.3 GB.
     WriteFileBytes(dir.File("wide.tif"), TiffOf({{BlankRows(60000, 300), 600, 1, 2}}));
     const CliRun r = Cli({"render", "--aspect", "square", dir.File("wide.tif"), "-o", dir.File("wide.pbm")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, "page 1 would be 60000 x 180000 pixels")) << r.err;
-    EXPECT_TRUE(Contains(r.err, "once made square")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "page 1 is too tall to make square: it would be 60000 x 180000 pixels")) << r.err;
     EXPECT_FALSE(std::filesystem::exists(dir.File("wide.pbm")));
+
+    // 70,000 rows turned would be wider than the 65535 pixels of a row.
+    WriteFileBytes(dir.File("tall.tif"), TiffOf({{BlankRows(100, 70000)}}));
+    const CliRun rendered = Cli({"render", "--rotate", "90", dir.File("tall.tif"), "-o", dir.File("tall.pbm")});
+    EXPECT_EQ(rendered.status, 1);
+    const std::string why = "page 1 is too tall to turn: turned it would be 70000 x 100 pixels, wider than";
+    EXPECT_TRUE(Contains(rendered.err, why)) << rendered.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("tall.pbm")));
+    for (const char* output : {"turned.pdf", "turned.tif"}) {
+        const CliRun converted = Cli({"convert", "--rotate", "270", dir.File("tall.tif"), "-o", dir.File(output)});
+        EXPECT_EQ(converted.status, 1) << output;
+        EXPECT_TRUE(Contains(converted.err, why)) << converted.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.File(output)));
+    }
 }
 
 TEST(CliImages, RotateTurnsRenderedAndDecodedPagesClockwise) {
