@@ -90,12 +90,15 @@ void DropWarning(png_structp, png_const_charp) {}
 void AppendToVector(png_structp png, png_bytep data, size_t length) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
     // A C library cannot carry an exception: a failed allocation goes
-    // back as libpng's own error.
+    // back as libpng's own error, raised once the handler is left, since
+    // its longjmp must not cross a live exception.
+    bool grown = true;
     try {
         out->insert(out->end(), data, data + length);
     } catch (const std::bad_alloc&) {
-        png_error(png, "out of memory");
+        grown = false;
     }
+    if (!grown) png_error(png, "out of memory");
 }
 
 void FlushNothing(png_structp) {}
