@@ -1,7 +1,10 @@
 #include "codec/PageTransforms.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "codec/Limits.h"
 
