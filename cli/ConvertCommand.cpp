@@ -82,6 +82,7 @@ PdfOptions PdfOptionsOf(const Options& options) {
     PdfOptions pdf;
     pdf.groupFour = options.groupFour;
     pdf.split = options.split;
+    pdf.rotation = options.rotation;
     return pdf;
 }
 
@@ -116,7 +117,7 @@ int ConvertOne(const std::string& input, const std::string& output, const Option
     const std::string problem = file.Open();
     if (!problem.empty()) return Fail(input, problem);
     const bool toPdf = options.convertOutput == ConvertOutput::kPdf;
-    if (file.kind() == kKindTiff && !toPdf) return Fail(input, "is a TIFF file already");
+    if (file.kind() == kKindTiff && !toPdf && options.rotation == 0) return Fail(input, "is a TIFF file already");
     FaxDocument& doc = file.document();
     if (options.split && !toPdf && !CanSplitPages(file.kind())) {
         Note(input, "--split does not apply: " + std::string(FaxFileKindName(file.kind())) +
@@ -126,7 +127,7 @@ int ConvertOne(const std::string& input, const std::string& output, const Option
         OutputOntoAnInput(input, output, OutputPathsOf(output, doc, file.kind(), options), file.kind(), inputs);
     if (!onto.empty()) return Fail(input, onto);
     const int result = toPdf ? doc.ConvertToPdf(output, file.kind(), PdfOptionsOf(options))
-                             : doc.ConvertToTiff(output, file.kind());
+                             : doc.ConvertToTiff(output, file.kind(), options.rotation);
     if (result == kConvertNoPage) NoteLeftOutPages(input, doc);
     if (result != 0) return Fail(input, ConvertReason(result, file.kind()));
     file.NoteWalkProblem();
@@ -185,7 +186,7 @@ public:
         if (options.convertOutput == ConvertOutput::kPdf) {
             pdf_ = std::make_unique<PdfMerge>(output, PdfOptionsOf(options));
         } else {
-            tiff_ = std::make_unique<TiffMerge>(output);
+            tiff_ = std::make_unique<TiffMerge>(output, options.rotation);
         }
     }
 

@@ -1,10 +1,13 @@
 #include "cli/ImageWriters.h"
 
-#include <array>
-#include <cstring>
-#include <vector>
+#include <png.h>
 
-#include "codec/ByteOrder.h"
+#include <cmath>
+#include <csetjmp>
+#include <cstring>
+#include <new>
+
+#include "codec/PageTransforms.h"
 #include "document/OutputFile.h"
 
 namespace quillon::cli {
@@ -28,99 +31,151 @@ void AppendRow(std::vector<uint8_t>& out, const BilevelPage& page, int32_t y, bo
 }
 
 bool HasRaster(const BilevelPage& page) {
-    return page.pixels && page.width > 0 && page.height > 0 &&
+    return page.pixels && page.width > 0 && page.height > 0 && int64_t{page.stride} * 8 >= page.width &&
            static_cast<size_t>(page.height) * static_cast<size_t>(page.stride) <= page.pixels.size();
-}
-
-uint32_t Crc32(const uint8_t* p, size_t n, uint32_t crc = 0) {
-    static const std::array<uint32_t, 256> table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return ~crc;
-}
-
-void PutBe32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void WriteChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& body) {
-    std::vector<uint8_t> chunk;
-    PutBe32(chunk, static_cast<uint32_t>(body.size()));
-    chunk.insert(chunk.end(), type, type + 4);
-    chunk.insert(chunk.end(), body.begin(), body.end());
-    PutBe32(chunk, Crc32(chunk.data() + 4, chunk.size() - 4));
-    out.insert(out.end(), chunk.begin(), chunk.end());
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks: valid for every
-// PNG reader and needs no compressor.
-std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
-    std::vector<uint8_t> out = {0x78, 0x01};
-    size_t at = 0;
-    do {
-        const size_t n = std::min<size_t>(raw.size() - at, 65535);
-        const bool last = at + n == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<uint8_t>(n));
-        out.push_back(static_cast<uint8_t>(n >> 8));
-        out.push_back(static_cast<uint8_t>(~n));
-        out.push_back(static_cast<uint8_t>(~n >> 8));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
-                   raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-        at += n;
-    } while (at < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBe32(out, (b << 16) | a);
-    return out;
 }
 
 // The image goes to its file whole or not at all (see OutputFile).
 bool WriteWhole(const std::vector<uint8_t>& bytes, const std::string& path) {
+    if (bytes.empty()) return false;
     OutputFile file;
     if (!file.Create(path)) return false;
-    if (!bytes.empty() && file.Write(bytes.data(), bytes.size()) != bytes.size()) return false;
+    if (file.Write(bytes.data(), bytes.size()) != bytes.size()) return false;
     return file.Commit();
+}
+
+// pHYs in pixels per metre, from dots per inch (unit 2) or per
+// centimetre (unit 3); a page whose unit says neither gets the aspect
+// ratio alone (PNG's unit "unknown"), and one without both resolutions
+// gets no pHYs.
+struct PngResolution {
+    bool known = false;
+    png_uint_32 x = 0;
+    png_uint_32 y = 0;
+    int unit = PNG_RESOLUTION_UNKNOWN;
+};
+
+png_uint_32 PerMetre(double perUnit, double unitsPerMetre) {
+    return static_cast<png_uint_32>(std::lround(perUnit * unitsPerMetre));
+}
+
+PngResolution PngResolutionOf(const BilevelPage& page) {
+    PngResolution r;
+    if (page.xResolution == 0 || page.yResolution == 0) return r;
+    r.known = true;
+    switch (page.resolutionUnit) {
+        case 2:
+            r.unit = PNG_RESOLUTION_METER;
+            r.x = PerMetre(page.xResolution, 1 / 0.0254);
+            r.y = PerMetre(page.yResolution, 1 / 0.0254);
+            break;
+        case 3:
+            r.unit = PNG_RESOLUTION_METER;
+            r.x = PerMetre(page.xResolution, 100);
+            r.y = PerMetre(page.yResolution, 100);
+            break;
+        default:
+            r.x = page.xResolution;
+            r.y = page.yResolution;
+            break;
+    }
+    return r;
+}
+
+// libpng reports errors by longjmp to the setjmp in EncodePng; warnings
+// (none are expected for what is written here) are dropped, so that
+// nothing reaches stderr but the command's own messages.
+void DropWarning(png_structp, png_const_charp) {}
+
+void AppendToVector(png_structp png, png_bytep data, size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    // A C library cannot carry an exception: a failed allocation goes
+    // back as libpng's own error, raised once the handler is left, since
+    // its longjmp must not cross a live exception.
+    bool grown = true;
+    try {
+        out->insert(out->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        grown = false;
+    }
+    if (!grown) png_error(png, "out of memory");
+}
+
+void FlushNothing(png_structp) {}
+
+// libpng's part of EncodePng, kept apart so that nothing with a
+// destructor lives in the frame that setjmp returns to.
+bool RunPngWriter(png_structp png, png_infop info, const BilevelPage& page, std::vector<uint8_t>& row,
+                  std::vector<uint8_t>& out) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_set_write_fn(png, &out, AppendToVector, FlushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(page.width), static_cast<png_uint_32>(page.height), 1,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const PngResolution resolution = PngResolutionOf(page);
+    if (resolution.known) png_set_pHYs(png, info, resolution.x, resolution.y, resolution.unit);
+    // Bilevel rows compress best unfiltered: a filter's byte differences
+    // break up the long runs of 0x00 and 0xFF that deflate finds.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 9);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < page.height; ++y) {
+        row.clear();
+        AppendRow(row, page, y, false);
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    return true;
 }
 
 }  // namespace
 
-bool WritePbm(const BilevelPage& page, const std::string& path) {
-    if (!HasRaster(page)) return false;
+std::vector<uint8_t> EncodePbm(const BilevelPage& page) {
+    if (!HasRaster(page)) return {};
     const std::string header = "P4\n" + std::to_string(page.width) + " " + std::to_string(page.height) + "\n";
     std::vector<uint8_t> out(header.begin(), header.end());
     out.reserve(out.size() + static_cast<size_t>(page.height) * ((static_cast<size_t>(page.width) + 7) / 8));
     for (int32_t y = 0; y < page.height; ++y) AppendRow(out, page, y, true);
-    return WriteWhole(out, path);
+    return out;
 }
 
-bool WritePng(const BilevelPage& page, const std::string& path) {
-    if (!HasRaster(page)) return false;
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    PutBe32(header, static_cast<uint32_t>(page.width));
-    PutBe32(header, static_cast<uint32_t>(page.height));
-    header.insert(header.end(), {1, 0, 0, 0, 0});  // 1-bit greyscale: 0 black, 1 white
-    WriteChunk(out, "IHDR", header);
-    std::vector<uint8_t> raw;
-    for (int32_t y = 0; y < page.height; ++y) {
-        raw.push_back(0);  // no filter
-        AppendRow(raw, page, y, false);
+std::vector<uint8_t> EncodePng(const BilevelPage& page) {
+    if (!HasRaster(page)) return {};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, DropWarning);
+    if (png == nullptr) return {};
+    png_infop info = png_create_info_struct(png);
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> row;
+    row.reserve((static_cast<size_t>(page.width) + 7) / 8);
+    const bool written = info != nullptr && RunPngWriter(png, info, page, row, out);
+    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    if (!written) out.clear();
+    return out;
+}
+
+bool WritePbm(const BilevelPage& page, const std::string& path) { return WriteWhole(EncodePbm(page), path); }
+
+bool WritePng(const BilevelPage& page, const std::string& path) { return WriteWhole(EncodePng(page), path); }
+
+std::string ShapePage(const BilevelPage& page, const ImageShape& shape, BilevelPage& shaped) {
+    shaped = {};
+    const BilevelPage* from = &page;
+    BilevelPage square;
+    if (shape.square) {
+        const std::string problem = SquareAspectProblem(page);
+        if (!problem.empty()) return problem;
+        square = SquareAspect(page);
+        if (square.width == 0) return "too large to make square in the memory there is";
+        if (shape.rotation == 0) {
+            shaped = std::move(square);
+            return {};
+        }
+        from = &square;
     }
-    WriteChunk(out, "IDAT", StoredZlib(raw));
-    WriteChunk(out, "IEND", {});
-    return WriteWhole(out, path);
+    const std::string problem = RotatePageProblem(*from, shape.rotation);
+    if (!problem.empty()) return problem;
+    shaped = RotatePage(*from, shape.rotation);
+    if (shaped.width == 0) return "too large to turn in the memory there is";
+    return {};
 }
 
 }  // namespace quillon::cli

@@ -43,8 +43,9 @@ const CommandText kCommandTexts[] = {
      "           --format png), with --all DIR/NAME001.pbm and so on; NAME is the FILE's\n"
      "           name without its extension, or its whole name where two FILEs share\n"
      "           one. A FILE that fails is named on stderr and the others go on.\n"
-     "           --rotate 90|180|270  turns each page clockwise\n"
-     "           --aspect keep|square  square makes the resolutions equal (keep: as decoded)\n"},
+     "           --aspect keep|square  square repeats or drops whole rows so that the\n"
+     "                     y resolution is the x (a normal fax's rows doubled); keep: as decoded\n"
+     "           --rotate 90|180|270  turns the page clockwise\n"},
     {Command::kConvert, "convert",
      "quillon-cli convert [--split] [--g4] [--format tiff|pdf] FILE -o OUT.tif|OUT.pdf\n"
      "       quillon-cli convert [--g4] --format tiff|pdf FILE -o -\n"
@@ -66,12 +67,14 @@ const CommandText kCommandTexts[] = {
      "           --merge   every page of every FILE, in order, into one OUT.tif or OUT.pdf\n"
      "           --g4      PDF output only: Group 3 pages are re-coded as Group 4 as well,\n"
      "                     for smaller files (a usage error with TIFF output)\n"
-     "           --rotate 90|180|270  turns each page clockwise\n"},
+     "           --rotate 90|180|270  turns every page clockwise, coded anew as Group 4\n"
+     "                     (TIFF files then convert to TIFF too)\n"},
     {Command::kDecode, "decode",
      "quillon-cli decode --coding mh|mhw|g3|g32d|g4 --width N [--bit-order msb|lsb]\n"
      "                          [--max-rows N] [--format pbm|png] FILE -o OUT.pbm|OUT.png|-\n",
      "  decode   decodes headerless CCITT data of a known coding and width; the output's\n"
-     "           kind as for render (-o - with --format)\n"},
+     "           kind as for render (-o - with --format); --aspect and --rotate as for\n"
+     "           render\n"},
     {Command::kEncode, "encode",
      "quillon-cli encode [--coding mh|mhw|g3|g32d|g4] [--k N] [--bit-order msb|lsb]\n"
      "                          [--align-eol] [--resolution XxY] IN.pbm|IN.png\n"
@@ -103,7 +106,7 @@ const char* const kStreamsText =
     "  Kofax DS, Xerox EDMICS, Faxwizard, CALS, BMP); anything else is read as raw fax\n"
     "  data, so give WinFax, QLN-FAX and IG4 files by name.\n"
     "Options go before or after FILEs, as --page=3 or --page 3, -oOUT or -o OUT, and\n"
-    "  may be shortened while they stay unambiguous (--pa 3); -- ends the options, so\n"
+    "  may be shortened to any prefix that names one option alone; -- ends the options, so\n"
     "  -- -x.tif names a FILE -x.tif.\n";
 
 const char* const kDetectionText =

@@ -8,6 +8,7 @@
 
 #include "cli/Commands.h"
 #include "cli/FolderOutputs.h"
+#include "cli/ImageWriters.h"
 #include "cli/Images.h"
 #include "cli/Messages.h"
 #include "cli/OpenedFile.h"
@@ -32,6 +33,20 @@ std::string RenderedPagePath(const std::string& output, int index) {
     return stem + number + extension;
 }
 
+// Writes page `number` of `path` to `out`, made square and turned as
+// the options ask; 0, or 1 once the failure is reported.
+int WriteShapedImage(const BilevelPage& page, int number, const std::string& path, const std::string& out,
+                     const Options& options) {
+    const ImageShape shape{options.squareAspect, options.rotation};
+    BilevelPage shaped;
+    if (shape.changes()) {
+        const std::string problem = ShapePage(page, shape, shaped);
+        if (!problem.empty()) return Fail(path, "page " + std::to_string(number) + " is " + problem);
+    }
+    const std::string why = WriteImageOutput(shape.changes() ? shaped : page, out, options.imageKind);
+    return why.empty() ? 0 : Fail(OutputDisplayName(out), why);
+}
+
 // Every page, each into its own file; a page that cannot be decoded or
 // written is reported and the others still go out.
 int RenderEveryPage(OpenedFile& file, const std::string& path, const std::string& output, const Options& options) {
@@ -47,11 +62,7 @@ int RenderEveryPage(OpenedFile& file, const std::string& path, const std::string
             ++failures;
             continue;
         }
-        const std::string out = RenderedPagePath(output, i);
-        if (!WriteImage(doc.page, out, options.imageKind)) {
-            Fail(out, CannotBeWritten());
-            ++failures;
-        }
+        failures += WriteShapedImage(doc.page, i + 1, path, RenderedPagePath(output, i), options);
     }
     return failures == 0 ? 0 : 1;
 }
@@ -74,8 +85,7 @@ int RenderFile(const std::string& path, const std::string& output, const Options
         const std::string why = file.PageProblem(options.page - 1);
         return Fail(path, why.empty() ? "page " + std::to_string(options.page) + " cannot be decoded" : why);
     }
-    const std::string why = WriteImageOutput(doc.page, output, options.imageKind);
-    return why.empty() ? 0 : Fail(OutputDisplayName(output), why);
+    return WriteShapedImage(doc.page, options.page, path, output, options);
 }
 
 // Every file into the folder -o names, as NAME.pbm (.png), one after the
@@ -125,8 +135,7 @@ int RunDecode(const Options& options) {
         decoder.DecodePage(page);
     }
     if (page.height <= 0) return Fail(path, "holds no decodable rows at that coding and width");
-    const std::string why = WriteImageOutput(page, options.output, options.imageKind);
-    return why.empty() ? 0 : Fail(OutputDisplayName(options.output), why);
+    return WriteShapedImage(page, 1, path, options.output, options);
 }
 
 }  // namespace quillon::cli

@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
+#include <set>
 #include <system_error>
 
+#include "codec/FaxEncoder.h"
+#include "codec/PageTransforms.h"
 #include "document/PdfPages.h"
 #include "document/PdfTiffInfo.h"
 #include "document/ScratchFolder.h"
@@ -52,6 +55,53 @@ bool IsOnSearchPath(const std::string& program) {
         if (end == std::string::npos) return false;
         start = end + 1;
     }
+}
+
+// The `n`-th (from 0) page number that is not in `skipped`: the page of
+// the open file that page n of a conversion's TIFF file came from, when
+// the conversion left out the pages `skipped`.
+int NthPageNotIn(const std::set<int>& skipped, int n) {
+    int page = 0;
+    for (int seen = -1; seen < n; ++page) {
+        if (skipped.count(page) == 0) ++seen;
+    }
+    return page - 1;
+}
+
+std::set<int> PagesOf(const std::vector<ConversionReport::LeftOut>& pages) {
+    std::set<int> numbers;
+    for (const ConversionReport::LeftOut& page : pages) numbers.insert(page.index);
+    return numbers;
+}
+
+void SortByPage(std::vector<ConversionReport::LeftOut>& pages) {
+    std::sort(pages.begin(), pages.end(),
+              [](const ConversionReport::LeftOut& a, const ConversionReport::LeftOut& b) { return a.index < b.index; });
+}
+
+// Files laid out as TIFF, which the TIFF reader reads page by page.
+bool HasTiffLayout(FaxFileKind kind) {
+    return kind == kKindTiff || kind == kKindFaxwizard || kind == kKindZetafax || kind == kKindAwd;
+}
+
+// A decoded page as page `index` of `output`, coded as Group 4 in one
+// strip, top left first; false when it could not be coded or written.
+bool WriteGroupFourPage(TiffOutput& output, int index, uint16_t count, const BilevelPage& page) {
+    EncodeOptions options;
+    options.coding = kCodingG4;
+    options.bitOrder = kMsbFirst;
+    std::vector<uint8_t> coded;
+    if (EncodePage(page, options, 0, coded) != kEncodeOk || coded.size() > UINT32_MAX) return false;
+    TiffWriter* writer = output.BeginPage(index);
+    if (writer == nullptr) return false;
+    writer->SetCoding(kCodingG4, 0);
+    writer->SetFillOrder(1);
+    writer->SetOrientation(1);
+    writer->SetSize(static_cast<uint32_t>(page.width), static_cast<uint32_t>(page.height));
+    writer->SetPageNumber(static_cast<uint16_t>(index), count);
+    writer->WriteDirectory(writer->AppendPage(coded.data(), static_cast<uint32_t>(coded.size()), page.xResolution,
+                                              page.yResolution, page.resolutionUnit));
+    return writer->ok();
 }
 
 }  // namespace
@@ -305,7 +355,8 @@ std::vector<std::string> FaxDocument::OutputPaths(const std::string& outputPath,
     return paths;
 }
 
-int FaxDocument::ConvertToTiff(const std::string& outputPath, FaxFileKind k) {
+int FaxDocument::ConvertToTiff(const std::string& outputPath, FaxFileKind k, int rotation) {
+    if (rotation != 0) return ConvertTurnedToTiff(outputPath, k, rotation);
     report_ = {};
     // Writing onto the file being read would destroy it before it is read.
     for (const std::string& path : OutputPaths(outputPath, k)) {
@@ -325,6 +376,96 @@ int FaxDocument::ConvertToTiff(const std::string& outputPath, FaxFileKind k) {
         case kKindZetafax: return CopyResult(RewriteTiff(tiff_, outputPath));
         default: return ConvertWithReader(outputPath, k);
     }
+}
+
+// Where a turned conversion takes its pages: `count` pages by `load`, the
+// i-th being page SourceIndex(i) of the open file.
+struct FaxDocument::TurnSource {
+    ScratchFolder scratch;
+    TiffReader converted;  // the family's own conversion, where pages go through one
+    std::function<void(int, BilevelPage&)> load;
+    int count = 0;
+    std::set<int> leftOut;      // pages of the open file that `converted` lacks
+    ConversionReport byReader;  // and why, when pages went through `converted`
+
+    int SourceIndex(int i) const { return NthPageNotIn(leftOut, i); }
+};
+
+// Pages come as the PDF route takes them: TIFF-layout files' straight
+// from the TIFF reader, decoded rasters' (APF, DCX) from their readers, so
+// that a width that is not whole bytes stays as it is; the other
+// families' from the TIFF file their own conversion writes, whose pages
+// are the open file's in order less those it left out.
+int FaxDocument::OpenTurnSource(FaxFileKind k, TurnSource& source) {
+    source.count = pageCount;
+    if (HasTiffLayout(k) && tiff_.IsOpen()) {
+        source.load = [this](int i, BilevelPage& to) { tiff_.LoadPage(i, to); };
+        return 0;
+    }
+    if (k == kKindTiff) return kConvertNoFile;
+    if (k == kKindApf || k == kKindDcx) {
+        if (!WithReader(k, [](auto& reader) { return reader.IsOpen(); })) return kConvertNoFile;
+        source.load = [this, k](int i, BilevelPage& to) { LoadInto(k, i, to); };
+        return 0;
+    }
+    if (!source.scratch.ok()) return kConvertCannotWrite;
+    const std::string pagesTiff = source.scratch.File("pages.tif");
+    const uint8_t split = settings.SplitPages;
+    settings.SplitPages = 0;
+    const int result = ConvertToTiff(pagesTiff, k);
+    settings.SplitPages = split;
+    if (result != 0) return result;
+    source.converted.OpenFile(pagesTiff);
+    if (!source.converted.IsOpen() || source.converted.CheckSignature() != 0) return kConvertCannotWrite;
+    source.load = [&source](int i, BilevelPage& to) { source.converted.LoadPage(i, to); };
+    source.count = source.converted.CountPages();
+    source.byReader = report_;
+    source.leftOut = PagesOf(report_.leftOut);
+    return 0;
+}
+
+// Each page of `source` turned into `output`, under its number in the
+// open file; stops at the first page that cannot be written.
+void FaxDocument::WriteTurnedPages(TurnSource& source, int rotation, TiffOutput& output) {
+    for (int i = 0; i < source.count; ++i) {
+        const int index = source.SourceIndex(i);
+        BilevelPage decoded;
+        source.load(i, decoded);
+        if (decoded.width <= 0 || decoded.height <= 0) continue;
+        const std::string problem = RotatePageProblem(decoded, rotation);
+        const BilevelPage turned = problem.empty() ? RotatePage(decoded, rotation) : BilevelPage{};
+        if (turned.width <= 0) {
+            report_.leftOut.push_back({index, problem.empty() ? "too large to turn in the memory there is" : problem});
+            continue;
+        }
+        if (!WriteGroupFourPage(output, index, static_cast<uint16_t>(source.count), turned)) return;
+    }
+}
+
+// Every page decoded, turned and coded anew.
+int FaxDocument::ConvertTurnedToTiff(const std::string& outputPath, FaxFileKind k, int rotation) {
+    report_ = {};
+    if (rotation != 90 && rotation != 180 && rotation != 270) return kConvertNoFile;
+    for (const std::string& path : OutputPaths(outputPath, k)) {
+        if (IsSourceFile(path, k)) return kConvertOntoSource;
+    }
+    TurnSource source;
+    const int opened = OpenTurnSource(k, source);
+    if (opened != 0) return opened;
+    report_ = {};
+    TiffOutput output(outputPath, settings.SplitPages == 1 && CanSplitPages(k));
+    WriteTurnedPages(source, rotation, output);
+    output.Finish();
+    if (!output.ok()) return kConvertCannotWrite;
+    report_.pagesWritten = output.pagesWritten();
+    if (!source.converted.IsOpen()) {
+        NoteLeftOutPages(k);
+    } else {
+        const auto& byReader = source.byReader.leftOut;
+        report_.leftOut.insert(report_.leftOut.end(), byReader.begin(), byReader.end());
+        SortByPage(report_.leftOut);
+    }
+    return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
 }
 
 // A TIFF-layout copy writes every page it can and notes on the TIFF
@@ -347,19 +488,35 @@ int FaxDocument::CopyResult(int result) {
     return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
 }
 
-// Every page of `reader` into `output`; false when a file could not be written.
-bool FaxDocument::WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages) {
+// Every page of `reader` into `output`; false when a file could not be
+// written. The reader's pages are the open file's less `skipped`; a page
+// that cannot be turned as the output asks is noted under its own number.
+bool FaxDocument::WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages,
+                                      const std::set<int>& skipped) {
     if (!output.HasInfo()) {
         output.SetInfo(TiffPageInfo(reader, 0));
         output.MarkInfo();
     }
     PdfImage image;
     for (int i = 0; i < pages; ++i) {
-        if (!PdfImageOfTiffPage(reader, i, output.options(), image)) continue;
+        if (!PdfImageOfTiffPage(reader, i, output.options(), image)) {
+            NoteUnturnablePage(reader, i, NthPageNotIn(skipped, i), output.options().rotation);
+            continue;
+        }
         if (!output.AddPage(image)) return false;
         ++report_.pagesWritten;
     }
     return true;
+}
+
+// Page `readerPage` of `reader`, which gave no image when turned, noted as
+// page `index` of the open file when the turn itself is why.
+void FaxDocument::NoteUnturnablePage(TiffReader& reader, int readerPage, int index, int rotation) {
+    if (rotation == 0) return;
+    BilevelPage decoded;
+    reader.LoadPage(readerPage, decoded);
+    std::string why = RotatePageProblem(decoded, rotation);
+    if (!why.empty()) report_.leftOut.push_back({index, std::move(why)});
 }
 
 // Families whose pages are decoded rasters (PCX pages, APF's prefixed
@@ -370,6 +527,15 @@ bool FaxDocument::WriteDecodedPagesAsPdf(FaxFileKind k, PdfOutput& output) {
     for (int i = 0; i < pageCount; ++i) {
         BilevelPage decoded;
         LoadInto(k, i, decoded);
+        const int rotation = output.options().rotation;
+        if (rotation != 0) {
+            std::string why = RotatePageProblem(decoded, rotation);
+            if (!why.empty()) {
+                report_.leftOut.push_back({i, std::move(why)});
+                continue;
+            }
+            decoded = RotatePage(decoded, rotation);
+        }
         if (!PdfImageOfPage(decoded, image)) continue;
         if (!output.AddPage(image)) return false;
         ++report_.pagesWritten;
@@ -410,14 +576,17 @@ int FaxDocument::WritePdfPages(PdfOutput& output, FaxFileKind k) {
     if (!pages.IsOpen() || pages.CheckSignature() != 0) return kConvertCannotWrite;
     const int count = pages.CountPages();
     report_ = {};
-    const bool written = WriteTiffPagesAsPdf(pages, output, count);
+    const std::set<int> skipped = PagesOf(tiffReport.leftOut);
+    const bool written = WriteTiffPagesAsPdf(pages, output, count, skipped);
     pages.CloseFile();
     std::error_code ignored;
     std::filesystem::remove(pagesTiff, ignored);
     if (!written) return kConvertCannotWrite;
     // The pages the TIFF file lacks are those the PDF lacks, unless a page
-    // of it gave no image, which a file this program wrote does not.
-    report_.leftOut = tiffReport.leftOut;
+    // of it gave no image, which a file this program wrote does not but
+    // for a page too tall to turn.
+    report_.leftOut.insert(report_.leftOut.end(), tiffReport.leftOut.begin(), tiffReport.leftOut.end());
+    SortByPage(report_.leftOut);
     return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@
 #include "formats/XeroxEdReader.h"
 
 namespace quillon {
+
+class TiffOutput;
 
 // Starts an outside program with the given argument vector (the program
 // name first, looked up on the search path, no shell in between) and
@@ -98,8 +101,10 @@ public:
     // an output file cannot be created or written; kConvertNoPage when no
     // page could be written; for AWD files the codes of CopyTiff. Outputs
     // take their names only when whole, so after a failure an older file
-    // of the same name is as it was.
-    int ConvertToTiff(const std::string& outputPath, FaxFileKind kind);
+    // of the same name is as it was. A `rotation` of 90, 180 or 270 turns
+    // every page clockwise by that many degrees: each is decoded, turned
+    // and coded anew as Group 4, from TIFF files as well.
+    int ConvertToTiff(const std::string& outputPath, FaxFileKind kind, int rotation = 0);
     const ConversionReport& LastConversion() const { return report_; }
     // The open file's pages as PDF (see PdfOutput), with the results and
     // report of ConvertToTiff; TIFF files convert as well. Coded pages go
@@ -148,7 +153,12 @@ private:
     void OpenRaw();
     void OpenAwd(const std::string& path);
     int ConvertWithReader(const std::string& outputPath, FaxFileKind kind);
-    bool WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages);
+    struct TurnSource;
+    int OpenTurnSource(FaxFileKind kind, TurnSource& source);
+    void WriteTurnedPages(TurnSource& source, int rotation, TiffOutput& output);
+    int ConvertTurnedToTiff(const std::string& outputPath, FaxFileKind kind, int rotation);
+    bool WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages, const std::set<int>& skipped = {});
+    void NoteUnturnablePage(TiffReader& reader, int readerPage, int index, int rotation);
     bool WriteDecodedPagesAsPdf(FaxFileKind kind, PdfOutput& output);
     // Calls f with the reader of `kind`.
     template <class F>

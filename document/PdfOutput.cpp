@@ -61,8 +61,18 @@ bool PdfOutput::AddPage(const PdfImage& image) {
 
 void PdfOutput::Finish() { EndFile(); }
 
+namespace {
+
+// A merge makes one file whatever --split says.
+PdfOptions Unsplit(PdfOptions options) {
+    options.split = false;
+    return options;
+}
+
+}  // namespace
+
 PdfMerge::PdfMerge(std::string outputPath, PdfOptions options)
-    : path_(outputPath), output_(std::move(outputPath), PdfOptions{options.groupFour, false}) {}
+    : path_(outputPath), output_(std::move(outputPath), Unsplit(options)) {}
 
 PdfMerge::~PdfMerge() = default;
 

@@ -21,6 +21,9 @@ class FaxDocument;
 struct PdfOptions {
     bool groupFour = false;  // Group 3 pages re-encoded as Group 4 as well, for smaller files
     bool split = false;      // one PDF per page, named as PdfOutput::SplitPagePath gives
+    // Every page turned clockwise by 90, 180 or 270 degrees: decoded,
+    // turned and coded anew as Group 4 (0: as it is).
+    int rotation = 0;
 };
 
 class PdfOutput {

@@ -3,6 +3,7 @@
 #include "codec/BitReversal.h"
 #include "codec/FaxEncoder.h"
 #include "codec/Limits.h"
+#include "codec/PageTransforms.h"
 #include "document/CodedEnd.h"
 
 namespace quillon {
@@ -100,6 +101,14 @@ bool PassCodedPageUnread(TiffReader& reader, const TiffPageTags& tags, const Pdf
     return true;
 }
 
+// A turned page has no coded data to pass on: its rows are new.
+bool TurnedImageOfTiffPage(TiffReader& reader, int index, int rotation, PdfImage& image) {
+    BilevelPage page;
+    reader.LoadPage(index, page);
+    if (page.width <= 0 || page.height <= 0 || !page.pixels) return false;
+    return PdfImageOfPage(RotatePage(page, rotation), image);
+}
+
 }  // namespace
 
 bool PdfImageOfPage(const BilevelPage& page, PdfImage& image) {
@@ -177,6 +186,7 @@ bool PdfImageOfTiffPage(TiffReader& reader, int index, const PdfOptions& options
     if (!reader.IsOpen() || index < 0 || index >= reader.pageTable.count()) return false;
     const int n = ReadDirectoryOf(reader, index);
     if (n <= 0) return false;
+    if (options.rotation != 0) return TurnedImageOfTiffPage(reader, index, options.rotation, image);
     TiffPageTags tags;
     reader.ParseTags(n, tags);
     if (PassCodedPageUnread(reader, tags, options, image)) return true;

@@ -8,14 +8,15 @@
 
 namespace quillon {
 
-TiffMerge::TiffMerge(std::string outputPath) : outputPath_(std::move(outputPath)) {}
+TiffMerge::TiffMerge(std::string outputPath, int rotation)
+    : outputPath_(std::move(outputPath)), rotation_(rotation) {}
 
 int TiffMerge::AddDocument(FaxDocument& document, FaxFileKind kind, const std::string& sourcePath) {
     lastAdded_ = {};
-    if (kind == kKindTiff) return AddTiff(sourcePath);
+    if (kind == kKindTiff && rotation_ == 0) return AddTiff(sourcePath);
     if (!scratch_.ok()) return kConvertCannotWrite;
     const std::string copy = scratch_.File("part" + std::to_string(parts_.size()) + ".tif");
-    const int result = document.ConvertToTiff(copy, kind);
+    const int result = document.ConvertToTiff(copy, kind, rotation_);
     if (result != 0) {
         lastAdded_ = document.LastConversion();
         return result;

@@ -17,7 +17,9 @@ namespace quillon {
 
 class TiffMerge {
 public:
-    explicit TiffMerge(std::string outputPath);
+    // With a `rotation` of 90, 180 or 270 every page is turned clockwise
+    // and coded anew (see FaxDocument::ConvertToTiff), TIFF files' too.
+    explicit TiffMerge(std::string outputPath, int rotation = 0);
     TiffMerge(const TiffMerge&) = delete;
     TiffMerge& operator=(const TiffMerge&) = delete;
 
@@ -47,6 +49,7 @@ private:
     bool CopyParts(TiffWriter& writer);
 
     std::string outputPath_;
+    int rotation_ = 0;
     ScratchFolder scratch_;
     std::vector<Part> parts_;
     int pages_ = 0;

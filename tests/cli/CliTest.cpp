@@ -748,7 +748,8 @@ TEST(Cli, AFullDiskLeavesOlderOutputsAsTheyWere) {
     WriteFileBytes(dir.File("big.dcx"), DcxFile({NoisyPcx(400)}));
     WriteFileBytes(dir.File("two.dcx"), DcxFile({PcxPage(1, 1), NoisyPcx(400)}));
     const std::string older = "an older file";
-    for (const char* name : {"out.tif", "page.pbm", "two002.tif", "out.pdf", "two002.pdf", "merged.pdf", "merged.tif"}) {
+    for (const char* name : {"out.tif", "page.pbm", "two002.tif", "out.pdf", "two002.pdf", "merged.pdf", "merged.tif",
+                             "page.png", "turned.tif"}) {
         WriteText(dir.File(std::string("small/") + name), older);
     }
     struct Case {
@@ -759,6 +760,8 @@ TEST(Cli, AFullDiskLeavesOlderOutputsAsTheyWere) {
         {{"convert", dir.File("big.dcx"), "-o", dir.File("small/out.tif")}, "out.tif"},
         {{"convert", "--split", dir.File("two.dcx"), "-o", dir.File("small/two.tif")}, "two002.tif"},
         {{"render", dir.File("big.dcx"), "-o", dir.File("small/page.pbm")}, "page.pbm"},
+        {{"render", dir.File("big.dcx"), "-o", dir.File("small/page.png")}, "page.png"},
+        {{"convert", "--rotate", "90", dir.File("big.dcx"), "-o", dir.File("small/turned.tif")}, "turned.tif"},
         {{"convert", dir.File("big.dcx"), "-o", dir.File("small/out.pdf")}, "out.pdf"},
         {{"convert", "--split", dir.File("two.dcx"), "-o", dir.File("small/two.pdf")}, "two002.pdf"},
         {{"convert", "--merge", dir.File("two.dcx"), dir.File("big.dcx"), "-o", dir.File("small/merged.pdf")},
@@ -1201,7 +1204,9 @@ TEST(CliEncode, PngInputGivesItsPixels) {
     ASSERT_EQ(doc.Open(dir.File("page.tif"), kKindTiff), 0);
     EXPECT_EQ(FirstDifference(PatternRows(300, 40, 1), RowsOf(doc.page)), "");
     EXPECT_EQ(doc.page.coding, kCodingG4);
-    EXPECT_EQ(doc.page.xResolution, 200);
+    // The PNG's pHYs carries the TIFF page's 204 x 196 dpi through.
+    EXPECT_EQ(doc.page.xResolution, 204);
+    EXPECT_EQ(doc.page.yResolution, 196);
 }
 
 }  // namespace
