@@ -578,6 +578,12 @@ std::string CheckSharedRules(const Options& o) {
     if (!o.format.empty() && (o.command == Command::kInfo || o.command == Command::kEncode)) {
         return "--format is an option of render, decode and convert only";
     }
+    if (o.squareAspect && o.command != Command::kRender && o.command != Command::kDecode) {
+        return "--aspect is an option of render and decode only";
+    }
+    if (o.rotation != 0 && (o.command == Command::kInfo || o.command == Command::kEncode)) {
+        return "--rotate is an option of render, decode and convert only";
+    }
     int readsOfStandardInput = 0;
     for (const std::string& file : o.files) readsOfStandardInput += file == kStandardStream ? 1 : 0;
     if (readsOfStandardInput > 1) return "standard input (-) can be read only once";

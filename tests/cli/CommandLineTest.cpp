@@ -137,6 +137,8 @@ TEST(CliCommandLine, EachLineGivesItsStatusMessagesAndFiles) {
         {{"info", "--k", "2", "fax.g3"}, "", 2, "", "--k is an option of encode only", {}},
         {{"render", "--merge", "fax.g3", "-o", "p.pbm"}, "", 2, "", "--merge is an option of convert only", {}},
         {{"info", "--format", "png", "fax.g3"}, "", 2, "", "--format is an option of render, decode and convert", {}},
+        {{"convert", "--aspect", "square", "fax.g3", "-o", "x.tif"}, "", 2, "", "--aspect is an option of render and decode only", {}},
+        {{"info", "--rotate=90", "fax.g3"}, "", 2, "", "--rotate is an option of render, decode and convert only", {}},
         {{"frobnicate"}, "", 2, "", "unknown command frobnicate", {}},
         {{"--page", "3"}, "", 2, "", "a command comes first", {}},
         {{}, "", 2, "", "no command given", {}},
