@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/DamageNotes.h"
 #include "cli/Images.h"
 #include "cli/Messages.h"
 #include "cli/OpenedFile.h"
@@ -50,6 +51,7 @@ int RenderEveryPage(OpenedFile& file, const std::string& path, const Options& op
             Fail(out, CannotBeWritten());
             ++failures;
         }
+        NoteDamage(path, i, doc.page.damage);
     }
     return failures == 0 ? 0 : 1;
 }
@@ -74,6 +76,7 @@ int RunRender(const Options& options) {
         return Fail(path, why.empty() ? "page " + std::to_string(options.page) + " cannot be decoded" : why);
     }
     if (!WriteImage(doc.page, options.output)) return Fail(options.output, CannotBeWritten());
+    NoteDamage(path, options.page - 1, doc.page.damage);
     return 0;
 }
 
@@ -99,6 +102,7 @@ int RunDecode(const Options& options) {
     }
     if (page.height <= 0) return Fail(path, "holds no decodable rows at that coding and width");
     if (!WriteImage(page, options.output)) return Fail(options.output, CannotBeWritten());
+    NoteDamage(path, 0, page.damage);
     return 0;
 }
 

@@ -424,6 +424,7 @@ bool TiffReader::StackStrip(const TiffPageTags& tags, uint32_t strip, BilevelPag
         page.pixels = std::move(rows);
         page.height = 0;
     }
+    if (strip > 0) page.damage.Add(piece.damage, page.height);
     const auto stride = static_cast<size_t>(page.stride);
     if (piece.height <= 0 || !piece.pixels || stride != rowBytes) return true;
     const int32_t room = static_cast<int32_t>(tags.imageLength) - page.height;
@@ -438,6 +439,7 @@ bool TiffReader::StackStrip(const TiffPageTags& tags, uint32_t strip, BilevelPag
 // the page its fields. The page never holds more than imageLength rows.
 void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
     FreePagePixels(page);
+    page.damage = {};
     // libtiff reads a page with tile tags as tiles, whatever strips it has.
     if (tags.imageLength == 0 || tags.tiled || tags.bitsPerSample != 1 || tags.samplesPerPixel != 1 ||
         tags.imageWidth > INT32_MAX || tags.imageLength > INT32_MAX ||
