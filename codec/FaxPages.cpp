@@ -304,12 +304,14 @@ static bool AfterG3TwoDLine(FaxDecoder& d, typename Codes::State& bits, PageRows
     }
     ++errors;
     // When the data ends here the next decode stops the page. The 2D
-    // lines up to the next 1D line code against lost rows and go too.
+    // lines up to the next 1D line code against lost rows and go too; a
+    // line that ended at its EOL with the wrong count took that EOL, so
+    // the search passes the line after it whatever its tag.
     Codes::Store(d, bits);
     int32_t skipped = 0;
     const bool found = d.SkipToOneDLine(&skipped);
     bits = Codes::Load(d);
-    rows.DropLines(1 + skipped);
+    rows.DropLines(1 + skipped + (result > 0 ? 1 : 0));
     tag = found ? 1 : -1;
     return true;
 }
