@@ -315,6 +315,35 @@ TEST(InfoCli, DamagedLinesAreCountedShownAndNoted) {
     EXPECT_EQ(all.err.find(page2), all.err.rfind(page2)) << all.err;
 }
 
+// Headerless data is decoded whole and cut into pages later; its drops
+// go with the page whose rows they fall among, and the rule is the page
+// decoder's: each overlong Group 3 line is one line.
+TEST(InfoCli, RawStreamDamageGoesWithItsPage) {
+    struct Case {
+        int k;
+        int height;
+        std::string damage;
+        std::string note;
+    };
+    // In 2D, row 80 is 1D and takes 81 to 83 with it; row 150 takes 151.
+    const Case cases[] = {
+        {1, 197, "\"damagedLines\": 3, \"longestDamagedRun\": 2, \"firstDamagedRow\": 80", "3 damaged lines dropped (at most 2 in a row)"},
+        {4, 194, "\"damagedLines\": 6, \"longestDamagedRun\": 4, \"firstDamagedRow\": 80", "6 damaged lines dropped (at most 4 in a row)"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string file = dir.File("damaged.g3");
+        WriteFileBytes(file, G3WithDamagedRows(PatternRows(1728, 200, 8), c.k, {80, 81, 150}));
+        const CliRun json = Cli({"info", "--json", file});
+        ASSERT_EQ(json.status, 0) << json.err;
+        EXPECT_TRUE(Contains(json.out, "\"height\": " + std::to_string(c.height) + ",")) << json.out;
+        EXPECT_TRUE(Contains(json.out, c.damage)) << json.out;
+        const CliRun converted = Cli({"convert", file, "-o", dir.File("raw.tif")});
+        EXPECT_EQ(converted.status, 0);
+        EXPECT_EQ(converted.err, "quillon-cli: " + file + ": page 1: " + c.note + "\n");
+    }
+}
+
 // A clean file gets no note and no damage clause.
 TEST(InfoCli, CleanFilesSayNothingOfDamage) {
     TempDir dir;

@@ -71,14 +71,17 @@ std::vector<uint8_t> BitsToBytes(const std::string& bits, int bitOrder) {
 
 namespace {
 
-// The row 72 pixels wider, white past its edge but for a black run that
-// ends 10 pixels before the new edge.
+// The row 72 pixels wider: a black run across the edge and short runs
+// after it, so that no decoder takes the line for one whole up to the
+// edge with its tail alone damaged.
 PixelRow Overlong(const PixelRow& row) {
     PixelRow wide = row;
     const size_t width = row.size();
     wide.resize(width + 72, 0);
-    std::fill(wide.begin() + static_cast<std::ptrdiff_t>(width) + 32,
-              wide.begin() + static_cast<std::ptrdiff_t>(width) + 62, 1);
+    for (size_t x = width - 4; x < width + 72; ++x) {
+        const size_t past = x < width + 4 ? 0 : (x - width - 4) / 8 + 1;
+        wide[x] = past % 2 == 0 ? 1 : 0;
+    }
     return wide;
 }
 
