@@ -267,7 +267,8 @@ std::string PageJson(const PageFacts& f) {
     std::ostringstream out;
     out << "{\"index\": " << f.index << ", \"width\": " << p.width << ", \"height\": " << p.height
         << ", \"xres\": " << p.xResolution << ", \"yres\": " << p.yResolution << ", \"unit\": " << int{p.resolutionUnit}
-        << ", \"coding\": " << int{p.coding} << ", \"codingName\": " << JsonString(std::string(PageCodingName(p.coding)))
+        << ", \"coding\": " << int{p.coding}
+        << ", \"codingName\": " << JsonString(std::string(PageCodingName(p.coding)))
         << ", \"bitOrder\": " << int{p.bitOrder} << ", \"paper\": " << JsonOrNull(PaperName(p.width))
         << ", \"verticalResolution\": " << JsonOrNull(VerticalResolutionName(p))
         << ", \"resolutionUnitName\": " << JsonString(UnitName(p.resolutionUnit))

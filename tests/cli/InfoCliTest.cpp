@@ -138,8 +138,8 @@ private:
         for (int i = 0; i < 4; ++i) {
             const char c = s_[at_++];
             if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-            value = value * 16 + static_cast<uint32_t>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                                                   : (c | 32) - 'a' + 10);
+            const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
+            value = value * 16 + static_cast<uint32_t>(digit ? c - '0' : (c | 32) - 'a' + 10);
         }
         return true;
     }
@@ -284,11 +284,10 @@ TEST(InfoCli, DamagedLinesAreCountedShownAndNoted) {
     EXPECT_TRUE(Contains(cut, "\"damagedLines\": " + std::to_string(kRows - height) + ",")) << cut;
 
     const CliRun text = Cli({"info", "--all", file});
-    EXPECT_TRUE(Contains(text.out, "  page 1: 1728 x 40 pixels, A4, fine (196 lines per inch), 204 x 196 dots per inch, "
-                                   "Group 3 1D\n"))
-        << text.out;
-    EXPECT_TRUE(Contains(text.out, "  page 2: 1728 x 36 pixels, A4, fine (196 lines per inch), 204 x 196 dots per inch, "
-                                   "Group 3 1D; 4 lines damaged and dropped, at most 3 in a row\n"))
+    const std::string facts = "A4, fine (196 lines per inch), 204 x 196 dots per inch, Group 3 1D";
+    EXPECT_TRUE(Contains(text.out, "  page 1: 1728 x 40 pixels, " + facts + "\n")) << text.out;
+    EXPECT_TRUE(Contains(text.out, "  page 2: 1728 x 36 pixels, " + facts +
+                                       "; 4 lines damaged and dropped, at most 3 in a row\n"))
         << text.out;
 
     const std::string page2 = "quillon-cli: " + file + ": page 2: 4 damaged lines dropped (at most 3 in a row)\n";
@@ -327,8 +326,10 @@ TEST(InfoCli, RawStreamDamageGoesWithItsPage) {
     };
     // In 2D, row 80 is 1D and takes 81 to 83 with it; row 150 takes 151.
     const Case cases[] = {
-        {1, 197, "\"damagedLines\": 3, \"longestDamagedRun\": 2, \"firstDamagedRow\": 80", "3 damaged lines dropped (at most 2 in a row)"},
-        {4, 194, "\"damagedLines\": 6, \"longestDamagedRun\": 4, \"firstDamagedRow\": 80", "6 damaged lines dropped (at most 4 in a row)"},
+        {1, 197, "\"damagedLines\": 3, \"longestDamagedRun\": 2, \"firstDamagedRow\": 80",
+         "3 damaged lines dropped (at most 2 in a row)"},
+        {4, 194, "\"damagedLines\": 6, \"longestDamagedRun\": 4, \"firstDamagedRow\": 80",
+         "6 damaged lines dropped (at most 4 in a row)"},
     };
     for (const Case& c : cases) {
         TempDir dir;
