@@ -321,11 +321,11 @@ void PrintText(const std::string& path, FaxFileKind kind, int pages, const PageF
     if (f.index == 0) {
         std::cout << Printable(path) << ": kind " << kind << " (" << FaxFileKindName(kind) << "), " << pages
                   << (pages == 1 ? " page\n" : " pages\n");
-        PrintMetadata(metadata, "  ", nullptr);
         if (guess != nullptr && guess->lowConfidence) {
             std::cout << "  the coding is a low-confidence guess: it held for " << guess->threshold
                       << " good lines in a row, not the " << threshold << " the threshold asks for\n";
         }
+        PrintMetadata(metadata, "  ", nullptr);
     }
     if (!f.problem.empty()) {
         std::cout << "  page " << f.index + 1 << ": no page, it is " << Printable(f.problem) << "\n";

@@ -492,6 +492,15 @@ TEST(InfoCli, FaxMetadataIsShown) {
     EXPECT_TRUE(Contains(PageObject(json.out, 1), "\"BadFaxLines\": 23, \"CleanFaxData\": 2, "
                                                   "\"ConsecutiveBadFaxLines\": 7}"))
         << json.out;
+    // The PDF keeps them for the whole file: page 1's strings, the damaged
+    // lines of every page summed, the longest run and the worst state.
+    const CliRun pdf = Cli({"convert", file, "-o", dir.File("meta.pdf")});
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    const std::string written = Slurp(dir.File("meta.pdf"));
+    for (const char* entry : {"/Creator (FaxSrv 3.1)", "/BadFaxLines (23)", "/CleanFaxData (2)",
+                              "/ConsecutiveBadFaxLines (7)", "/Subject (Brindlecot FX-9)"}) {
+        EXPECT_TRUE(Contains(written, entry)) << entry;
+    }
     // A file without such tags has an empty object.
     WriteFileBytes(dir.File("plain.tif"), DamagedTiff());
     const CliRun plain = Cli({"info", "--json", dir.File("plain.tif")});
