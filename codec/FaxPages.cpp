@@ -63,7 +63,9 @@ public:
         StartRow();
     }
     // `lines` damaged lines were dropped where the next row would come.
-    void DropLines(int32_t lines = 1) { page_.damage.Drop(page_.height, lines); }
+    void DropLines(int64_t lines = 1) {
+        page_.damage.Drop(page_.height, static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX)));
+    }
 
 private:
     // Every row from `height` on, but the one the writer is at when it
@@ -311,7 +313,7 @@ static bool AfterG3TwoDLine(FaxDecoder& d, typename Codes::State& bits, PageRows
     int32_t skipped = 0;
     const bool found = d.SkipToOneDLine(&skipped);
     bits = Codes::Load(d);
-    rows.DropLines(1 + skipped + (result > 0 ? 1 : 0));
+    rows.DropLines(int64_t{1} + skipped + (result > 0 ? 1 : 0));
     tag = found ? 1 : -1;
     return true;
 }
