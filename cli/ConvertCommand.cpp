@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "cli/Commands.h"
+#include "cli/DamageNotes.h"
 #include "cli/FolderOutputs.h"
 #include "cli/Images.h"
 #include "cli/Messages.h"
@@ -131,6 +132,7 @@ int ConvertOne(const std::string& input, const std::string& output, const Option
     if (result == kConvertNoPage) NoteLeftOutPages(input, doc);
     if (result != 0) return Fail(input, ConvertReason(result, file.kind()));
     file.NoteWalkProblem();
+    NoteDamagedPages(file, input);
     // The output holds the pages that were left; say which are missing.
     return NoteLeftOutPages(input, doc);
 }
@@ -226,6 +228,7 @@ int MergeOne(const std::string& input, const Options& options, MergeTarget& targ
         return kExitPagesLeftOut;
     }
     file.NoteWalkProblem();
+    NoteDamagedPages(file, input);
     if (NoteLeftOutPages(input, report, file.document().pageCount) != 0 || result != 0) return kExitPagesLeftOut;
     return 0;
 }

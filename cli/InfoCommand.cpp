@@ -1,86 +1,340 @@
 // quillon-cli info: what a fax file holds, as text or JSON.
+//
+// JSON strings are UTF-8. Text that is not valid UTF-8 (a file name made
+// of other bytes, a TIFF string in Latin-1) has each byte of every invalid
+// sequence written as U+FFFD, so the JSON is always valid; a "path" that
+// was changed so comes with "pathBytes", the name's exact bytes as
+// lowercase hexadecimal, two digits a byte, from which it is restored.
+// A "path" without "pathBytes" is the name itself.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/DamageNotes.h"
 #include "cli/Messages.h"
 #include "cli/OpenedFile.h"
 #include "cli/Streams.h"
 #include "codec/BilevelPage.h"
+#include "document/PdfTiffInfo.h"
 #include "document/Reasons.h"
 
 namespace quillon::cli {
 
 namespace {
 
+// --- text as JSON ---
+
+// The length of the valid UTF-8 sequence at `at` (1 to 4), or 0 where the
+// bytes there are no such sequence: overlong forms, surrogates and code
+// points past U+10FFFF are invalid too.
+size_t Utf8SequenceAt(const std::string& text, size_t at) {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    }
+    return length;
+}
+
+bool IsUtf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = Utf8SequenceAt(text, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+// Every string of info's JSON goes through here: quotes and backslashes
+// escaped, control characters as \u00XX, invalid UTF-8 as U+FFFD.
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = Utf8SequenceAt(text, i);
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
-        } else if (c < 0x20) {
+        } else if (c < 0x20 || c == 0x7F) {
             char buffer[8];
             std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
             out += buffer;
         } else {
-            out += static_cast<char>(c);
+            out.append(text, i, n);
         }
+        i += n;
     }
     return out + "\"";
+}
+
+std::string HexBytes(const std::string& text) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        out += kDigits[c >> 4];
+        out += kDigits[c & 15];
+    }
+    return out;
+}
+
+// "path", and "pathBytes" when the name is not UTF-8 (see the top).
+std::string JsonPath(const std::string& path) {
+    std::string out = "\"path\": " + JsonString(path);
+    if (!IsUtf8(path)) out += ", \"pathBytes\": " + JsonString(HexBytes(path));
+    return out;
+}
+
+// Text from a file shown on a terminal: control characters, which could
+// move the cursor or recolour it, become '?'.
+std::string Printable(std::string text) {
+    for (char& c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) c = '?';
+    }
+    return text;
+}
+
+// --- a page in words ---
+
+// The paper a standard row width is for (ITU-T T.4: A4, B4 and A3 at 8,
+// 12 and 16 dots per millimetre, in that order); empty for other widths.
+std::string PaperName(int32_t width) {
+    static constexpr const char* kPapers[] = {"A4", "B4", "A3"};
+    const auto at = std::find(StandardWidths.begin(), StandardWidths.end(), width);
+    if (at == StandardWidths.end()) return {};
+    return kPapers[(at - StandardWidths.begin()) % 3];
+}
+
+// The vertical resolution in lines per inch, where the unit allows it.
+std::optional<double> LinesPerInch(const BilevelPage& p) {
+    if (p.yResolution == 0) return std::nullopt;
+    if (p.resolutionUnit == 2) return static_cast<double>(p.yResolution);
+    if (p.resolutionUnit == 3) return p.yResolution * 2.54;
+    return std::nullopt;
+}
+
+// The name fax users give the vertical resolution: normal is 3.85 lines
+// per millimetre (about 98 per inch), fine twice and superfine four times
+// that; producers round them to 100, 200 and 400, within 5 %.
+std::string VerticalResolutionName(const BilevelPage& p) {
+    const std::optional<double> lpi = LinesPerInch(p);
+    if (!lpi) return {};
+    struct Named {
+        double linesPerInch;
+        const char* name;
+    };
+    static constexpr Named kNames[] = {{97.8, "normal"}, {195.6, "fine"}, {391.2, "superfine"}};
+    for (const Named& n : kNames) {
+        if (std::fabs(*lpi - n.linesPerInch) <= n.linesPerInch * 0.05) return n.name;
+    }
+    return {};
+}
+
+std::string UnitName(uint8_t unit) {
+    switch (unit) {
+        case 1: return "none";
+        case 2: return "inch";
+        case 3: return "centimetre";
+        default: return "unknown";
+    }
+}
+
+std::string ResolutionWords(const BilevelPage& p) {
+    if (p.xResolution == 0 && p.yResolution == 0) return "no resolution given";
+    const std::string numbers = std::to_string(p.xResolution) + " x " + std::to_string(p.yResolution);
+    switch (p.resolutionUnit) {
+        case 1: return numbers + " (no unit)";
+        case 2: return numbers + " dots per inch";
+        case 3: return numbers + " dots per centimetre";
+        default: return numbers + " (unit " + std::to_string(int{p.resolutionUnit}) + ")";
+    }
+}
+
+// The coding as users name it; PageCodingName is the properties sheet's.
+std::string CodingWords(uint8_t coding) {
+    switch (coding) {
+        case kCodingUncompressed: return "uncompressed";
+        case kCodingRle: return "run-length coded";
+        case kCodingMhByteAligned: return "Modified Huffman, rows on byte boundaries";
+        case kCodingMhWordAligned: return "Modified Huffman, rows on 16-bit boundaries";
+        case kCodingG3OneD: return "Group 3 1D";
+        case kCodingG3TwoD: return "Group 3 2D";
+        case kCodingG4: return "Group 4";
+        case kCodingPackBits: return "PackBits";
+        default: return "unknown coding";
+    }
+}
+
+// --- metadata ---
+
+struct MetadataField {
+    const char* name;
+    std::string text;
+    bool number;
+};
+
+std::vector<MetadataField> Fields(const TiffFaxMetadata& m) {
+    std::vector<MetadataField> fields;
+    const auto text = [&](const char* name, const std::string& value) {
+        if (!value.empty()) fields.push_back({name, value, false});
+    };
+    const auto number = [&](const char* name, int64_t value) {
+        if (value >= 0) fields.push_back({name, std::to_string(value), true});
+    };
+    text("ImageDescription", m.imageDescription);
+    text("Make", m.make);
+    text("Model", m.model);
+    text("Software", m.software);
+    text("DateTime", m.dateTime);
+    text("Artist", m.artist);
+    number("BadFaxLines", m.badFaxLines);
+    number("CleanFaxData", m.cleanFaxData);
+    number("ConsecutiveBadFaxLines", m.consecutiveBadFaxLines);
+    return fields;
+}
+
+std::string CleanFaxDataWords(const std::string& value) {
+    if (value == std::to_string(kFaxDataClean)) return value + " (no damaged lines)";
+    if (value == std::to_string(kFaxDataRegenerated)) return value + " (damaged lines regenerated)";
+    if (value == std::to_string(kFaxDataUnclean)) return value + " (damaged lines present, not regenerated)";
+    return value;
+}
+
+std::string MetadataJson(const TiffFaxMetadata& m) {
+    std::string out = "{";
+    bool first = true;
+    for (const MetadataField& f : Fields(m)) {
+        out += (first ? "" : ", ") + JsonString(f.name) + ": " + (f.number ? f.text : JsonString(f.text));
+        first = false;
+    }
+    return out + "}";
+}
+
+// One "Name: value" line per field, indented by `indent`, leaving out
+// those equal in `shown` (what the lines above already said).
+void PrintMetadata(const TiffFaxMetadata& m, const std::string& indent, const TiffFaxMetadata* shown) {
+    std::vector<MetadataField> already;
+    if (shown != nullptr) already = Fields(*shown);
+    for (const MetadataField& f : Fields(m)) {
+        const bool repeated = std::any_of(already.begin(), already.end(), [&](const MetadataField& a) {
+            return std::string_view(a.name) == f.name && a.text == f.text;
+        });
+        if (repeated) continue;
+        const std::string value = std::string_view(f.name) == "CleanFaxData" ? CleanFaxDataWords(f.text) : f.text;
+        std::cout << indent << f.name << ": " << Printable(value) << "\n";
+    }
 }
 
 struct PageFacts {
     int index;
     const BilevelPage* page;
     std::string problem;  // why the page gives none, when known
+    TiffFaxMetadata metadata;
 };
 
-void PrintJson(const std::string& path, FaxFileKind kind, int pages, const std::vector<PageFacts>& facts,
-               const CodingGuess* guess) {
+std::string JsonOrNull(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
+
+std::string PageJson(const PageFacts& f) {
+    const BilevelPage& p = *f.page;
     std::ostringstream out;
-    out << "{\"path\": " << JsonString(path) << ", \"kind\": " << kind
+    out << "{\"index\": " << f.index << ", \"width\": " << p.width << ", \"height\": " << p.height
+        << ", \"xres\": " << p.xResolution << ", \"yres\": " << p.yResolution << ", \"unit\": " << int{p.resolutionUnit}
+        << ", \"coding\": " << int{p.coding}
+        << ", \"codingName\": " << JsonString(std::string(PageCodingName(p.coding)))
+        << ", \"bitOrder\": " << int{p.bitOrder} << ", \"paper\": " << JsonOrNull(PaperName(p.width))
+        << ", \"verticalResolution\": " << JsonOrNull(VerticalResolutionName(p))
+        << ", \"resolutionUnitName\": " << JsonString(UnitName(p.resolutionUnit))
+        << ", \"codingText\": " << JsonString(CodingWords(p.coding))
+        << ", \"bitOrderName\": " << JsonString(p.bitOrder == kLsbFirst ? "lsb-first" : "msb-first")
+        << ", \"damagedLines\": " << p.damage.lines << ", \"longestDamagedRun\": " << p.damage.longestRun;
+    if (p.damage.any()) out << ", \"firstDamagedRow\": " << p.damage.firstRow;
+    if (!f.metadata.empty()) out << ", \"metadata\": " << MetadataJson(f.metadata);
+    if (!f.problem.empty()) out << ", \"problem\": " << JsonString(f.problem);
+    out << "}";
+    return out.str();
+}
+
+void PrintJson(const std::string& path, FaxFileKind kind, int pages, const std::vector<PageFacts>& facts,
+               const CodingGuess* guess, const TiffFaxMetadata& metadata) {
+    std::ostringstream out;
+    out << "{" << JsonPath(path) << ", \"kind\": " << kind
         << ", \"family\": " << JsonString(std::string(FaxFileKindName(kind))) << ", \"pages\": " << pages;
     if (guess != nullptr) {
         out << ", \"codingGuess\": {\"threshold\": " << guess->threshold
             << ", \"lowConfidence\": " << (guess->lowConfidence ? "true" : "false") << "}";
     }
+    out << ", \"metadata\": " << MetadataJson(metadata);
     out << ", \"pageInfo\": [";
-    for (size_t i = 0; i < facts.size(); ++i) {
-        const BilevelPage& p = *facts[i].page;
-        out << (i ? ", " : "") << "{\"index\": " << facts[i].index << ", \"width\": " << p.width
-            << ", \"height\": " << p.height << ", \"xres\": " << p.xResolution << ", \"yres\": " << p.yResolution
-            << ", \"unit\": " << int{p.resolutionUnit} << ", \"coding\": " << int{p.coding}
-            << ", \"codingName\": " << JsonString(std::string(PageCodingName(p.coding)))
-            << ", \"bitOrder\": " << int{p.bitOrder};
-        if (!facts[i].problem.empty()) out << ", \"problem\": " << JsonString(facts[i].problem);
-        out << "}";
-    }
+    for (size_t i = 0; i < facts.size(); ++i) out << (i ? ", " : "") << PageJson(facts[i]);
     out << "]}\n";
     std::cout << out.str();
 }
 
+// "1728 x 2200 pixels, A4, fine (196 lines per inch), 204 x 196 dots per
+// inch, Group 4", then the bit order where it is the rarer one and the
+// damage where there is some.
+std::string PageWords(const BilevelPage& p) {
+    std::string text = std::to_string(p.width) + " x " + std::to_string(p.height) + " pixels";
+    const std::string paper = PaperName(p.width);
+    if (!paper.empty()) text += ", " + paper;
+    const std::string vertical = VerticalResolutionName(p);
+    if (!vertical.empty()) {
+        text += ", " + vertical + " (" + std::to_string(std::lround(*LinesPerInch(p))) + " lines per inch)";
+    }
+    text += ", " + ResolutionWords(p) + ", " + CodingWords(p.coding);
+    if (p.bitOrder == kLsbFirst) text += ", bits least significant first";
+    const std::string damage = DamageClause(p.damage);
+    if (!damage.empty()) text += "; " + damage;
+    return text;
+}
+
 void PrintText(const std::string& path, FaxFileKind kind, int pages, const PageFacts& f, const CodingGuess* guess,
-               uint16_t threshold) {
-    const BilevelPage& p = *f.page;
+               uint16_t threshold, const TiffFaxMetadata& metadata) {
     if (f.index == 0) {
-        std::cout << path << ": kind " << kind << " (" << FaxFileKindName(kind) << "), " << pages
+        std::cout << Printable(path) << ": kind " << kind << " (" << FaxFileKindName(kind) << "), " << pages
                   << (pages == 1 ? " page\n" : " pages\n");
         if (guess != nullptr && guess->lowConfidence) {
             std::cout << "  the coding is a low-confidence guess: it held for " << guess->threshold
                       << " good lines in a row, not the " << threshold << " the threshold asks for\n";
         }
+        PrintMetadata(metadata, "  ", nullptr);
     }
     if (!f.problem.empty()) {
-        std::cout << "  page " << f.index + 1 << ": no page, it is " << f.problem << "\n";
+        std::cout << "  page " << f.index + 1 << ": no page, it is " << Printable(f.problem) << "\n";
         return;
     }
-    std::cout << "  page " << f.index + 1 << ": " << p.width << " x " << p.height << " pixels, " << p.xResolution
-              << " x " << p.yResolution << " (unit " << int{p.resolutionUnit} << "), coding " << int{p.coding}
-              << " " << PageCodingName(p.coding) << ", bit order " << int{p.bitOrder} << "\n";
+    std::cout << "  page " << f.index + 1 << ": " << PageWords(*f.page) << "\n";
+    // What a page's tags add to the file's (page 1's, shown above).
+    PrintMetadata(f.metadata, "    ", &metadata);
 }
 
 // Sends what the block's printing puts on std::cout to a string, so that
@@ -113,18 +367,22 @@ int DescribeFile(const std::string& path, const Options& options, std::string& o
         if (i > 0) doc.LoadPage(file.kind(), i);
         BilevelPage facts;
         ReadPageRecord(WritePageRecord(doc.page).data(), facts);
+        facts.damage = doc.page.damage;
         kept.push_back(std::move(facts));
     }
     std::vector<PageFacts> facts;
     for (int i = 0; i < listed; ++i) {
-        facts.push_back({i, &kept[static_cast<size_t>(i)], doc.PageProblem(i)});
+        facts.push_back({i, &kept[static_cast<size_t>(i)], doc.PageProblem(i), doc.PageMetadata(i)});
     }
+    const TiffFaxMetadata metadata = facts.empty() ? TiffFaxMetadata{} : facts[0].metadata;
     const CodingGuess* guess = doc.RawCodingGuess();
     const CapturedOutput captured;
     if (options.json) {
-        PrintJson(path, file.kind(), pages, facts, guess);
+        PrintJson(path, file.kind(), pages, facts, guess, metadata);
     } else {
-        for (const PageFacts& f : facts) PrintText(path, file.kind(), pages, f, guess, options.detection.Threshold);
+        for (const PageFacts& f : facts) {
+            PrintText(path, file.kind(), pages, f, guess, options.detection.Threshold, metadata);
+        }
     }
     out = captured.text();
     return 0;

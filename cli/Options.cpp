@@ -25,7 +25,9 @@ struct CommandText {
 const CommandText kCommandTexts[] = {
     {Command::kInfo, "info", "quillon-cli info [--all] [--json] FILE...\n",
      "  info     the file's family, page count and the first page's (with --all every\n"
-     "           page's) size, resolution and coding; --json for JSON (page index from 0)\n"
+     "           page's) size, paper, resolution, coding, damaged lines and TIFF fax tags;\n"
+     "           --json for JSON (page index from 0); a name that is not UTF-8 is\n"
+     "           \"path\" with U+FFFD and \"pathBytes\", its bytes in hexadecimal\n"
      "           Several FILEs give a block each, in order; with --json one JSON object\n"
      "           per FILE, each on a line of its own (JSON Lines). A FILE that cannot be\n"
      "           read is named on stderr and the others are still described.\n"},

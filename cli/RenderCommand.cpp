@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/DamageNotes.h"
 #include "cli/FolderOutputs.h"
 #include "cli/ImageWriters.h"
 #include "cli/Images.h"
@@ -34,7 +35,8 @@ std::string RenderedPagePath(const std::string& output, int index) {
 }
 
 // Writes page `number` of `path` to `out`, made square and turned as
-// the options ask; 0, or 1 once the failure is reported.
+// the options ask, and names the lines its decoding dropped; 0, or 1 once
+// the failure is reported.
 int WriteShapedImage(const BilevelPage& page, int number, const std::string& path, const std::string& out,
                      const Options& options) {
     const ImageShape shape{options.squareAspect, options.rotation};
@@ -44,7 +46,9 @@ int WriteShapedImage(const BilevelPage& page, int number, const std::string& pat
         if (!problem.empty()) return Fail(path, "page " + std::to_string(number) + " is " + problem);
     }
     const std::string why = WriteImageOutput(shape.changes() ? shaped : page, out, options.imageKind);
-    return why.empty() ? 0 : Fail(OutputDisplayName(out), why);
+    if (!why.empty()) return Fail(OutputDisplayName(out), why);
+    NoteDamage(path, number - 1, page.damage);
+    return 0;
 }
 
 // Every page, each into its own file; a page that cannot be decoded or

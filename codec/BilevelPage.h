@@ -89,6 +89,27 @@ private:
     size_t size_ = 0;
 };
 
+// The lines a CCITT decoder dropped as damaged while it made a page, as
+// fax servers record them (BadFaxLines, ConsecutiveBadFaxLines). A line
+// counts once however much of it was lost; where the decoder skips ahead
+// to resynchronise (Group 3 2D lines up to the next 1D line) the lines it
+// passes count too. Not part of the stored record.
+struct PageDamage {
+    int32_t lines = 0;       // damaged lines dropped
+    int32_t longestRun = 0;  // most of them with no good line between
+    int32_t firstRow = -1;   // the row the first would have filled; -1 with none
+    int32_t run = 0;         // the damaged lines since the last good one
+
+    // `count` damaged lines where row `row` would come next.
+    void Drop(int32_t row, int32_t count = 1);
+    // A good line ends the run of damaged ones.
+    void Good() { run = 0; }
+    // The damage of a later part of the page (a strip, a piece) that
+    // starts at row `rowOffset`; a run does not carry across parts.
+    void Add(const PageDamage& later, int32_t rowOffset);
+    bool any() const { return lines > 0; }
+};
+
 // One decoded page. The numeric fields mirror the 37-byte stored record
 // field for field (see WritePageRecord); `pixels` owns the raster.
 //
@@ -111,6 +132,8 @@ struct BilevelPage {
     uint8_t paperSize = 0;
     uint8_t pixelSense = 0;
     PixelBuffer pixels;
+    // What the decoder dropped; outside the stored record, as the raster.
+    PageDamage damage;
 
     uint8_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * stride; }
     const uint8_t* Row(int32_t y) const {
@@ -125,7 +148,8 @@ using PageRecordBytes = std::array<uint8_t, kPageRecordSize>;
 
 PageRecordBytes WritePageRecord(const BilevelPage& page);
 // Fills every field but the pixels from a stored record; the page's own
-// buffer is released, since a stored record carries no raster.
+// buffer is released and its damage cleared, since a stored record
+// carries neither.
 void ReadPageRecord(const uint8_t* record, BilevelPage& page);
 
 void FreePagePixels(BilevelPage& page);

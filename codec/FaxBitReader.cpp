@@ -152,13 +152,20 @@ int FaxDecoder::FindEol() {
     }
 }
 
-bool FaxDecoder::SkipToOneDLine() {
+bool FaxDecoder::SkipToOneDLine(int32_t* skippedLines) {
+    int32_t skipped = 0;
     for (;;) {
-        if (FindEol() < 0) return false;
+        if (FindEol() < 0) break;
         const int tag = ReadBits(1);
-        if (tag < 0) return false;
-        if (tag == 1) return true;
+        if (tag < 0) break;
+        if (tag == 1) {
+            if (skippedLines != nullptr) *skippedLines = skipped;
+            return true;
+        }
+        if (skipped < INT32_MAX) ++skipped;
     }
+    if (skippedLines != nullptr) *skippedLines = skipped;
+    return false;
 }
 
 // Group 4 resynchronisation: finds a run of 0xFF flag bytes of at least

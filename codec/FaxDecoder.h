@@ -62,8 +62,9 @@ public:
     int FindFlag(int mode);
 
     // Moves to the next EOL that is followed by a 1D tag bit (the tag read);
-    // false when the data ends first.
-    bool SkipToOneDLine();
+    // false when the data ends first. `skippedLines`, when given, gets the
+    // 2D lines passed on the way.
+    bool SkipToOneDLine(int32_t* skippedLines = nullptr);
 
     // Bits of the data taken so far (byte position * 8 + bit position).
     int64_t BitAddress() const { return int64_t{position} * 8 + bitPosition; }

@@ -52,6 +52,7 @@ public:
     }
     // The line in the writer's row was good.
     void CountRow() {
+        page_.damage.Good();
         if (page_.height < heightLimit_) {
             writer_.Clean();
             ++page_.height;
@@ -60,6 +61,10 @@ public:
     void NextRow() {
         CountRow();
         StartRow();
+    }
+    // `lines` damaged lines were dropped where the next row would come.
+    void DropLines(int64_t lines = 1) {
+        page_.damage.Drop(page_.height, static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX)));
     }
 
 private:
@@ -106,6 +111,7 @@ static bool PreparePage(const FaxDecoder& d, BilevelPage& page, uint8_t coding) 
     d.DescribePage(page, coding);
     FreePagePixels(page);
     page.height = 0;
+    page.damage = {};
     // Unfilled: the page's rows clear it as they go (PageRows).
     page.pixels = PixelBuffer::AllocateUnfilled(static_cast<size_t>(page.stride) *
                                                 static_cast<size_t>(d.heightLimit));
@@ -150,6 +156,7 @@ static bool MhAlignedRow(FaxDecoder& d, typename Codes::State& bits, PageRows& r
         // Rows without EOLs have no uncompressed mode: its extension code
         // is invalid here.
         if (leaf == kLeafInvalid || leaf == kLeafUncompressed) {
+            rows.DropLines();
             rows.StartRow();
             result = 1;
             return false;
@@ -167,6 +174,7 @@ static bool MhAlignedRow(FaxDecoder& d, typename Codes::State& bits, PageRows& r
         pending = 0;
         if (sum < width) continue;
         if (sum > width) {
+            rows.DropLines();
             rows.StartRow();
             result = 0;
             return false;
@@ -239,15 +247,17 @@ struct PageLineSink {
     PageRows& rows;
     bool lineComplete;
 
-    void OnEol(bool wholeLine, bool /*empty*/) {
+    // An EOL with no code before it (fill, an RTC) drops nothing.
+    void OnEol(bool wholeLine, bool empty) {
         if (!lineComplete && wholeLine) {
             rows.NextRow();
         } else {
+            if (!empty) rows.DropLines();
             rows.StartRow();
         }
     }
-    void OnInvalidCode(bool, bool) {}
-    void OnOverlong(bool) {}
+    void OnInvalidCode(bool, bool) { rows.DropLines(); }
+    void OnOverlong(bool) { rows.DropLines(); }
     void OnResynchronised() { rows.StartRow(); }
     void OnLineComplete() { rows.NextRow(); }
     // The last line may end with the data instead of an EOL.
@@ -295,10 +305,15 @@ static bool AfterG3TwoDLine(FaxDecoder& d, typename Codes::State& bits, PageRows
         return true;
     }
     ++errors;
-    // When the data ends here the next decode stops the page.
+    // When the data ends here the next decode stops the page. The 2D
+    // lines up to the next 1D line code against lost rows and go too; a
+    // line that ended at its EOL with the wrong count took that EOL, so
+    // the search passes the line after it whatever its tag.
     Codes::Store(d, bits);
-    const bool found = d.SkipToOneDLine();
+    int32_t skipped = 0;
+    const bool found = d.SkipToOneDLine(&skipped);
     bits = Codes::Load(d);
+    rows.DropLines(int64_t{1} + skipped + (result > 0 ? 1 : 0));
     tag = found ? 1 : -1;
     return true;
 }
@@ -454,11 +469,15 @@ static bool G4LineByRuns(FaxDecoder& d, typename Codes::State& bits, PageRows& r
         return false;
     }
     if (line == kLineUnexpectedEol) {
-        // EOFB, or an EOL in damaged data: the next line codes against white.
+        // EOFB, or an EOL in damaged data: the next line codes against
+        // white. An EOFB comes where a line would start, so a line with
+        // pixels before its EOL was damaged.
+        if (total > 0) rows.DropLines();
         reference.SetAllWhite(d.width);
         return true;
     }
     if (line == kLineInvalidCode) {
+        rows.DropLines();
         Codes::Store(d, bits);
         const int found = d.FindFlag(2);
         bits = Codes::Load(d);

@@ -155,7 +155,10 @@ private:
         }
         // Rows are held from where blank lines under a white line (or a
         // page's start) set the decoding right again; before that they go.
-        if (!anchored_) return;
+        if (!anchored_) {
+            DropLines(1);
+            return;
+        }
         held_.Push(out_.Row(), line);
         if (line.newInk) ++heldInk_;
         if ((held_.size() >= kProvingLines && heldInk_ >= kProvingInkLines) || held_.size() >= kMostHeldRows) {
@@ -189,6 +192,7 @@ private:
     // enough of them decoded: a page's last lines need no ink.
     void SettleHeld() {
         if (held_.size() >= kProvingLines) ReleaseHeld();
+        DropLines(held_.size());
         held_.Clear();
         heldInk_ = 0;
     }
@@ -251,6 +255,11 @@ private:
 
     bool Anchored() const { return !proving_ || anchored_; }
 
+    // Damaged lines dropped after the rows that wait to be written.
+    void DropLines(size_t lines) {
+        out_.DropLines(static_cast<int64_t>(lines), static_cast<int64_t>(waiting_.size()));
+    }
+
     // After damage the reference may be a wrong line; V0 codes copy it,
     // so the blank lines of a page (each a V0 code) would repeat it. Sixteen
     // one bits ahead are blank lines, under a white line.
@@ -267,9 +276,11 @@ private:
     // rows that follow prove themselves first. false when no flag run
     // follows.
     bool Damaged() {
+        WriteWaiting(waiting_.size());
+        // The failed line, and the rows held that never proved themselves.
+        DropLines(1 + held_.size());
         held_.Clear();
         heldInk_ = 0;
-        WriteWaiting(waiting_.size());
         out_.CloseSegment();
         out_.reference.SetAllWhite(d_.width);
         againstWhite_ = true;

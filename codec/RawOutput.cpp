@@ -46,6 +46,23 @@ void RawOutput::WriteRow(const uint8_t* row, bool standsAlone) {
     ++segment_.lines;
 }
 
+void RawOutput::DropLines(int64_t lines, int64_t later) {
+    if (drops == nullptr || lines <= 0) return;
+    const auto row = static_cast<uint32_t>(std::clamp<int64_t>(rows_ + later, 0, UINT32_MAX));
+    const auto count = static_cast<uint32_t>(std::min<int64_t>(lines, UINT32_MAX));
+    // Drops with no row between them are one run. The list is no longer
+    // than the rows written, which the PageFile's limit bounds.
+    if (!drops->empty() && drops->back().row == row) {
+        drops->back().lines = drops->back().lines > UINT32_MAX - count ? UINT32_MAX : drops->back().lines + count;
+        return;
+    }
+    try {
+        drops->push_back({row, count});
+    } catch (const std::bad_alloc&) {
+        drops = nullptr;
+    }
+}
+
 void RawOutput::CloseSegment() {
     if (segment_.lines == 0) return;
     const auto bytes = segment_.Bytes();

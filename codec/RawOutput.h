@@ -55,6 +55,10 @@ public:
         if (address % 8 != 0) eolsAligned_ = false;
     }
     int64_t rows() const { return rows_; }
+    // `lines` damaged lines dropped, `later` rows after the rows written
+    // so far (rows that wait to be written); noted in `drops` when set.
+    void DropLines(int64_t lines, int64_t later = 0);
+    std::vector<RawDrop>* drops = nullptr;
 
     int Finish(int result, bool lowConfidence);
 

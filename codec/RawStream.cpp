@@ -88,6 +88,7 @@ struct RawLineSink {
             out.WriteLine(true);
             emptyLines = 0;
         } else {
+            if (!empty) out.DropLines(1);
             out.CloseSegment();
             emptyLines = empty ? emptyLines + 1 : 0;
             if (emptyLines == 2) out.StartPage();
@@ -107,6 +108,8 @@ struct RawLineSink {
             out.writer.PutRun(static_cast<uint32_t>(d.width) - out.writer.position, kWhite ^ d.pixelSense);
             out.WriteLine(true);
             out.MarkDamaged();
+        } else {
+            out.DropLines(1);
         }
         out.CloseSegment();
         emptyLines = 0;
@@ -119,6 +122,8 @@ struct RawLineSink {
         if (wasWhole) {
             out.WriteLine(true);
             out.MarkDamaged();
+        } else {
+            out.DropLines(1);
         }
         out.CloseSegment();
         emptyLines = 0;
@@ -229,7 +234,11 @@ int DecodeTwoDToFiles(FaxDecoder& d, RawOutput& out, bool lowConfidence) {
             out.CloseSegment();
             ++failedLines;
             emptyLines = 0;
-            if (!d.SkipToOneDLine()) break;
+            // As the page decoder counts them (FaxPages.cpp).
+            int32_t skipped = 0;
+            const bool found = d.SkipToOneDLine(&skipped);
+            out.DropLines(int64_t{1} + skipped + (result > 0 ? 1 : 0));
+            if (!found) break;
             out.NoteEolEnd(d.BitAddress() - 1);
             tag = 1;
             out.SetStart(d.BitAddress() - kTaggedEolBits);
@@ -244,7 +253,8 @@ bool UsableWidth(const FaxDecoder& d) { return IsAcceptablePageSize(d.width, 1);
 
 
 int DecodeWithGuess(FaxDecoder& d, const std::string& pagePath, const std::string& indexPath,
-                    const CodingGuess& guess, const RawStreamSettings& settings) {
+                    const CodingGuess& guess, const RawStreamSettings& settings,
+                    std::vector<RawDrop>* drops = nullptr) {
     if (!guess.found) return -1;
     if (guess.coding == kCodingG4) {
         d.InitG4(d.data, d.size, guess.bitOrder, 0, settings.pixelSense, settings.flagNum);
@@ -261,6 +271,7 @@ int DecodeWithGuess(FaxDecoder& d, const std::string& pagePath, const std::strin
     d.width = guess.width;
     if (!UsableWidth(d)) return -1;
     RawOutput out(d, guess.coding);
+    out.drops = drops;
     if (!out.Open(pagePath, indexPath, guess.coding != kCodingG3OneD)) return -1;
     switch (guess.coding) {
         case kCodingG3OneD: return DecodeOneDToFiles(d, out, guess.lowConfidence);
@@ -294,13 +305,14 @@ int DecodeFamily(FaxDecoder& d, const std::string& pagePath, const std::string& 
 }  // namespace
 
 int DecodeRawStream(const uint8_t* data, int32_t size, const std::string& pagePath, const std::string& indexPath,
-                    const RawStreamSettings& settings, CodingGuess* guess) {
+                    const RawStreamSettings& settings, CodingGuess* guess, std::vector<RawDrop>* drops) {
     if (!CreateEmpty(pagePath) || !CreateEmpty(indexPath)) return -1;
     const CodingGuess found = GuessCoding(data, size, GuessSettingsFor(settings));
     if (guess != nullptr) *guess = found;
     FaxDecoder d;
     d.Init(data, size, kMsbFirst, kCodingG3OneD, settings.pixelSense);
-    return DecodeWithGuess(d, pagePath, indexPath, found, settings);
+    if (drops != nullptr) drops->clear();
+    return DecodeWithGuess(d, pagePath, indexPath, found, settings, drops);
 }
 
 int DecodeRawG3(FaxDecoder& d, const std::string& pagePath, const std::string& indexPath, uint16_t threshold,

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "codec/CodingGuess.h"
 #include "codec/FaxDecoder.h"
@@ -62,6 +63,14 @@ struct SegmentRecord {
     static SegmentRecord FromBytes(const uint8_t* bytes);
 };
 
+// Damaged lines a raw decoding dropped: `lines` of them, with no good line
+// between, just before the PageFile's row `row` (its row count when they
+// came after the last good line).
+struct RawDrop {
+    uint32_t row = 0;
+    uint32_t lines = 0;
+};
+
 struct RawStreamSettings {
     uint16_t threshold = 50;
     uint8_t flagNum = 3;
@@ -78,9 +87,11 @@ struct RawStreamSettings {
 // first line of a new page. -1 when a file cannot be made, memory runs
 // out or nothing is found; otherwise the decoding step's result (the
 // number of damaged lines, or for Group 4 -11/-12), which is success when
-// not negative. `guess` gets what was found.
+// not negative. `guess` gets what was found, `drops` the damaged lines
+// dropped, in row order.
 int DecodeRawStream(const uint8_t* data, int32_t size, const std::string& pageFilePath,
-                    const std::string& indexFilePath, const RawStreamSettings& settings, CodingGuess* guess = nullptr);
+                    const std::string& indexFilePath, const RawStreamSettings& settings, CodingGuess* guess = nullptr,
+                    std::vector<RawDrop>* drops = nullptr);
 
 // The same, Group 3 or Group 4 only, on the decoder's data with one bit
 // order (0: both).

@@ -285,6 +285,8 @@ void FaxDocument::LoadInto(FaxFileKind k, int index, BilevelPage& target) {
             reader.threshold = settings.Threshold;
             reader.flagNum = settings.FlagNum;
         }
+        // A reader that decodes no CCITT data leaves the damage as none.
+        target.damage = {};
         reader.LoadPage(index, target);
     });
 }
@@ -494,7 +496,7 @@ int FaxDocument::CopyResult(int result) {
 bool FaxDocument::WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages,
                                       const std::set<int>& skipped) {
     if (!output.HasInfo()) {
-        output.SetInfo(TiffPageInfo(reader, 0));
+        output.SetInfo(TiffDocumentInfo(reader, pages));
         output.MarkInfo();
     }
     PdfImage image;
@@ -613,6 +615,12 @@ int FaxDocument::ConvertToPdf(const std::string& outputPath, FaxFileKind k, cons
     if (result != 0) return result;
     if (!output.ok()) return kConvertCannotWrite;
     return output.pagesWritten() > 0 ? 0 : kConvertNoPage;
+}
+
+TiffFaxMetadata FaxDocument::PageMetadata(int index) {
+    const bool tiffLayout = kind == kKindTiff || kind == kKindFaxwizard || kind == kKindZetafax || kind == kKindAwd;
+    if (!tiffLayout || !tiff_.IsOpen()) return {};
+    return ReadTiffFaxMetadata(tiff_, index);
 }
 
 uint16_t FaxDocument::ResegmentRawPages() {

@@ -13,6 +13,7 @@
 #include "document/DetectionSettings.h"
 #include "document/FaxFileKind.h"
 #include "document/PdfOutput.h"
+#include "document/PdfTiffInfo.h"
 #include "document/TiffReader.h"
 #include "formats/ApfReader.h"
 #include "formats/BitwareReader.h"
@@ -125,6 +126,9 @@ public:
     // every family (raw data may get other pages once converted).
     std::vector<std::string> PdfOutputPaths(const std::string& outputPath, const PdfOptions& options) const;
     uint16_t ResegmentRawPages();
+    // The fax metadata of page `index` where the open file is laid out
+    // as TIFF (TIFF, AWD and the TIFF-based families); empty otherwise.
+    TiffFaxMetadata PageMetadata(int index);
     // How the coding of raw data was found (nullptr for other kinds, or
     // when nothing was): a guess that passed only at a lowered threshold
     // is one the user should know is weak.

@@ -155,6 +155,8 @@ bool PdfWriter::Close() {
     if (!info_.author.empty()) info += " /Author " + LiteralString(info_.author);
     if (!info_.subject.empty()) info += " /Subject " + LiteralString(info_.subject);
     if (!info_.faxDate.empty()) info += " /Keywords " + LiteralString("fax date " + info_.faxDate);
+    if (!info_.creator.empty()) info += " /Creator " + LiteralString(info_.creator);
+    for (const auto& [name, value] : info_.extra) info += " /" + name + " " + LiteralString(value);
     info += " >>\n";
     const int infoNumber = BeginObject();
     Put(info);

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/OutputFile.h"
@@ -40,6 +41,11 @@ struct PdfInfo {
     std::string author;    // TIFF Artist
     std::string subject;   // TIFF Make and Model, the machine that made it
     std::string faxDate;   // TIFF DateTime, as written there
+    std::string creator;   // TIFF Software, the program that wrote the fax
+    // Entries of the document information dictionary beyond the standard
+    // ones (the fax tags BadFaxLines and the like), name and text value;
+    // names are the writer's own constants, never taken from a file.
+    std::vector<std::pair<std::string, std::string>> extra;
 };
 
 // The program's version, as the Producer entry gives it; a test holds it

@@ -424,6 +424,7 @@ bool TiffReader::StackStrip(const TiffPageTags& tags, uint32_t strip, BilevelPag
         page.pixels = std::move(rows);
         page.height = 0;
     }
+    if (strip > 0) page.damage.Add(piece.damage, page.height);
     const auto stride = static_cast<size_t>(page.stride);
     if (piece.height <= 0 || !piece.pixels || stride != rowBytes) return true;
     const int32_t room = static_cast<int32_t>(tags.imageLength) - page.height;
@@ -434,9 +435,22 @@ bool TiffReader::StackStrip(const TiffPageTags& tags, uint32_t strip, BilevelPag
     return page.height < static_cast<int32_t>(tags.imageLength);
 }
 
+// A fax page that ends short of its ImageLength lost its last rows to
+// damage the decoder could not get past (Group 4 has nothing to
+// resynchronise on) or to a cut: they count as damaged lines, beyond
+// those dropped along the way, which the page lacks as well.
+void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
+    page.damage = {};
+    DecodeStrips(tags, page);
+    const bool fax = tags.compression != 1 && tags.compression != 32773;
+    if (!fax || page.width <= 0 || page.height <= 0) return;
+    const int64_t lost = int64_t{tags.imageLength} - page.height - page.damage.lines;
+    if (lost > 0) page.damage.Drop(page.height, static_cast<int32_t>(std::min<int64_t>(lost, INT32_MAX)));
+}
+
 // Strips are decoded one by one and stacked; the first strip's page gives
 // the page its fields. The page never holds more than imageLength rows.
-void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
+void TiffReader::DecodeStrips(const TiffPageTags& tags, BilevelPage& page) {
     FreePagePixels(page);
     // libtiff reads a page with tile tags as tiles, whatever strips it has.
     if (tags.imageLength == 0 || tags.tiled || tags.bitsPerSample != 1 || tags.samplesPerPixel != 1 ||

@@ -138,6 +138,7 @@ private:
                     uint32_t& value);
     TiffRational ReadRational(uint32_t offset);
     void DecodePage(const TiffPageTags& tags, BilevelPage& page);
+    void DecodeStrips(const TiffPageTags& tags, BilevelPage& page);
     uint32_t StripRows(const TiffPageTags& tags, uint32_t strip) const;
 };
 

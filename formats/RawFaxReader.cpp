@@ -161,7 +161,7 @@ int RawFaxReader::Detect(uint8_t bitOrder, uint8_t nonStandard) {
     settings.minWidth = minWidth;
     settings.noFlags = rawFaxFile;
     return DecodeRawStream(data.data(), static_cast<int32_t>(dataLength), pageFilePath, segmentFilePath, settings,
-                           &guess);
+                           &guess, &drops_);
 }
 
 int RawFaxReader::ReadPageHeader(const std::string& path, BilevelPage& page) {
@@ -270,6 +270,24 @@ void RawFaxReader::LoadPage(int index, BilevelPage& page) {
     if (rowsFile.Seek(static_cast<int64_t>(kPageRecordSize) + int64_t{slice.firstRow} * page.stride)) {
         rowsFile.Read(page.pixels.data(), size_t{slice.rows} * static_cast<size_t>(page.stride));
     }
+    page.damage = DamageOf(slice);
+}
+
+// The drops before a page's rows and among them are its own; those after
+// the last row of the stream belong to the last page.
+PageDamage RawFaxReader::DamageOf(const RawPage& slice) const {
+    PageDamage damage;
+    const uint64_t end = uint64_t{slice.firstRow} + slice.rows;
+    const bool last = !pages_.empty() && &slice == &pages_.back();
+    const auto from = std::lower_bound(drops_.begin(), drops_.end(), slice.firstRow,
+                                       [](const RawDrop& drop, uint32_t row) { return drop.row < row; });
+    for (auto drop = from; drop != drops_.end() && (drop->row < end || (last && drop->row == end)); ++drop) {
+        damage.Good();
+        const auto count = static_cast<int32_t>(std::min<uint32_t>(drop->lines, INT32_MAX));
+        damage.Drop(static_cast<int32_t>(drop->row - slice.firstRow), count);
+    }
+    damage.Good();
+    return damage;
 }
 
 int RawFaxReader::GroupSegments(uint32_t lines) {

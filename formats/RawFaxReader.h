@@ -13,6 +13,7 @@
 
 #include "codec/BilevelPage.h"
 #include "codec/CodingGuess.h"
+#include "codec/RawStream.h"
 #include "document/FaxFormatReader.h"
 #include "document/TiffOutput.h"
 
@@ -76,6 +77,9 @@ private:
     bool AppendEncodedPage(TiffWriter& writer, int index, const BilevelPage& page);
 
     std::vector<RawPage> pages_;
+    // The damaged lines the decoding dropped, in row order.
+    std::vector<RawDrop> drops_;
+    PageDamage DamageOf(const RawPage& page) const;
     uint8_t indexFlags_ = 0;
 };
 

@@ -127,7 +127,8 @@ TEST(Cli, InfoDescribesThePages) {
     const CliRun text = Cli({"info", dir.File("fax.tif")});
     EXPECT_EQ(text.status, 0);
     EXPECT_TRUE(Contains(text.out, "kind 16 (TIFF), 3 pages")) << text.out;
-    EXPECT_TRUE(Contains(text.out, "300 x 40 pixels, 204 x 196")) << text.out;
+    EXPECT_TRUE(Contains(text.out, "300 x 40 pixels, fine (196 lines per inch), 204 x 196 dots per inch, Group 4\n"))
+        << text.out;
 
     const CliRun json = Cli({"info", "--all", "--json", dir.File("fax.tif")});
     EXPECT_EQ(json.status, 0);
@@ -473,8 +474,8 @@ TEST(Cli, DetectionOptionsChangeWhatRawFilesShow) {
     };
     const Case cases[] = {
         {{"info", dir.File("lsb.g3")}, 0, "1728 x 120 pixels"},
-        {{"info", dir.File("lsb.g3")}, 0, "coding 5 CCITT Group 3 1D (T.4 1D), bit order 2"},
-        {{"info", "--bit-order", "lsb", dir.File("lsb.g3")}, 0, "bit order 2"},
+        {{"info", dir.File("lsb.g3")}, 0, "Group 3 1D, bits least significant first"},
+        {{"info", "--bit-order", "lsb", dir.File("lsb.g3")}, 0, "bits least significant first"},
         {{"info", "--bit-order", "msb", dir.File("lsb.g3")}, 1, "no decodable page"},
         // 120 lines cannot make 500 in a row: the coding is found at a
         // lower threshold, and said to be a guess.
@@ -483,7 +484,7 @@ TEST(Cli, DetectionOptionsChangeWhatRawFilesShow) {
         {{"info", "--standard-widths-only", dir.File("wide.g3")}, 1, "no decodable page"},
         {{"info", "--min-width", "1800", dir.File("wide.g3")}, 1, "no decodable page"},
         // A4 pages at 196 lines per inch: slices of 2288 rows, shown as 200.
-        {{"info", "--yres", "196", dir.File("lsb.g3")}, 0, "200 x 200 (unit 2)"},
+        {{"info", "--yres", "196", dir.File("lsb.g3")}, 0, "200 x 200 dots per inch"},
     };
     for (const Case& c : cases) {
         const CliRun r = Cli(c.args);
@@ -1175,10 +1176,10 @@ TEST(CliEncode, TiffOutputReadsBackWithItsResolution) {
         std::string shown;
     };
     const Resolution resolutions[] = {
-        {1728, {}, "200 x 200 (unit 2)"},
-        {3456, {}, "400 x 400 (unit 2)"},
-        {1728, {"--resolution", "204x98"}, "204 x 98 (unit 2)"},
-        {1728, {"--resolution", "65535X1"}, "65535 x 1 (unit 2)"},
+        {1728, {}, "A4, fine (200 lines per inch), 200 x 200 dots per inch"},
+        {3456, {}, "A4, superfine (400 lines per inch), 400 x 400 dots per inch"},
+        {1728, {"--resolution", "204x98"}, "A4, normal (98 lines per inch), 204 x 98 dots per inch"},
+        {1728, {"--resolution", "65535X1"}, "A4, 65535 x 1 dots per inch"},
     };
     for (const Resolution& c : resolutions) {
         ASSERT_TRUE(WritePbm(dir.File("wide.pbm"), PatternRows(c.width, 8, 1)));

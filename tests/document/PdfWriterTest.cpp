@@ -82,7 +82,8 @@ TEST(PdfWriter, OffsetsAndLengthsAreTheFilesOwn) {
     const std::string path = dir.File("out.pdf");
     PdfWriter writer;
     writer.SetClock(FixedTime);
-    writer.SetInfo({"Invoice (copy)", "Clerk \\ Office", "Brindlecot Works FX-9", "2026:12:31 10:00:00"});
+    writer.SetInfo({"Invoice (copy)", "Clerk \\ Office", "Brindlecot Works FX-9", "2026:12:31 10:00:00",
+                    "FaxSrv (2.1)", {{"BadFaxLines", "3"}}});
     ASSERT_TRUE(writer.Create(path));
     // A stream whose bytes hold "endstream" and line ends of their own.
     PdfImage tricky = SmallImage(1728, 3, 0);

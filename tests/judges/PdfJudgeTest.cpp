@@ -452,12 +452,16 @@ TEST(PdfJudgeWhole, FaxMetadataReachesTheDocumentInformation) {
     ASSERT_TRUE(RunCommand("tiffset -s 271 'Brindlecot' " + source));
     ASSERT_TRUE(RunCommand("tiffset -s 272 'FX-9' " + source));
     ASSERT_TRUE(RunCommand("tiffset -s 315 'Front desk' " + source));
+    ASSERT_TRUE(RunCommand("tiffset -s 305 'FaxSrv (3.1)' " + source));
+    ASSERT_TRUE(RunCommand("tiffset -s 326 23 " + source));
+    ASSERT_TRUE(RunCommand("tiffset -s 327 2 " + source));
+    ASSERT_TRUE(RunCommand("tiffset -s 328 7 " + source));
     const std::string pdf = dir.File("meta.pdf");
     const Converted c = ConvertFile(source, kKindTiff, pdf, PdfOptions{});
     ASSERT_EQ(c.result, 0);
     ExpectQpdfClean(dir, pdf);
     const std::string info = dir.File("info.txt");
-    ASSERT_TRUE(RunCommand("pdfinfo '" + pdf + "' > '" + info + "'"));
+    ASSERT_TRUE(RunCommand("pdfinfo -custom '" + pdf + "' > '" + info + "'"));
     const std::string text = ReadText(info);
     // A backslash in the tag, two of them in the shell's quotes.
     EXPECT_NE(text.find("Title:           Invoice (copy) 7\\\\12"), std::string::npos) << text;
@@ -465,6 +469,11 @@ TEST(PdfJudgeWhole, FaxMetadataReachesTheDocumentInformation) {
     EXPECT_NE(text.find("Author:          Front desk"), std::string::npos) << text;
     EXPECT_NE(text.find("Producer:        Quillon " + std::string(kQuillonVersion)), std::string::npos) << text;
     EXPECT_NE(text.find("CreationDate:"), std::string::npos) << text;
+    // Software as the Creator; the fax counts under their own names.
+    EXPECT_NE(text.find("Creator:         FaxSrv (3.1)"), std::string::npos) << text;
+    EXPECT_NE(text.find("BadFaxLines:     23"), std::string::npos) << text;
+    EXPECT_NE(text.find("CleanFaxData:    2"), std::string::npos) << text;
+    EXPECT_NE(text.find("ConsecutiveBadFaxLines:7"), std::string::npos) << text;
 }
 
 // --- Sizes ----------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "tests/support/PageTools.h"
 
+#include <algorithm>
+
 namespace quillon::testing {
 
 Decoded DecodeBuffer(const std::vector<uint8_t>& data, int coding, int width, int heightLimit,
@@ -65,6 +67,57 @@ std::vector<uint8_t> BitsToBytes(const std::string& bits, int bitOrder) {
     BitWriter writer;
     writer.Put(bits);
     return writer.Bytes(bitOrder);
+}
+
+namespace {
+
+// The row 72 pixels wider: a black run across the edge and short runs
+// after it, so that no decoder takes the line for one whole up to the
+// edge with its tail alone damaged.
+PixelRow Overlong(const PixelRow& row) {
+    PixelRow wide = row;
+    const size_t width = row.size();
+    wide.resize(width + 72, 0);
+    for (size_t x = width - 4; x < width + 72; ++x) {
+        const size_t past = x < width + 4 ? 0 : (x - width - 4) / 8 + 1;
+        wide[x] = past % 2 == 0 ? 1 : 0;
+    }
+    return wide;
+}
+
+PixelRow Widened(const PixelRow& row) {
+    PixelRow wide = row;
+    wide.resize(row.size() + 72, 0);
+    return wide;
+}
+
+}  // namespace
+
+std::vector<uint8_t> G3WithDamagedRows(const PixelRows& rows, int k, const std::vector<int>& damaged) {
+    BitWriter out;
+    const bool twoDimensional = k > 1;
+    PixelRow reference(rows.empty() ? 0 : rows[0].size(), 0);
+    for (size_t y = 0; y < rows.size(); ++y) {
+        const bool oneD = !twoDimensional || y % static_cast<size_t>(k) == 0;
+        const bool bad = std::find(damaged.begin(), damaged.end(), static_cast<int>(y)) != damaged.end();
+        out.PutEol();
+        if (twoDimensional) out.Put(oneD ? "1" : "0");
+        const PixelRow& row = rows[y];
+        if (oneD) {
+            PutOneDimensionalRow(out, bad ? Overlong(row) : row);
+        } else if (bad) {
+            PutTwoDimensionalRow(out, Overlong(row), Widened(reference));
+        } else {
+            PutTwoDimensionalRow(out, row, reference);
+        }
+        reference = row;
+    }
+    for (int i = 0; i < 6; ++i) {
+        out.PutEol();
+        if (twoDimensional) out.Put("1");
+    }
+    out.PadToByte();
+    return out.Bytes();
 }
 
 }  // namespace quillon::testing

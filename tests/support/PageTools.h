@@ -31,6 +31,14 @@ std::vector<uint8_t> PackRows(const PixelRows& rows, int pixelSense = 0);
 // or an empty string when they are the same.
 std::string FirstDifference(const PixelRows& expected, const PixelRows& actual);
 
+// Group 3 data of `rows` with an EOL before each line (and a tag bit
+// after it when `k` > 1: every k-th line 1D, the others 2D) and an RTC,
+// in which the rows listed in `damaged` are coded as rows 72 pixels wider
+// with ink across the page's edge and past it: a decoder at the rows'
+// width finds each of them overlong, drops it and resynchronises at the
+// next EOL.
+std::vector<uint8_t> G3WithDamagedRows(const PixelRows& rows, int k, const std::vector<int>& damaged);
+
 // A stretch of transmission-order bits, e.g. "0111 10", as bytes.
 std::vector<uint8_t> BitsToBytes(const std::string& bits, int bitOrder = 1);
 

@@ -28,7 +28,17 @@ private:
     bool big_;
 };
 
-size_t TypeSize(uint16_t type) { return type == 3 ? 2 : type == 5 ? 8 : 4; }
+size_t TypeSize(uint16_t type) { return type == 2 ? 1 : type == 3 ? 2 : type == 5 ? 8 : 4; }
+
+void PutValue(Bytes& b, uint16_t type, uint32_t v) {
+    if (type == 2) {
+        b.out.push_back(static_cast<uint8_t>(v));
+    } else if (type == 3) {
+        b.U16(v);
+    } else {
+        b.U32(v);
+    }
+}
 
 }  // namespace
 
@@ -66,7 +76,7 @@ std::vector<uint8_t> TiffBuilder::Build(int loopToPage) const {
             if (count * TypeSize(f.type) <= 4) continue;
             if (b.size() % 2) b.out.push_back(0);
             valueOffsets[i] = b.size();
-            for (uint32_t v : f.values) f.type == 3 ? b.U16(v) : b.U32(v);
+            for (uint32_t v : f.values) PutValue(b, f.type, v);
         }
         if (b.size() % 2) b.out.push_back(0);
         const uint32_t directory = b.size();
@@ -81,6 +91,8 @@ std::vector<uint8_t> TiffBuilder::Build(int loopToPage) const {
             b.U32(static_cast<uint32_t>(count));
             if (valueOffsets[i] != 0 || count * TypeSize(f.type) > 4) {
                 b.U32(valueOffsets[i]);
+            } else if (f.type == 2) {
+                for (size_t j = 0; j < 4; ++j) b.out.push_back(j < count ? static_cast<uint8_t>(f.values[j]) : 0);
             } else if (f.type == 3) {
                 b.U16(count > 0 ? f.values[0] : 0);
                 b.U16(count > 1 ? f.values[1] : 0);
@@ -95,6 +107,13 @@ std::vector<uint8_t> TiffBuilder::Build(int loopToPage) const {
         b.PatchU32(link, directories[static_cast<size_t>(loopToPage)]);
     }
     return b.out;
+}
+
+TiffField AsciiField(uint16_t tag, const std::string& text) {
+    TiffField field{tag, 2, {}};
+    for (unsigned char c : text) field.values.push_back(c);
+    field.values.push_back(0);
+    return field;
 }
 
 TiffPageLayout FaxPage(uint32_t width, uint32_t length, uint16_t compression, uint32_t rowsPerStrip,

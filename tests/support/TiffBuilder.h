@@ -10,9 +10,12 @@ namespace quillon::testing {
 
 struct TiffField {
     uint16_t tag;
-    uint16_t type;  // 3 SHORT, 4 LONG, 5 RATIONAL
-    std::vector<uint32_t> values;  // RATIONAL: numerator, denominator pairs
+    uint16_t type;  // 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL
+    std::vector<uint32_t> values;  // RATIONAL: numerator, denominator pairs; ASCII: one byte each
 };
+
+// An ASCII field holding `text` and its terminating NUL.
+TiffField AsciiField(uint16_t tag, const std::string& text);
 
 struct TiffPageLayout {
     std::vector<TiffField> fields;        // besides the strip tables

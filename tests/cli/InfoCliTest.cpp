@@ -1,0 +1,551 @@
+// quillon-cli info in words and in JSON, and the damage and metadata a
+// file carries, as a user sees them: on stdout from info, on stderr from
+// render and convert.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/encoder/FaxEncoder.h"
+#include "tests/support/Files.h"
+#include "tests/support/PageTools.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TiffBuilder.h"
+
+namespace quillon::testing {
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    const auto bytes = ReadFileBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+CliRun Cli(const std::vector<std::string>& args) {
+    TempDir io;
+    std::string command = Quote(QUILLON_CLI_PATH);
+    for (const std::string& a : args) command += " " + Quote(a);
+    command += " >" + io.File("out") + " 2>" + io.File("err");
+    CliRun r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(io.File("out"));
+    r.err = Slurp(io.File("err"));
+    return r;
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// --- a strict JSON reader, enough to hold info's output to the grammar ---
+
+// Parses one JSON value; the strings met are kept, decoded to UTF-8 bytes,
+// with the key before each, so a test can look up "path".
+class Json {
+public:
+    explicit Json(const std::string& text) : s_(text) {}
+
+    // true when the whole text is one JSON value (and white space).
+    bool Valid() {
+        Space();
+        if (!Value()) return false;
+        Space();
+        return at_ == s_.size();
+    }
+    // The first string value under `key`, decoded.
+    std::optional<std::string> StringAt(const std::string& key) const {
+        for (const auto& [k, v] : strings_) {
+            if (k == key) return v;
+        }
+        return std::nullopt;
+    }
+
+private:
+    bool Value() {
+        if (at_ >= s_.size()) return false;
+        const char c = s_[at_];
+        if (c == '{') return Object();
+        if (c == '[') return Array();
+        if (c == '"') {
+            std::string value;
+            if (!String(value)) return false;
+            strings_.emplace_back(lastKey_, value);
+            return true;
+        }
+        for (const char* word : {"true", "false", "null"}) {
+            if (s_.compare(at_, std::string(word).size(), word) == 0) {
+                at_ += std::string(word).size();
+                return true;
+            }
+        }
+        return Number();
+    }
+    bool Object() {
+        ++at_;
+        Space();
+        if (Take('}')) return true;
+        for (;;) {
+            Space();
+            std::string key;
+            if (at_ >= s_.size() || s_[at_] != '"' || !String(key)) return false;
+            Space();
+            if (!Take(':')) return false;
+            Space();
+            lastKey_ = key;
+            if (!Value()) return false;
+            Space();
+            if (Take('}')) return true;
+            if (!Take(',')) return false;
+        }
+    }
+    bool Array() {
+        ++at_;
+        Space();
+        if (Take(']')) return true;
+        for (;;) {
+            Space();
+            if (!Value()) return false;
+            Space();
+            if (Take(']')) return true;
+            if (!Take(',')) return false;
+        }
+    }
+    bool Number() {
+        const size_t start = at_;
+        Take('-');
+        while (at_ < s_.size() && (std::isdigit(static_cast<unsigned char>(s_[at_])) || s_[at_] == '.' ||
+                                   s_[at_] == 'e' || s_[at_] == 'E' || s_[at_] == '+' || s_[at_] == '-')) {
+            ++at_;
+        }
+        return at_ > start && std::isdigit(static_cast<unsigned char>(s_[at_ - 1]));
+    }
+    bool Hex4(uint32_t& value) {
+        if (s_.size() - at_ < 4) return false;
+        value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = s_[at_++];
+            if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+            const bool digit = std::isdigit(static_cast<unsigned char>(c)) != 0;
+            value = value * 16 + static_cast<uint32_t>(digit ? c - '0' : (c | 32) - 'a' + 10);
+        }
+        return true;
+    }
+    static void PutUtf8(std::string& out, uint32_t cp) {
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | cp >> 6);
+            out += static_cast<char>(0x80 | (cp & 63));
+        } else if (cp < 0x10000) {
+            out += static_cast<char>(0xE0 | cp >> 12);
+            out += static_cast<char>(0x80 | (cp >> 6 & 63));
+            out += static_cast<char>(0x80 | (cp & 63));
+        } else {
+            out += static_cast<char>(0xF0 | cp >> 18);
+            out += static_cast<char>(0x80 | (cp >> 12 & 63));
+            out += static_cast<char>(0x80 | (cp >> 6 & 63));
+            out += static_cast<char>(0x80 | (cp & 63));
+        }
+    }
+    // Raw control characters are not allowed in a string; escapes are
+    // decoded, lone surrogates refused.
+    bool String(std::string& out) {
+        ++at_;
+        while (at_ < s_.size()) {
+            const auto c = static_cast<unsigned char>(s_[at_++]);
+            if (c == '"') return true;
+            if (c < 0x20) return false;
+            if (c != '\\') {
+                out += static_cast<char>(c);
+                continue;
+            }
+            if (at_ >= s_.size()) return false;
+            const char e = s_[at_++];
+            const std::string simple = "\"\\/bfnrt";
+            const std::string meant = "\"\\/\b\f\n\r\t";
+            if (simple.find(e) != std::string::npos) {
+                out += meant[simple.find(e)];
+            } else if (e == 'u') {
+                uint32_t cp = 0;
+                if (!Hex4(cp)) return false;
+                if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
+                if (cp >= 0xD800 && cp <= 0xDBFF) {
+                    uint32_t low = 0;
+                    if (!Take('\\') || !Take('u') || !Hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+                    cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                }
+                PutUtf8(out, cp);
+            } else {
+                return false;
+            }
+        }
+        return false;
+    }
+    bool Take(char c) {
+        if (at_ < s_.size() && s_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+    void Space() {
+        while (at_ < s_.size() && (s_[at_] == ' ' || s_[at_] == '\n' || s_[at_] == '\r' || s_[at_] == '\t')) ++at_;
+    }
+
+    const std::string& s_;
+    size_t at_ = 0;
+    std::string lastKey_;
+    std::vector<std::pair<std::string, std::string>> strings_;
+};
+
+std::string FromHex(const std::string& hex) {
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+// The name a JSON "path" stands for, by the rule info's help gives:
+// "pathBytes" when present, else "path" itself.
+std::string NameOf(const Json& json) {
+    const std::optional<std::string> bytes = json.StringAt("pathBytes");
+    return bytes ? FromHex(*bytes) : json.StringAt("path").value_or("");
+}
+
+// The text of page `index`'s object in info's JSON, to look for keys in.
+std::string PageObject(const std::string& json, int index) {
+    const size_t start = json.find("{\"index\": " + std::to_string(index) + ",");
+    if (start == std::string::npos) return {};
+    const size_t end = json.find("{\"index\": ", start + 1);
+    return json.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// --- fixtures ---
+
+constexpr int kRows = 40;
+constexpr uint16_t kCompressionG3 = 3;
+constexpr uint16_t kCompressionG4 = 4;
+
+TiffPageLayout G3Page(const std::vector<uint8_t>& strip) {
+    TiffPageLayout page = FaxPage(1728, kRows, kCompressionG3, kRows, {strip});
+    page.fields.push_back({292, 4, {0}});  // T4Options: 1D
+    return page;
+}
+
+// Page 1 clean; page 2 with rows 10, 11, 12 and 30 damaged; page 3 Group
+// 4 cut off halfway, so that its last rows are lost.
+std::vector<uint8_t> DamagedTiff() {
+    const PixelRows rows = PatternRows(1728, kRows, 9);
+    TiffBuilder b;
+    b.AddPage(G3Page(G3WithDamagedRows(rows, 1, {})));
+    b.AddPage(G3Page(G3WithDamagedRows(rows, 1, {10, 11, 12, 30})));
+    std::vector<uint8_t> g4 = Encode(rows, {.scheme = Scheme::kG4});
+    g4.resize(g4.size() / 2);
+    b.AddPage(FaxPage(1728, kRows, kCompressionG4, kRows, {g4}));
+    return b.Build();
+}
+
+// Damage is counted per page, shown by info and noted by render and
+// convert, one line per damaged page, without changing the exit status.
+TEST(InfoCli, DamagedLinesAreCountedShownAndNoted) {
+    TempDir dir;
+    const std::string file = dir.File("damaged.tif");
+    WriteFileBytes(file, DamagedTiff());
+
+    const CliRun json = Cli({"info", "--all", "--json", file});
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_TRUE(Json(json.out).Valid()) << json.out;
+    const std::string clean = PageObject(json.out, 0);
+    EXPECT_TRUE(Contains(clean, "\"damagedLines\": 0, \"longestDamagedRun\": 0")) << clean;
+    EXPECT_FALSE(Contains(clean, "firstDamagedRow")) << clean;
+    const std::string damaged = PageObject(json.out, 1);
+    EXPECT_TRUE(Contains(damaged, "\"height\": 36,")) << damaged;
+    EXPECT_TRUE(Contains(damaged, "\"damagedLines\": 4, \"longestDamagedRun\": 3, \"firstDamagedRow\": 10"))
+        << damaged;
+    // The cut page's lost rows are what its ImageLength says it lacks.
+    const std::string cut = PageObject(json.out, 2);
+    const size_t heightAt = cut.find("\"height\": ");
+    ASSERT_NE(heightAt, std::string::npos) << cut;
+    const int height = std::stoi(cut.substr(heightAt + 10));
+    ASSERT_GT(height, 0);
+    ASSERT_LT(height, kRows);
+    EXPECT_TRUE(Contains(cut, "\"damagedLines\": " + std::to_string(kRows - height) + ",")) << cut;
+
+    const CliRun text = Cli({"info", "--all", file});
+    const std::string facts = "A4, fine (196 lines per inch), 204 x 196 dots per inch, Group 3 1D";
+    EXPECT_TRUE(Contains(text.out, "  page 1: 1728 x 40 pixels, " + facts + "\n")) << text.out;
+    EXPECT_TRUE(Contains(text.out, "  page 2: 1728 x 36 pixels, " + facts +
+                                       "; 4 lines damaged and dropped, at most 3 in a row\n"))
+        << text.out;
+
+    const std::string page2 = "quillon-cli: " + file + ": page 2: 4 damaged lines dropped (at most 3 in a row)\n";
+    const std::string page3 = "quillon-cli: " + file + ": page 3: ";
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> noted;
+        std::vector<std::string> notNoted;
+    };
+    const Case cases[] = {
+        {{"render", "--page", "1", file, "-o", dir.File("p1.pbm")}, {}, {"page"}},
+        {{"render", "--page", "2", file, "-o", dir.File("p2.pbm")}, {page2}, {"page 1", "page 3"}},
+        {{"render", "--all", file, "-o", dir.File("all.pbm")}, {page2, page3}, {"page 1"}},
+        {{"convert", file, "-o", dir.File("out.pdf")}, {page2, page3}, {"page 1"}},
+    };
+    for (const Case& c : cases) {
+        const CliRun r = Cli(c.args);
+        EXPECT_EQ(r.status, 0) << c.args[0] << " " << r.err;
+        for (const std::string& line : c.noted) EXPECT_TRUE(Contains(r.err, line)) << r.err;
+        for (const std::string& word : c.notNoted) EXPECT_FALSE(Contains(r.err, word)) << r.err;
+    }
+    // Once for each damaged page, whatever else is said.
+    const CliRun all = Cli({"render", "--all", file, "-o", dir.File("again.pbm")});
+    EXPECT_EQ(all.err.find(page2), all.err.rfind(page2)) << all.err;
+}
+
+// Headerless data is decoded whole and cut into pages later; its drops
+// go with the page whose rows they fall among, and the rule is the page
+// decoder's: each overlong Group 3 line is one line.
+TEST(InfoCli, RawStreamDamageGoesWithItsPage) {
+    struct Case {
+        int k;
+        int height;
+        std::string damage;
+        std::string note;
+    };
+    // In 2D, row 80 is 1D and takes 81 to 83 with it; row 150 takes 151.
+    const Case cases[] = {
+        {1, 197, "\"damagedLines\": 3, \"longestDamagedRun\": 2, \"firstDamagedRow\": 80",
+         "3 damaged lines dropped (at most 2 in a row)"},
+        {4, 194, "\"damagedLines\": 6, \"longestDamagedRun\": 4, \"firstDamagedRow\": 80",
+         "6 damaged lines dropped (at most 4 in a row)"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string file = dir.File("damaged.g3");
+        WriteFileBytes(file, G3WithDamagedRows(PatternRows(1728, 200, 8), c.k, {80, 81, 150}));
+        const CliRun json = Cli({"info", "--json", file});
+        ASSERT_EQ(json.status, 0) << json.err;
+        EXPECT_TRUE(Contains(json.out, "\"height\": " + std::to_string(c.height) + ",")) << json.out;
+        EXPECT_TRUE(Contains(json.out, c.damage)) << json.out;
+        const CliRun converted = Cli({"convert", file, "-o", dir.File("raw.tif")});
+        EXPECT_EQ(converted.status, 0);
+        EXPECT_EQ(converted.err, "quillon-cli: " + file + ": page 1: " + c.note + "\n");
+    }
+}
+
+// A clean file gets no note and no damage clause.
+TEST(InfoCli, CleanFilesSayNothingOfDamage) {
+    TempDir dir;
+    TiffBuilder b;
+    b.AddPage(G3Page(G3WithDamagedRows(PatternRows(1728, kRows, 2), 1, {})));
+    WriteFileBytes(dir.File("clean.tif"), b.Build());
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"render", dir.File("clean.tif"), "-o", dir.File("c.pbm")},
+          {"convert", dir.File("clean.tif"), "-o", dir.File("c.pdf")}}) {
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "") << args[0];
+    }
+    const CliRun text = Cli({"info", dir.File("clean.tif")});
+    EXPECT_FALSE(Contains(text.out, "damaged")) << text.out;
+}
+
+// The page's facts in words: the paper from the width, the fax name of
+// the vertical resolution, the unit, the coding and a rare bit order.
+TEST(InfoCli, PagesAreDescribedInWords) {
+    struct Case {
+        uint32_t width;
+        uint32_t xres;
+        uint32_t yres;
+        uint16_t unit;
+        uint16_t compression;
+        uint16_t fillOrder;
+        std::string words;
+        std::string json;
+    };
+    const Case cases[] = {
+        {1728, 204, 98, 2, 4, 1, "1728 x 8 pixels, A4, normal (98 lines per inch), 204 x 98 dots per inch, Group 4\n",
+         "\"paper\": \"A4\", \"verticalResolution\": \"normal\", \"resolutionUnitName\": \"inch\", "
+         "\"codingText\": \"Group 4\""},
+        {2048, 80, 77, 3, 4, 2,
+         "2048 x 8 pixels, B4, fine (196 lines per inch), 80 x 77 dots per centimetre, Group 4, bits least "
+         "significant first\n",
+         "\"paper\": \"B4\", \"verticalResolution\": \"fine\", \"resolutionUnitName\": \"centimetre\""},
+        {4864, 400, 400, 2, 1, 1, "4864 x 8 pixels, A3, superfine (400 lines per inch), 400 x 400 dots per inch, "
+                                  "uncompressed\n",
+         "\"paper\": \"A3\", \"verticalResolution\": \"superfine\""},
+        {1000, 300, 300, 2, 32773, 1, "1000 x 8 pixels, 300 x 300 dots per inch, PackBits\n",
+         "\"paper\": null, \"verticalResolution\": null, \"resolutionUnitName\": \"inch\", "
+         "\"codingText\": \"PackBits\""},
+        {1728, 204, 196, 1, 3, 1, "1728 x 8 pixels, A4, 204 x 196 (no unit), Group 3 1D\n",
+         "\"verticalResolution\": null, \"resolutionUnitName\": \"none\""},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const PixelRows rows = PatternRows(static_cast<int>(c.width), 8, 4);
+        std::vector<uint8_t> strip;
+        if (c.compression == 4) strip = Encode(rows, {.scheme = Scheme::kG4, .bitOrder = c.fillOrder});
+        if (c.compression == 3) strip = Encode(rows, {.scheme = Scheme::kG3OneD});
+        if (c.compression == 1) strip = PackRows(rows);
+        if (c.compression == 32773) {
+            // PackBits literal runs of at most 128 bytes.
+            const std::vector<uint8_t> packed = PackRows(rows);
+            const size_t stride = (c.width + 7) / 8;
+            for (size_t at = 0; at < packed.size(); at += stride) {
+                for (size_t run = 0; run < stride; run += 128) {
+                    const size_t n = std::min<size_t>(128, stride - run);
+                    strip.push_back(static_cast<uint8_t>(n - 1));
+                    strip.insert(strip.end(), packed.begin() + static_cast<std::ptrdiff_t>(at + run),
+                                 packed.begin() + static_cast<std::ptrdiff_t>(at + run + n));
+                }
+            }
+        }
+        TiffPageLayout page = FaxPage(c.width, 8, c.compression, 8, {strip});
+        for (TiffField& f : page.fields) {
+            if (f.tag == 282) f.values = {c.xres, 1};
+            if (f.tag == 283) f.values = {c.yres, 1};
+            if (f.tag == 296) f.values = {c.unit};
+        }
+        if (c.fillOrder != 1) page.fields.push_back({266, 3, {c.fillOrder}});
+        TiffBuilder b;
+        b.AddPage(page);
+        const std::string file = dir.File("page" + std::to_string(c.width) + ".tif");
+        WriteFileBytes(file, b.Build());
+        const CliRun text = Cli({"info", file});
+        EXPECT_EQ(text.status, 0) << text.err;
+        EXPECT_TRUE(Contains(text.out, "  page 1: " + c.words)) << text.out;
+        const CliRun json = Cli({"info", "--json", file});
+        EXPECT_TRUE(Contains(json.out, c.json)) << json.out;
+        // The numbers stay as they were.
+        EXPECT_TRUE(Contains(json.out, "\"xres\": " + std::to_string(c.xres) + ", \"yres\": " +
+                                           std::to_string(c.yres) + ", \"unit\": " + std::to_string(c.unit)))
+            << json.out;
+    }
+}
+
+// The strings and fax counts of the TIFF tags: after the first line for
+// the file (page 1's), under a page for what it says otherwise, and in
+// JSON as "metadata" objects. A control character in a tag reaches no
+// terminal, and JSON escapes it.
+TEST(InfoCli, FaxMetadataIsShown) {
+    const PixelRows rows = PatternRows(1728, 8, 6);
+    auto page = [&](uint32_t badLines, uint32_t clean, uint32_t consecutive) {
+        TiffPageLayout p = FaxPage(1728, 8, kCompressionG4, 8, {Encode(rows, {.scheme = Scheme::kG4})});
+        p.fields.push_back(AsciiField(270, "Invoice \"7\"\x1b[31m"));
+        p.fields.push_back(AsciiField(271, "Brindlecot"));
+        p.fields.push_back(AsciiField(272, "FX-9"));
+        p.fields.push_back(AsciiField(305, "FaxSrv 3.1"));
+        p.fields.push_back(AsciiField(306, "2026:12:31 10:00:00"));
+        p.fields.push_back(AsciiField(315, "Front desk"));
+        p.fields.push_back({326, 4, {badLines}});
+        p.fields.push_back({327, 3, {clean}});
+        p.fields.push_back({328, 3, {consecutive}});
+        return p;
+    };
+    TiffBuilder b;
+    b.AddPage(page(0, 0, 0));
+    b.AddPage(page(23, 2, 7));
+    TempDir dir;
+    const std::string file = dir.File("meta.tif");
+    WriteFileBytes(file, b.Build());
+
+    const CliRun text = Cli({"info", "--all", file});
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::string expected = file + ": kind 16 (TIFF), 2 pages\n"
+                                 "  ImageDescription: Invoice \"7\"?[31m\n"
+                                 "  Make: Brindlecot\n"
+                                 "  Model: FX-9\n"
+                                 "  Software: FaxSrv 3.1\n"
+                                 "  DateTime: 2026:12:31 10:00:00\n"
+                                 "  Artist: Front desk\n"
+                                 "  BadFaxLines: 0\n"
+                                 "  CleanFaxData: 0 (no damaged lines)\n"
+                                 "  ConsecutiveBadFaxLines: 0\n"
+                                 "  page 1: ";
+    EXPECT_EQ(text.out.substr(0, expected.size()), expected) << text.out;
+    EXPECT_TRUE(Contains(text.out, "Group 4\n    BadFaxLines: 23\n"
+                                   "    CleanFaxData: 2 (damaged lines present, not regenerated)\n"
+                                   "    ConsecutiveBadFaxLines: 7\n"))
+        << text.out;
+
+    const CliRun json = Cli({"info", "--all", "--json", file});
+    Json parsed(json.out);
+    EXPECT_TRUE(parsed.Valid()) << json.out;
+    EXPECT_EQ(parsed.StringAt("ImageDescription"), std::optional<std::string>("Invoice \"7\"\x1b[31m"));
+    EXPECT_TRUE(Contains(json.out, "\"metadata\": {\"ImageDescription\": \"Invoice \\\"7\\\"\\u001b[31m\", "
+                                   "\"Make\": \"Brindlecot\", \"Model\": \"FX-9\", \"Software\": \"FaxSrv 3.1\", "
+                                   "\"DateTime\": \"2026:12:31 10:00:00\", \"Artist\": \"Front desk\", "
+                                   "\"BadFaxLines\": 0, \"CleanFaxData\": 0, \"ConsecutiveBadFaxLines\": 0}"))
+        << json.out;
+    EXPECT_TRUE(Contains(PageObject(json.out, 1), "\"BadFaxLines\": 23, \"CleanFaxData\": 2, "
+                                                  "\"ConsecutiveBadFaxLines\": 7}"))
+        << json.out;
+    // The PDF keeps them for the whole file: page 1's strings, the damaged
+    // lines of every page summed, the longest run and the worst state.
+    const CliRun pdf = Cli({"convert", file, "-o", dir.File("meta.pdf")});
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    const std::string written = Slurp(dir.File("meta.pdf"));
+    for (const char* entry : {"/Creator (FaxSrv 3.1)", "/BadFaxLines (23)", "/CleanFaxData (2)",
+                              "/ConsecutiveBadFaxLines (7)", "/Subject (Brindlecot FX-9)"}) {
+        EXPECT_TRUE(Contains(written, entry)) << entry;
+    }
+    // A file without such tags has an empty object.
+    WriteFileBytes(dir.File("plain.tif"), DamagedTiff());
+    const CliRun plain = Cli({"info", "--json", dir.File("plain.tif")});
+    EXPECT_TRUE(Contains(plain.out, "\"metadata\": {}")) << plain.out;
+}
+
+// Any file name gives valid JSON, and the name comes back by the rule of
+// info's help: a name that is UTF-8 is "path" itself; one that is not
+// has its bytes in "pathBytes", and "path" shows it with U+FFFD.
+TEST(InfoCli, JsonIsValidForEveryName) {
+    TempDir dir;
+    const std::vector<uint8_t> tiff = [] {
+        TiffBuilder b;
+        b.AddPage(FaxPage(1728, 8, kCompressionG4, 8,
+                          {Encode(PatternRows(1728, 8, 1), {.scheme = Scheme::kG4})}));
+        return b.Build();
+    }();
+    struct Case {
+        std::string name;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"plain.tif", true},
+        {"caf\xc3\xa9 \"quoted\" back\\slash\nnew line\ttab.tif", true},
+        {"bad \xff\xfe \"q\" \\ \n.tif", false},
+        // Overlong, surrogate, past U+10FFFF, cut short: none is UTF-8.
+        {"\xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xe2\x82.tif", false},
+        {"emoji \xf0\x9f\x93\xa0.tif", true},
+    };
+    for (const Case& c : cases) {
+        const std::string file = dir.File(c.name);
+        WriteFileBytes(file, tiff);
+        const CliRun r = Cli({"info", "--json", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        Json json(r.out);
+        ASSERT_TRUE(json.Valid()) << r.out;
+        EXPECT_EQ(NameOf(json), file) << r.out;
+        EXPECT_EQ(json.StringAt("pathBytes").has_value(), !c.utf8) << r.out;
+        if (!c.utf8) EXPECT_TRUE(Contains(*json.StringAt("path"), "\xef\xbf\xbd")) << r.out;
+        // Text info names the file with its control characters shown as '?'.
+        const CliRun text = Cli({"info", file});
+        EXPECT_EQ(text.out.find('\n'), text.out.find(": kind 16") + std::string(": kind 16 (TIFF), 1 page").size())
+            << text.out;
+    }
+}
+
+}  // namespace
+}  // namespace quillon::testing
