@@ -6,7 +6,9 @@
 //
 // Inputs, made once with Ghostscript from the judge page: 200 A4 fine pages
 // as a Group 4 TIFF file (tiffg4) and as a Group 3 TIFF file (tiffg3, 1D).
-//   G4:  convert x.tif -o x.pdf (the coded data goes in as it is) against
+//   G4:  convert x.tif -o x.pdf (the coded data goes in as it is, each page
+//        decoded beside it on the idle cores for the damage report), and
+//        the same with --no-check (no decoding at all), against
 //        tiff2pdf; the PDF is checked against the TIFF's coded data (the sum
 //        of its StripByteCounts): at most 1.02 x that plus kPageOverhead
 //        bytes a page.
@@ -134,12 +136,15 @@ void Versus(benchmark::State& state, const std::string& input, const std::string
 }
 
 void BM_G4TiffToPdf_QuillonVsTiff2pdf(benchmark::State& s) { Versus(s, G4Tiff(), ""); }
+// The pages go in unread: no decoding for the damage report.
+void BM_G4TiffToPdfNoCheck_QuillonVsTiff2pdf(benchmark::State& s) { Versus(s, G4Tiff(), "--no-check "); }
 void BM_G3TiffToPdfG4_QuillonVsTiff2pdf(benchmark::State& s) { Versus(s, G3Tiff(), "--g4 "); }
 void BM_G4StripsToPdf_QuillonVsTiff2pdf(benchmark::State& s) { Versus(s, G4StripTiff(), ""); }
 
 #define QUILLON_PDF_JOB(name) \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15)
 QUILLON_PDF_JOB(BM_G4TiffToPdf_QuillonVsTiff2pdf);
+QUILLON_PDF_JOB(BM_G4TiffToPdfNoCheck_QuillonVsTiff2pdf);
 QUILLON_PDF_JOB(BM_G3TiffToPdfG4_QuillonVsTiff2pdf);
 QUILLON_PDF_JOB(BM_G4StripsToPdf_QuillonVsTiff2pdf);
 

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "cli/Commands.h"
@@ -110,10 +111,11 @@ std::string OutputOntoAnInput(const std::string& input, const std::string& outpu
     return {};
 }
 
-// One file's conversion; 0, 1, or kExitPagesLeftOut when the output
-// lacks some of its pages.
+// One file's conversion, its pages checked for damage by up to
+// `checkWorkers` threads beside it; 0, 1, or kExitPagesLeftOut when the
+// output lacks some of its pages.
 int ConvertOne(const std::string& input, const std::string& output, const Options& options,
-               const RunInputs& inputs) {
+               const RunInputs& inputs, unsigned checkWorkers) {
     OpenedFile file(input, options);
     const std::string problem = file.Open();
     if (!problem.empty()) return Fail(input, problem);
@@ -127,12 +129,14 @@ int ConvertOne(const std::string& input, const std::string& output, const Option
     const std::string onto =
         OutputOntoAnInput(input, output, OutputPathsOf(output, doc, file.kind(), options), file.kind(), inputs);
     if (!onto.empty()) return Fail(input, onto);
+    std::optional<DamageCheck> damage;
+    if (options.checkDamage) damage.emplace(file, input, options, checkWorkers);
     const int result = toPdf ? doc.ConvertToPdf(output, file.kind(), PdfOptionsOf(options))
                              : doc.ConvertToTiff(output, file.kind(), options.rotation);
     if (result == kConvertNoPage) NoteLeftOutPages(input, doc);
     if (result != 0) return Fail(input, ConvertReason(result, file.kind()));
     file.NoteWalkProblem();
-    NoteDamagedPages(file, input);
+    if (damage) damage->Report();
     // The output holds the pages that were left; say which are missing.
     return NoteLeftOutPages(input, doc);
 }
@@ -147,6 +151,8 @@ int ConvertIntoFolder(const Options& options) {
         options.output, options.files, options.convertOutput == ConvertOutput::kPdf ? ".pdf" : ".tif");
     const unsigned workers = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(),
                                                              static_cast<unsigned>(total)));
+    // Cores the files leave idle go to checking each file's pages.
+    const unsigned checkWorkers = std::max(1u, std::thread::hardware_concurrency() / workers) - 1;
     const bool progress = isatty(STDERR_FILENO) != 0;
     std::atomic<size_t> next{0};
     std::atomic<size_t> done{0};
@@ -159,7 +165,7 @@ int ConvertIntoFolder(const Options& options) {
             if (outputs[i].empty()) {
                 failures += Fail(input, "has the same name as another file to convert; convert it on its own");
             } else {
-                const int status = ConvertOne(input, outputs[i], options, inputs);
+                const int status = ConvertOne(input, outputs[i], options, inputs, checkWorkers);
                 if (status == kExitPagesLeftOut) {
                     ++incomplete;
                 } else {
@@ -220,6 +226,8 @@ int MergeOne(const std::string& input, const Options& options, MergeTarget& targ
         Note(input, problem + "; it is left out of the merge");
         return kExitPagesLeftOut;
     }
+    std::optional<DamageCheck> damage;
+    if (options.checkDamage) damage.emplace(file, input, options, DamageCheck::SpareWorkers());
     ConversionReport report;
     const int result = target.Add(file, ReadablePath(input, options), report);
     if (result == kConvertCannotWrite) return Fail(input, ConvertReason(result, file.kind()));
@@ -228,7 +236,7 @@ int MergeOne(const std::string& input, const Options& options, MergeTarget& targ
         return kExitPagesLeftOut;
     }
     file.NoteWalkProblem();
-    NoteDamagedPages(file, input);
+    if (damage) damage->Report();
     if (NoteLeftOutPages(input, report, file.document().pageCount) != 0 || result != 0) return kExitPagesLeftOut;
     return 0;
 }
@@ -264,7 +272,8 @@ int ConvertToStandardOutput(const Options& options) {
     const std::string whole =
         scratch.File(options.convertOutput == ConvertOutput::kPdf ? "output.pdf" : "output.tif");
     const int status = options.merge ? MergeInto(whole, options)
-                                     : ConvertOne(options.files[0], whole, options, RunInputs(options.files));
+                                     : ConvertOne(options.files[0], whole, options, RunInputs(options.files),
+                                                  DamageCheck::SpareWorkers());
     if (status == 1) return status;
     const std::string why = CopyToStandardOutput(whole);
     return why.empty() ? status : Fail(kStandardOutputName, why);
@@ -276,7 +285,7 @@ int RunConvert(const Options& options) {
     if (options.toStandardOutput) return ConvertToStandardOutput(options);
     if (options.merge) return MergeInto(options.output, options);
     if (options.intoFolder) return ConvertIntoFolder(options);
-    return ConvertOne(options.files[0], options.output, options, RunInputs(options.files));
+    return ConvertOne(options.files[0], options.output, options, RunInputs(options.files), DamageCheck::SpareWorkers());
 }
 
 }  // namespace quillon::cli

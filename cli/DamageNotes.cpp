@@ -27,12 +27,64 @@ void NoteDamage(const std::string& path, int index, const PageDamage& damage) {
     Note(path, text);
 }
 
-void NoteDamagedPages(OpenedFile& file, const std::string& path) {
+namespace {
+
+// Pages a worker should have to itself before a worker pays for opening
+// the file again.
+constexpr int kPagesPerWorker = 8;
+
+bool DecodesPagesFromTheFile(FaxFileKind kind) {
+    return kind == kKindTiff || kind == kKindFaxwizard || kind == kKindZetafax;
+}
+
+}  // namespace
+
+DamageCheck::DamageCheck(OpenedFile& file, const std::string& path, const Options& options, unsigned workers)
+    : file_(file), path_(path), options_(options) {
     FaxDocument& doc = file.document();
-    const int pages = std::max<int>(doc.pageCount, doc.HasImage() ? 1 : 0);
-    for (int i = 0; i < pages; ++i) {
-        doc.LoadPage(file.kind(), i);
-        NoteDamage(path, i, doc.page.damage);
+    pages_ = std::max<int>(doc.pageCount, doc.HasImage() ? 1 : 0);
+    damage_.resize(static_cast<size_t>(pages_));
+    checked_.assign(static_cast<size_t>(pages_), 0);
+    if (!DecodesPagesFromTheFile(file.kind())) return;
+    const unsigned useful = static_cast<unsigned>(pages_ / kPagesPerWorker);
+    for (unsigned w = 0; w < std::min(workers, useful); ++w) workers_.emplace_back([this] { Work(); });
+}
+
+DamageCheck::~DamageCheck() { Join(); }
+
+unsigned DamageCheck::SpareWorkers() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? cores - 1 : 0;
+}
+
+// Each worker reads the file through a document of its own; a page it
+// cannot reach is left for Report to decode.
+void DamageCheck::Work() {
+    OpenedFile own(path_, options_);
+    if (!own.Open().empty() || own.kind() != file_.kind()) return;
+    FaxDocument& doc = own.document();
+    for (int i = next_++; i < pages_; i = next_++) {
+        if (i >= doc.pageCount && i > 0) continue;
+        doc.LoadPage(own.kind(), i);
+        damage_[static_cast<size_t>(i)] = doc.page.damage;
+        checked_[static_cast<size_t>(i)] = 1;
+    }
+}
+
+void DamageCheck::Join() {
+    for (std::thread& worker : workers_) worker.join();
+    workers_.clear();
+}
+
+void DamageCheck::Report() {
+    Join();
+    FaxDocument& doc = file_.document();
+    for (int i = 0; i < pages_; ++i) {
+        if (!checked_[static_cast<size_t>(i)]) {
+            doc.LoadPage(file_.kind(), i);
+            damage_[static_cast<size_t>(i)] = doc.page.damage;
+        }
+        NoteDamage(path_, i, damage_[static_cast<size_t>(i)]);
     }
 }
 

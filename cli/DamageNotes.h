@@ -4,9 +4,13 @@
 // status stays what the rest of the command makes it.
 #pragma once
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "cli/OpenedFile.h"
+#include "cli/Options.h"
 #include "codec/BilevelPage.h"
 
 namespace quillon::cli {
@@ -18,10 +22,40 @@ std::string DamageClause(const PageDamage& damage);
 // `index` (0-based) of `path` when it has damage.
 void NoteDamage(const std::string& path, int index, const PageDamage& damage);
 
-// Decodes every page of the open file and notes those with damage. For a
-// conversion, whose coded pages may go out as they are, undecoded: the
-// check costs a decoding of each page (about 1.4 ms for an A4 page).
-// Leaves the document at its last page.
-void NoteDamagedPages(OpenedFile& file, const std::string& path);
+// The damage of every page of one open file, found by decoding each page
+// again: a conversion passes coded pages out undecoded, so only a
+// decoding says whether they hold damage. TIFF files, whose pages decode
+// one at a time straight from the file, are checked by workers of their
+// own that start at once and run beside the conversion; other families
+// (whose opening decodes them, or whose pages are cheap) are checked on
+// the file's own document when Report is called.
+class DamageCheck {
+public:
+    // `workers` at most; 0 checks on `file`'s document alone.
+    DamageCheck(OpenedFile& file, const std::string& path, const Options& options, unsigned workers);
+    ~DamageCheck();
+    DamageCheck(const DamageCheck&) = delete;
+    DamageCheck& operator=(const DamageCheck&) = delete;
+
+    // Waits for the check and notes each damaged page, in page order.
+    // Leaves `file`'s document at some page of its own.
+    void Report();
+
+    // Workers for a check of one file when nothing else keeps the cores busy.
+    static unsigned SpareWorkers();
+
+private:
+    void Work();
+    void Join();
+
+    OpenedFile& file_;
+    std::string path_;
+    const Options& options_;
+    int pages_ = 0;
+    std::vector<PageDamage> damage_;
+    std::vector<char> checked_;
+    std::atomic<int> next_{0};
+    std::vector<std::thread> workers_;
+};
 
 }  // namespace quillon::cli

@@ -70,7 +70,12 @@ const CommandText kCommandTexts[] = {
      "           --g4      PDF output only: Group 3 pages are re-coded as Group 4 as well,\n"
      "                     for smaller files (a usage error with TIFF output)\n"
      "           --rotate 90|180|270  turns every page clockwise, coded anew as Group 4\n"
-     "                     (TIFF files then convert to TIFF too)\n"},
+     "                     (TIFF files then convert to TIFF too)\n"
+     "           Every page is decoded to report its damaged lines on stderr, as pages\n"
+     "           often go out coded as they came; a TIFF file's pages are checked on\n"
+     "           the idle cores beside the conversion.\n"
+     "           --no-check  no such decoding: coded pages go out unread (damage in\n"
+     "                     them is not reported)\n"},
     {Command::kDecode, "decode",
      "quillon-cli decode --coding mh|mhw|g3|g32d|g4 --width N [--bit-order msb|lsb]\n"
      "                          [--max-rows N] [--format pbm|png] FILE -o OUT.pbm|OUT.png|-\n",
@@ -192,7 +197,7 @@ bool ParseNumber(const std::string& text, long low, long high, long& out) {
 }
 
 bool IsConvertOnlyOption(const std::string& word) {
-    return word == "--to" || word == "--merge" || word == "--g4";
+    return word == "--to" || word == "--merge" || word == "--g4" || word == "--no-check";
 }
 
 bool IsEncodeOnlyOption(const std::string& word) {
@@ -315,6 +320,7 @@ std::string ApplyOption(const std::string& word, const char* given, Options& o) 
     else if (word == "--split") o.split = true;
     else if (word == "--merge") o.merge = true;
     else if (word == "--g4") o.groupFour = true;
+    else if (word == "--no-check") o.checkDamage = false;
     else if (word == "--align-eol") o.alignEol = true;
     else if (word == "--standard-widths-only") o.detection.NonStandardWidth = 0;
     else if (word == "--g4-no-flags") o.detection.RawFaxFile = 1;
@@ -343,6 +349,7 @@ const std::vector<option>& LongOptions() {
             {"format", required_argument},    {"coding", required_argument},   {"resolution", required_argument},
             {"all", no_argument},             {"json", no_argument},           {"split", no_argument},
             {"merge", no_argument},           {"g4", no_argument},             {"align-eol", no_argument},
+            {"no-check", no_argument},
             {"standard-widths-only", no_argument}, {"g4-no-flags", no_argument},
         };
         std::vector<option> options;

@@ -39,6 +39,7 @@ struct Options {
     bool split = false;  // convert: one file per page
     bool merge = false;  // convert: every FILE's pages into one output
     bool groupFour = false;  // convert to PDF: Group 3 pages re-encoded as Group 4
+    bool checkDamage = true;  // convert: every page decoded to report its damaged lines
     std::string to;      // convert into a folder: "pdf" or "tiff" as given; empty when not
     ConvertOutput convertOutput = ConvertOutput::kTiff;
     bool intoFolder = false;  // convert, render: the outputs go into the folder -o names

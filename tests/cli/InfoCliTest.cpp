@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,35 @@ TEST(InfoCli, DamagedLinesAreCountedShownAndNoted) {
     // Once for each damaged page, whatever else is said.
     const CliRun all = Cli({"render", "--all", file, "-o", dir.File("again.pbm")});
     EXPECT_EQ(all.err.find(page2), all.err.rfind(page2)) << all.err;
+}
+
+// A TIFF file long enough to be checked by workers beside the
+// conversion: each damaged page is noted once, in page order, whichever
+// worker decoded it; --no-check leaves the coded pages unread.
+TEST(InfoCli, ManyPagesAreCheckedInOrderBesideTheConversion) {
+    TempDir dir;
+    const std::string file = dir.File("long.tif");
+    const PixelRows rows = PatternRows(1728, kRows, 9);
+    const std::vector<uint8_t> clean = G3WithDamagedRows(rows, 1, {});
+    const std::vector<uint8_t> damaged = G3WithDamagedRows(rows, 1, {5, 6});
+    const std::set<int> damagedPages = {3, 17, 18, 40};
+    TiffBuilder b;
+    for (int i = 1; i <= 48; ++i) b.AddPage(G3Page(damagedPages.count(i) ? damaged : clean));
+    WriteFileBytes(file, b.Build());
+
+    const CliRun checked = Cli({"convert", file, "-o", dir.File("out.pdf")});
+    ASSERT_EQ(checked.status, 0) << checked.err;
+    std::string expected;
+    for (int page : damagedPages) {
+        expected += "quillon-cli: " + file + ": page " + std::to_string(page) +
+                    ": 2 damaged lines dropped (at most 2 in a row)\n";
+    }
+    EXPECT_EQ(checked.err, expected);
+
+    const CliRun unchecked = Cli({"convert", "--no-check", file, "-o", dir.File("fast.pdf")});
+    EXPECT_EQ(unchecked.status, 0) << unchecked.err;
+    EXPECT_EQ(unchecked.err, "");
+    EXPECT_EQ(ReadFileBytes(dir.File("fast.pdf")).size(), ReadFileBytes(dir.File("out.pdf")).size());
 }
 
 // Headerless data is decoded whole and cut into pages later; its drops
