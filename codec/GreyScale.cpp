@@ -1,6 +1,7 @@
 #include "codec/GreyScale.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <new>
@@ -66,6 +67,15 @@ std::vector<ColumnSpan> ColumnSpans(int32_t inWidth, int32_t outWidth) {
     return spans;
 }
 
+// The set bits of each byte value. A table rather than std::popcount: the
+// baseline x86-64 target has no POPCNT instruction, and the library call
+// that stands in for it costs more than the averaging around it.
+constexpr std::array<uint8_t, 256> kBitsSet = [] {
+    std::array<uint8_t, 256> bits{};
+    for (int v = 0; v < 256; ++v) bits[static_cast<size_t>(v)] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(v)));
+    return bits;
+}();
+
 // Black pixels of one row counted from the left: BlackBefore(x) is the
 // number among columns [0, x). Built once a row from whole bytes, so a
 // column span costs two look-ups whatever its width.
@@ -73,16 +83,18 @@ class RowCounts {
 public:
     explicit RowCounts(int32_t stride) : beforeByte_(static_cast<size_t>(stride) + 1) {}
 
-    void Load(const uint8_t* row, int32_t width, bool blackIsOne) {
+    // Counts the row's black pixels; returns how many there are.
+    int32_t Load(const uint8_t* row, int32_t width, bool blackIsOne) {
         row_ = row;
         flip_ = blackIsOne ? 0 : 0xFF;
         const size_t bytes = (static_cast<size_t>(width) + 7) / 8;
         int32_t count = 0;
         for (size_t b = 0; b < bytes; ++b) {
             beforeByte_[b] = count;
-            count += std::popcount(static_cast<uint8_t>(row[b] ^ flip_));
+            count += kBitsSet[row[b] ^ flip_];
         }
         beforeByte_[bytes] = count;
+        return count;
     }
 
     int32_t BlackBefore(int32_t x) const {
@@ -90,7 +102,7 @@ public:
         const int bits = x & 7;
         if (bits == 0) return beforeByte_[byte];
         const auto head = static_cast<uint8_t>((row_[byte] ^ flip_) & (0xFF00u >> bits));
-        return beforeByte_[byte] + std::popcount(head);
+        return beforeByte_[byte] + kBitsSet[head];
     }
 
     int32_t IsBlack(int32_t x) const {
@@ -145,14 +157,18 @@ void Average(const BilevelPage& page, GreyImage& out) {
     const int64_t total = int64_t{inW} * inH;
     const bool blackIsOne = page.pixelSense == kBlackIsOne;
     for (int32_t y = 0; y < inH; ++y) {
-        counts.Load(page.Row(y), inW, blackIsOne);
-        RowBlackWeights(counts, spans, weights);
+        // Most rows of a fax are white: they add nothing, but still close
+        // the output rows they end.
+        const bool white = counts.Load(page.Row(y), inW, blackIsOne) == 0;
+        if (!white) RowBlackWeights(counts, spans, weights);
         const int64_t top = int64_t{y} * outH;
         const int64_t bottom = top + outH;
         for (int64_t j = top / inH; j < outH && j * inH < bottom; ++j) {
             const int64_t rowEnd = (j + 1) * inH;
             const int64_t overlap = std::min(bottom, rowEnd) - std::max(top, j * inH);
-            for (size_t i = 0; i < open.size(); ++i) open[i] += overlap * weights[i];
+            if (!white) {
+                for (size_t i = 0; i < open.size(); ++i) open[i] += overlap * weights[i];
+            }
             if (rowEnd > bottom) break;  // the next input row adds to it
             EmitRow(open, total, out.pixels.data() + static_cast<size_t>(j) * outW);
             std::fill(open.begin(), open.end(), 0);
