@@ -83,17 +83,20 @@ class RowCounts {
 public:
     explicit RowCounts(int32_t stride) : beforeByte_(static_cast<size_t>(stride) + 1) {}
 
-    // Counts the row's black pixels; returns how many there are.
+    // Counts the row's black pixels; returns how many there are. The
+    // padding past `width` is left out (flipped, a white-is-one page's 0
+    // bits there would count as black).
     int32_t Load(const uint8_t* row, int32_t width, bool blackIsOne) {
         row_ = row;
         flip_ = blackIsOne ? 0 : 0xFF;
-        const size_t bytes = (static_cast<size_t>(width) + 7) / 8;
+        const size_t whole = static_cast<size_t>(width) / 8;
         int32_t count = 0;
-        for (size_t b = 0; b < bytes; ++b) {
+        for (size_t b = 0; b < whole; ++b) {
             beforeByte_[b] = count;
             count += kBitsSet[row[b] ^ flip_];
         }
-        beforeByte_[bytes] = count;
+        beforeByte_[whole] = count;
+        if (width % 8 != 0) count += kBitsSet[(row[whole] ^ flip_) & (0xFF00u >> (width % 8))];
         return count;
     }
 
