@@ -353,7 +353,9 @@ bool HaveTool(const char* tool) { return std::system(("command -v " + std::strin
 
 // netpbm's pamscale mixes pixels by the area each covers, as ours does
 // (-linear: on the samples themselves, not gamma-adjusted ones), so on
-// the same decoded page the two pictures agree to a level.
+// the same decoded page the two pictures agree to a level. (ImageMagick's
+// -filter box weighs whole pixels by where their centres fall, not by the
+// area covered, and differs by up to 29 levels beside strokes.)
 TEST(ThumbnailCli, AgreesWithNetpbmsPixelMixing) {
     if (!HaveTool("pamscale") || !HaveTool("pngtopnm")) {
 #ifdef QUILLON_REQUIRE_JUDGES
