@@ -15,5 +15,6 @@ int RunRender(const Options& options);
 int RunConvert(const Options& options);
 int RunDecode(const Options& options);
 int RunEncode(const Options& options);
+int RunThumbnail(const Options& options);
 
 }  // namespace quillon::cli

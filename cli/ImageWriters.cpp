@@ -127,6 +127,34 @@ bool RunPngWriter(png_structp png, png_infop info, const BilevelPage& page, std:
     return true;
 }
 
+// The same for a grey picture: its pixels are square, so no pHYs, and
+// libpng's own filter choice and zlib's default level suit grey levels
+// at a fraction of the best level's time.
+bool RunGreyPngWriter(png_structp png, png_infop info, const GreyImage& image, std::vector<uint8_t>& out) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_set_write_fn(png, &out, AppendToVector, FlushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int32_t y = 0; y < image.height; ++y) png_write_row(png, image.Row(y));
+    png_write_end(png, info);
+    return true;
+}
+
+// libpng's structures around `write`, which fills `out`; empty when
+// libpng or memory failed.
+template <typename Write>
+std::vector<uint8_t> EncodeWithLibpng(const Write& write) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, DropWarning);
+    if (png == nullptr) return {};
+    png_infop info = png_create_info_struct(png);
+    std::vector<uint8_t> out;
+    const bool written = info != nullptr && write(png, info, out);
+    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+    if (!written) out.clear();
+    return out;
+}
+
 }  // namespace
 
 std::vector<uint8_t> EncodePbm(const BilevelPage& page) {
@@ -140,21 +168,28 @@ std::vector<uint8_t> EncodePbm(const BilevelPage& page) {
 
 std::vector<uint8_t> EncodePng(const BilevelPage& page) {
     if (!HasRaster(page)) return {};
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, DropWarning);
-    if (png == nullptr) return {};
-    png_infop info = png_create_info_struct(png);
-    std::vector<uint8_t> out;
     std::vector<uint8_t> row;
     row.reserve((static_cast<size_t>(page.width) + 7) / 8);
-    const bool written = info != nullptr && RunPngWriter(png, info, page, row, out);
-    png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-    if (!written) out.clear();
-    return out;
+    return EncodeWithLibpng([&](png_structp png, png_infop info, std::vector<uint8_t>& out) {
+        return RunPngWriter(png, info, page, row, out);
+    });
+}
+
+std::vector<uint8_t> EncodeGreyPng(const GreyImage& image) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
+        return {};
+    }
+    return EncodeWithLibpng([&](png_structp png, png_infop info, std::vector<uint8_t>& out) {
+        return RunGreyPngWriter(png, info, image, out);
+    });
 }
 
 bool WritePbm(const BilevelPage& page, const std::string& path) { return WriteWhole(EncodePbm(page), path); }
 
 bool WritePng(const BilevelPage& page, const std::string& path) { return WriteWhole(EncodePng(page), path); }
+
+bool WriteGreyPng(const GreyImage& image, const std::string& path) { return WriteWhole(EncodeGreyPng(image), path); }
 
 std::string ShapePage(const BilevelPage& page, const ImageShape& shape, BilevelPage& shaped) {
     shaped = {};

@@ -1,7 +1,8 @@
 // Writing a decoded page as an image file: PBM (P4, 1 = black) or PNG
 // (1-bit greyscale, 0 = black, compressed by libpng at zlib's best, with
-// the page's resolution in a pHYs chunk), pixels as decoded. Each file
-// takes its name only when whole (see OutputFile).
+// the page's resolution in a pHYs chunk), pixels as decoded; and grey
+// pictures (thumbnails) as 8-bit greyscale PNG. Each file takes its name
+// only when whole (see OutputFile).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "codec/BilevelPage.h"
+#include "codec/GreyScale.h"
 
 namespace quillon::cli {
 
@@ -16,10 +18,12 @@ namespace quillon::cli {
 // PNG, libpng or memory failed).
 std::vector<uint8_t> EncodePbm(const BilevelPage& page);
 std::vector<uint8_t> EncodePng(const BilevelPage& page);
+std::vector<uint8_t> EncodeGreyPng(const GreyImage& image);
 
 // The same, written to `path`; false when nothing could be written.
 bool WritePbm(const BilevelPage& page, const std::string& path);
 bool WritePng(const BilevelPage& page, const std::string& path);
+bool WriteGreyPng(const GreyImage& image, const std::string& path);
 
 // What the page becomes for --aspect square and --rotate: made square
 // first (so that a normal fax keeps all its rows), then turned clockwise

@@ -101,6 +101,15 @@ const CommandText kCommandTexts[] = {
      "           --resolution XxY  dpi, each 1 to 65535; default the PNG's pHYs, else\n"
      "                     what a fax line of that width has (1728 pixels: 200 dpi,\n"
      "                     2592: 300, 3456: 400), the same vertically\n"},
+    {Command::kThumbnail, "thumbnail", "quillon-cli thumbnail [-s SIZE] FILE OUT\n",
+     "  thumbnail  writes the first page as an 8-bit greyscale PNG for file managers\n"
+     "           (the .thumbnailer file runs it): grey levels by area averaging, the\n"
+     "           page's true proportions (a normal fax's rows count twice), never\n"
+     "           larger than the page itself. OUT is always PNG, whatever its name;\n"
+     "           - writes to standard output. A FILE that gives no first page leaves\n"
+     "           no OUT and exits 1.\n"
+     "           -s, --size SIZE  the longer side in pixels, 16 to 2048 (default 256;\n"
+     "                     file managers ask for 128, 256, 512 and 1024)\n"},
 };
 
 const char* const kOtherUsage =
@@ -237,6 +246,10 @@ const std::map<std::string, NumberOption>& NumberOptions() {
         {"--width", {1, 65535, [](Options& o, long v) { o.width = static_cast<int>(v); }}},
         {"--max-rows", {1, 65535, [](Options& o, long v) { o.maxRows = static_cast<int>(v); }}},
         {"--k", {1, 65535, [](Options& o, long v) { o.k = static_cast<int>(v); }}},
+        {"-s", {kMinThumbnailSize, kMaxThumbnailSize, [](Options& o, long v) {
+             o.thumbnailSize = static_cast<int>(v);
+             o.thumbnailSizeGiven = true;
+         }}},
     };
     return kOptions;
 }
@@ -333,7 +346,7 @@ std::string ApplyOption(const std::string& word, const char* given, Options& o) 
 constexpr int kFirstLongCode = 256;
 constexpr int kHelpCode = 'h';
 constexpr int kVersionCode = 1000;  // past the table's codes
-const char* const kShortOptions = "-:o:h";  // '-': operands in order; ':': getopt stays silent
+const char* const kShortOptions = "-:o:s:h";  // '-': operands in order; ':': getopt stays silent
 
 const std::vector<option>& LongOptions() {
     static const std::vector<option> kOptions = [] {
@@ -356,6 +369,7 @@ const std::vector<option>& LongOptions() {
         int code = kFirstLongCode;
         for (const Entry& e : kEntries) options.push_back({e.name, e.hasArg, nullptr, code++});
         options.push_back({"output", required_argument, nullptr, 'o'});
+        options.push_back({"size", required_argument, nullptr, 's'});
         options.push_back({"help", no_argument, nullptr, kHelpCode});
         options.push_back({"version", no_argument, nullptr, kVersionCode});
         options.push_back({nullptr, 0, nullptr, 0});
@@ -569,6 +583,17 @@ std::string CheckRender(Options& o) {
     return ChooseImageKind(o, "render");
 }
 
+// thumbnail FILE OUT: the two words are taken apart here, so that only
+// FILE can be standard input.
+std::string CheckThumbnail(Options& o) {
+    if (!o.output.empty()) return "thumbnail takes FILE OUT, without -o";
+    if (o.files.size() != 2) return "thumbnail takes one FILE and one OUT";
+    o.output = o.files[1];
+    o.files.pop_back();
+    if (o.output.empty()) return "thumbnail needs an OUT to write";
+    return {};
+}
+
 std::string CheckDecode(Options& o) {
     if (o.files.size() != 1 || o.output.empty()) return "decode takes one FILE and -o OUT";
     if (o.coding < 0 || o.width <= 0) return "decode needs --coding and --width";
@@ -590,8 +615,13 @@ std::string CheckSharedRules(const Options& o) {
     if (o.squareAspect && o.command != Command::kRender && o.command != Command::kDecode) {
         return "--aspect is an option of render and decode only";
     }
-    if (o.rotation != 0 && (o.command == Command::kInfo || o.command == Command::kEncode)) {
+    if (o.rotation != 0 && (o.command == Command::kInfo || o.command == Command::kEncode ||
+                            o.command == Command::kThumbnail)) {
         return "--rotate is an option of render, decode and convert only";
+    }
+    if (o.thumbnailSizeGiven && o.command != Command::kThumbnail) return "-s is an option of thumbnail only";
+    if (o.command == Command::kThumbnail && (o.all || o.json || o.page != 1 || !o.format.empty())) {
+        return "thumbnail takes -s and the detection options only";
     }
     int readsOfStandardInput = 0;
     for (const std::string& file : o.files) readsOfStandardInput += file == kStandardStream ? 1 : 0;
@@ -600,6 +630,10 @@ std::string CheckSharedRules(const Options& o) {
 }
 
 std::string CheckCommand(Options& o) {
+    if (o.command == Command::kThumbnail) {
+        const std::string words = CheckThumbnail(o);
+        if (!words.empty()) return words;
+    }
     const std::string shared = CheckSharedRules(o);
     if (!shared.empty()) return shared;
     o.toStandardOutput = o.output == kStandardStream;
@@ -620,7 +654,7 @@ std::string ParseHelp(const std::vector<std::string>& arguments, Options& o) {
     if (arguments.size() > 2) return "help takes one COMMAND";
     o.helpTopic = CommandFromName(arguments[1]);
     if (o.helpTopic == Command::kNone) {
-        return "help: there is no command " + arguments[1] + " (info, render, convert, decode, encode)";
+        return "help: there is no command " + arguments[1] + " (info, render, convert, decode, encode, thumbnail)";
     }
     return {};
 }
@@ -645,7 +679,7 @@ std::string ParseOptions(const std::vector<std::string>& arguments, Options& o) 
     }
     o.command = CommandFromName(first);
     if (o.command == Command::kNone) {
-        if (!first.empty() && first[0] == '-') return "a command comes first (info, render, convert, decode, encode), not " + first;
+        if (!first.empty() && first[0] == '-') return "a command comes first (info, render, convert, decode, encode, thumbnail), not " + first;
         return "unknown command " + first;
     }
     const std::string error = ParseCommandWords(arguments, o);

@@ -8,7 +8,13 @@
 
 namespace quillon::cli {
 
-enum class Command { kNone, kHelp, kVersion, kInfo, kRender, kConvert, kDecode, kEncode };
+enum class Command { kNone, kHelp, kVersion, kInfo, kRender, kConvert, kDecode, kEncode, kThumbnail };
+
+// thumbnail's box: the sizes file managers ask for (128 to 1024) and room
+// either side.
+inline constexpr int kMinThumbnailSize = 16;
+inline constexpr int kMaxThumbnailSize = 2048;
+inline constexpr int kDefaultThumbnailSize = 256;
 
 // The image file `render` and `decode` write.
 enum class ImageKind { kPbm, kPng };
@@ -61,6 +67,8 @@ struct Options {
     int rotation = 0;
     bool squareAspect = false;  // --aspect square; keep is the default
     std::string format;  // --format: the output's kind when its name does not say it
+    int thumbnailSize = kDefaultThumbnailSize;  // thumbnail: -s, the longer side's most pixels
+    bool thumbnailSizeGiven = false;
     std::string encodeOnlyOption;  // the first option of encode's own that was given
     std::string convertOnlyOption;  // the first option of convert's own that was given
 };

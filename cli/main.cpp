@@ -38,6 +38,7 @@ int RunCommand(const Options& options) {
         case Command::kConvert: return RunConvert(options);
         case Command::kDecode: return RunDecode(options);
         case Command::kEncode: return RunEncode(options);
+        case Command::kThumbnail: return RunThumbnail(options);
         default: return UsageError("no command given");
     }
 }

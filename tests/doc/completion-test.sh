@@ -44,10 +44,12 @@ touch fax.tif SCAN.TIFF out.pdf page.png page.pbm notes.txt
 # expected replies | the words, the last one being completed ("" for an
 # empty word)
 cases=(
-    'convert decode encode help info render|quillon-cli|'
+    'convert decode encode help info render thumbnail|quillon-cli|'
     'convert|quillon-cli|con'
     '--help --version|quillon-cli|--'
-    'convert decode encode info render|quillon-cli|help|'
+    'convert decode encode info render thumbnail|quillon-cli|help|'
+    '1024 128 256 512|quillon-cli|thumbnail|-s|'
+    '--size --standard-widths-only|quillon-cli|thumbnail|--s'
     '--threshold --to|quillon-cli|convert|--t'
     '--all --aspect|quillon-cli|render|--a'
     'g3 g32d g4 mh mhw|quillon-cli|decode|--coding|'

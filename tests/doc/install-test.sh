@@ -19,7 +19,8 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: cmake --install failed" >&2; exit 1; }
 
-expected=(bin/quillon-cli share/man/man1/quillon-cli.1 share/bash-completion/completions/quillon-cli)
+expected=(bin/quillon-cli share/man/man1/quillon-cli.1 share/bash-completion/completions/quillon-cli
+          share/thumbnailers/quillon.thumbnailer)
 ((gui)) && expected+=(bin/quillon share/man/man1/quillon.1)
 for file in "${expected[@]}"; do
     [[ -s $prefix/$file ]] || fail "$file is not installed"
