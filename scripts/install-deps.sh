@@ -9,6 +9,7 @@ packages=(
   libtiff-dev libtiff-tools libpng-dev ghostscript netpbm imagemagick qpdf poppler-utils python3
   qt6-base-dev xvfb xauth x11-utils openbox xdotool
   groff-base
+  dpkg-dev lintian xdg-utils libfile-mimeinfo-perl shared-mime-info desktop-file-utils
 )
 
 missing=()
