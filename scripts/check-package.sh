@@ -123,11 +123,11 @@ echo "== contents"
 check_contents
 
 echo "== lintian"
-if lintian --fail-on error "$deb" 2>&1 | grep -v 'running with root privileges' | sed 's/^/  /'; then
-  pass
-else
-  fail "lintian reports errors"
-fi
+lintian_status=0
+lintian --fail-on error "$deb" >"$scratch/lintian" 2>&1 || lintian_status=$?
+# Its note on running as root is no finding about the package.
+grep -v 'running with root privileges' "$scratch/lintian" | sed 's/^/  /' || true
+if [ "$lintian_status" -eq 0 ]; then pass; else fail "lintian reports errors"; fi
 
 echo "== apt-get install"
 if ! "${as_root[@]}" apt-get install -y -qq "$deb" >"$scratch/apt.log" 2>&1; then
