@@ -86,9 +86,11 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
-# A run before this one may have stopped with the package installed.
-if package_installed; then remove_package; fi
+# A run before this one may have been killed with the package installed;
+# the check needs a machine without it (and removes it on exit).
+if package_installed; then echo "removing the quillon package installed before"; remove_package; fi
 
 echo "== building the package in $build_dir"
 rm -f "$build_dir"/quillon_*.deb
