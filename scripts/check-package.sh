@@ -72,8 +72,11 @@ as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 
-package_installed() {
-  dpkg-query -W -f='${Status}' quillon 2>/dev/null | grep -q "install ok installed"
+# Installed, half-installed or its configuration left: anything but gone.
+package_present() {
+  local status
+  status=$(dpkg-query -W -f='${db:Status-Status}' quillon 2>/dev/null || true)
+  [ -n "$status" ] && [ "$status" != not-installed ]
 }
 remove_package() {
   "${as_root[@]}" apt-get remove --purge -y -qq quillon >/dev/null
@@ -82,7 +85,7 @@ remove_package() {
 scratch=$(mktemp -d)
 cleanup() {
   # A failed check must not leave the package on the machine.
-  if package_installed; then remove_package || true; fi
+  if package_present; then remove_package || true; fi
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -90,7 +93,7 @@ trap 'exit 130' INT TERM
 
 # A run before this one may have been killed with the package installed;
 # the check needs a machine without it (and removes it on exit).
-if package_installed; then echo "removing the quillon package installed before"; remove_package; fi
+if package_present; then echo "removing the quillon package installed before"; remove_package; fi
 
 echo "== building the package in $build_dir"
 rm -f "$build_dir"/quillon_*.deb
@@ -139,7 +142,7 @@ if ! "${as_root[@]}" apt-get install -y -qq "$deb" >"$scratch/apt.log" 2>&1; the
   exit 1
 fi
 pass
-if version=$(quillon-cli --version) && [ -n "$version" ]; then echo "  $version"; pass
+if version=$("$usr/bin/quillon-cli" --version) && [ -n "$version" ]; then echo "  $version"; pass
 else fail "quillon-cli --version"; fi
 
 check_types() {
@@ -168,7 +171,7 @@ EOF
 }
 # The first page's width, height, xres and yres from quillon-cli.
 page_geometry() {
-  quillon-cli info --json "$1" | python3 -c '
+  "$usr/bin/quillon-cli" info --json "$1" | python3 -c '
 import json, sys
 page = json.load(sys.stdin)["pageInfo"][0]
 print(page["width"], page["height"], page["xres"], page["yres"])'
@@ -220,8 +223,7 @@ if [ -f "$thumbnailer" ]; then check_thumbnails; else fail "$thumbnailer is not 
 
 echo "== apt-get remove --purge"
 if remove_package; then pass; else fail "apt-get remove --purge quillon failed"; fi
-status=$(dpkg-query -W -f='${db:Status-Status}' quillon 2>/dev/null || true)
-if [ -z "$status" ] || [ "$status" = not-installed ]; then pass; else fail "dpkg says quillon is $status"; fi
+if package_present; then fail "dpkg says quillon is $(dpkg-query -W -f='${db:Status-Status}' quillon)"; else pass; fi
 # Files are gone, and so are the folders that only Quillon had.
 left=0
 while read -r path; do
