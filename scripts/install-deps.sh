@@ -11,6 +11,7 @@ packages=(
   groff-base
   shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl libglib2.0-bin gtk-update-icon-cache
   appstream libxml2-utils
+  dpkg-dev lintian
 )
 
 missing=()

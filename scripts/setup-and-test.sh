@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine and runs every test: a release build with
-# the independent judges required, the same suite under AddressSanitizer
+# the independent judges required, the Debian package made from it and
+# checked by installing and removing it, the same suite under AddressSanitizer
 # and UndefinedBehaviorSanitizer, and each fuzz harness over its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +21,9 @@ build() {  # build DIR [cmake options...]
 echo "== release build and tests"
 build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build/release --output-on-failure --no-tests=error -j "$jobs"
+
+echo "== the Debian package: contents, lintian, install, types, thumbnails, removal"
+bash scripts/check-package.sh build/release
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON -DQUILLON_BUILD_BENCH=OFF
