@@ -836,8 +836,12 @@ TEST(Cli, ASignalMidConversionLeavesNoScratchAndNoPartialOutput) {
     for (int i = 0; i < 40; ++i) raw.insert(raw.end(), page.begin(), page.end());
     WriteFileBytes(dir.File("big.raw"), raw);
     ASSERT_EQ(Cli({"convert", dir.File("big.raw"), "-o", dir.File("whole.tif")}).status, 0);
-    const std::string whole =
-        std::regex_replace(Cli({"info", dir.File("whole.tif")}).out, std::regex("whole\\.tif"), "out/out.tif");
+    // What info says of a whole output, less the time it was written.
+    const auto described = [](const std::string& path) {
+        return std::regex_replace(Cli({"info", path}).out, std::regex("  DateTime: [^\n]*\n"), "");
+    };
+    const std::string whole = std::regex_replace(described(dir.File("whole.tif")), std::regex("whole\\.tif"),
+                                                 "out/out.tif");
     fs::remove(dir.File("whole.tif"));
     const std::string older = "an older file";
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
@@ -880,7 +884,7 @@ TEST(Cli, ASignalMidConversionLeavesNoScratchAndNoPartialOutput) {
         // new output, never a part of it.
         const std::string kept = Slurp(dir.File("out/out.tif"));
         if (kept != older) {
-            EXPECT_EQ(Cli({"info", dir.File("out/out.tif")}).out, whole) << name << ": a partial output";
+            EXPECT_EQ(described(dir.File("out/out.tif")), whole) << name << ": a partial output";
         }
     }
 }
