@@ -20,6 +20,7 @@
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "tests/encoder/FaxEncoder.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/BitwareBuilder.h"
 #include "tests/support/Files.h"
 #include "tests/support/KofaxDsBuilder.h"
@@ -31,44 +32,12 @@
 namespace quillon::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Slurp(const std::string& path) {
-    const auto bytes = ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
 // `environment`: NAME=value words set for the run only.
 CliRun Cli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
-    TempDir io;
-    std::string command = "env";
-    for (const std::string& e : environment) command += " " + Quote(e);
-    command += " " + Quote(QUILLON_CLI_PATH);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >" + io.File("out") + " 2>" + io.File("err");
-    CliRun r;
-    const int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(io.File("out"));
-    r.err = Slurp(io.File("err"));
-    return r;
+    return RunProgram(QUILLON_CLI_PATH, args, environment);
 }
+
+namespace fs = std::filesystem;
 
 std::vector<uint8_t> G4Tiff(int pages) {
     TiffBuilder b;
@@ -79,8 +48,6 @@ std::vector<uint8_t> G4Tiff(int pages) {
     }
     return b.Build();
 }
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -492,7 +459,6 @@ TEST(Cli, DetectionOptionsChangeWhatRawFilesShow) {
         EXPECT_TRUE(Contains(c.status == 0 ? r.out : r.err, c.shown)) << r.out << r.err;
     }
 }
-
 
 // A Bitware page of text-like rows under a white margin, coded Group 3.
 BitwarePageLayout BitwarePage(uint32_t seed) {
@@ -910,7 +876,6 @@ bool ScratchLeftIn(const std::string& folder) {
     }
     return false;
 }
-
 
 // Good and bad inputs for encode, in `dir`.
 void MakeEncodeInputs(const TempDir& dir) {

@@ -16,42 +16,14 @@
 #include <vector>
 
 #include "codec/ByteOrder.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace quillon::testing {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string err;
-    double seconds = 0;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Slurp(const std::string& path) {
-    const auto bytes = ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-CliRun Cli(const std::vector<std::string>& args) {
-    TempDir io;
-    std::string command = Quote(QUILLON_CLI_PATH);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >/dev/null 2>" + io.File("err");
-    CliRun r;
-    const auto start = std::chrono::steady_clock::now();
-    const int raw = std::system(command.c_str());
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.err = Slurp(io.File("err"));
-    return r;
-}
+CliRun Cli(const std::vector<std::string>& args) { return RunProgram(QUILLON_CLI_PATH, args); }
 
 std::string Sample(const std::string& name) { return std::string(QUILLON_SAMPLE_DIR) + "/" + name; }
 
