@@ -271,22 +271,6 @@ KofaxDsPage KofaxPage(std::vector<uint8_t> tiff) {
     return page;
 }
 
-// A 1-bit bitmap header of that size over one row of bytes.
-std::vector<uint8_t> BmpOfSize(int32_t width, int32_t height) {
-    std::vector<uint8_t> b(62 + 16, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    PutLe32(&b[2], static_cast<uint32_t>(b.size()));
-    PutLe32(&b[10], 62);
-    PutLe32(&b[14], 40);
-    PutLe32(&b[18], static_cast<uint32_t>(width));
-    PutLe32(&b[22], static_cast<uint32_t>(height));
-    PutLe16(&b[26], 1);
-    PutLe16(&b[28], 1);
-    b[58] = b[59] = b[60] = 0xFF;  // colour 1 white
-    return b;
-}
-
 // Pages whose size is past what a page may hold give no page, and the
 // command line says so in numbers, for the families whose headers can
 // state such sizes.

@@ -137,22 +137,6 @@ TEST(ThumbnailCli, SizeBoundsTheLongerSideAndNeverGrowsThePage) {
     }
 }
 
-// A 1-bit bitmap header of that size over a few bytes of rows.
-std::vector<uint8_t> BmpOfSize(int32_t width, int32_t height) {
-    std::vector<uint8_t> b(62 + 16, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    PutLe32(&b[2], static_cast<uint32_t>(b.size()));
-    PutLe32(&b[10], 62);
-    PutLe32(&b[14], 40);
-    PutLe32(&b[18], static_cast<uint32_t>(width));
-    PutLe32(&b[22], static_cast<uint32_t>(height));
-    PutLe16(&b[26], 1);
-    PutLe16(&b[28], 1);
-    b[58] = b[59] = b[60] = 0xFF;
-    return b;
-}
-
 TEST(ThumbnailCli, BadFilesGiveNoThumbnailAndExitOneFast) {
     TempDir dir;
     const auto tiff = ReadFileBytes(Sample("test-page-3pages-g4.tif"));
