@@ -46,6 +46,21 @@ TOOLBAR = [
         ".k.........k....", ".k..kkkkk..k....", ".k.........k....", "..k.......k.....",
         "...k.....k......", "....kkkkkkk.....", "..........kkk...", "...........kkk..",
         "............kkk.", ".............kk.", "................", "................"]),
+    ("fitpage", [
+        "kkk..........kkk", "kk............kk", "k.k..........k.k", "....kkkkkkk.....",
+        "....kwwwwwkk....", "....kwggggwkk...", "....kwwwwwwwk...", "....kwgggggwk...",
+        "....kwwwwwwwk...", "....kwgggggwk...", "....kwwwwwwwk...", "....kwgggggwk...",
+        "....kkkkkkkkk...", "k.k..........k.k", "kk............kk", "kkk..........kkk"]),
+    ("fitwidth", [
+        "................", "..kkkkkkkkkkkk..", "..kwwwwwwwwwwk..", "..kwggggggggwk..",
+        "..kwwwwwwwwwwk..", "..kwggggggggwk..", "..kwwwwwwwwwwk..", "..kwggggggggwk..",
+        "..kwwwwwwwwwwk..", ".b..........b...", "bb..........bb..", "bbbbbbbbbbbbbbb.",
+        "bb..........bb..", ".b..........b...", "................", "................"]),
+    ("actualsize", [
+        "................", "................", "................", "...k........k...",
+        "..kk.......kk...", ".k.k......k.k...", "...k...kk...k...", "...k...kk...k...",
+        "...k........k...", "...k...kk...k...", "...k...kk...k...", ".kkkkk....kkkkk.",
+        "................", "bbbbbbbbbbbbbbbb", "b.b.b.b.b.b.b.b.", "................"]),
     ("reversed", [
         "................", ".kkkkkkkkkkkkkk.", ".kwwwwwwkkkkkkk.", ".kwwwwwwkkkkkkk.",
         ".kwwkkwwkkwwkkk.", ".kwkwwkwkwkkwkk.", ".kwkwwkwkwkkwkk.", ".kwwkkwwkkwwkkk.",
