@@ -368,7 +368,7 @@ void MainFrame::ShowMaximizedOrLarge() {
         const QRect area = s->availableGeometry();
         const QSize size(area.width() * 4 / 5, area.height() * 4 / 5);
         resize(size);
-        move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+        move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
     }
     showMaximized();
 }
