@@ -191,6 +191,12 @@ void PageView::paintEvent(QPaintEvent*) {
         return;
     }
     const QPoint at = QPoint(layout_.left, layout_.top) - scrollOffset();
+    // Moved to a screen of another density: the picture is made again for it.
+    if (!display_.isNull() && display_.devicePixelRatio() != devicePixelRatioF()) {
+        display_ = QImage();
+        displayInverted_ = QImage();
+        BuildDisplayImage(layout_.display);
+    }
     if (display_.isNull()) {
         if (bitmap_.isNull() || layout_.display.width <= 0 || layout_.display.height <= 0) return;
         const QRect target(at, QSize(layout_.display.width, layout_.display.height));
