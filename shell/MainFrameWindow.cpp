@@ -214,7 +214,13 @@ void MainFrame::BuildToolbars() {
     mainToolbar_ = addToolBar("Toolbar");
     mainToolbar_->setMovable(false);
     mainToolbar_->setIconSize(QSize(16, 16));
-    const ToolbarImages images = LoadToolbarImages(QImage(":/icons/toolbar.xpm"), palette().color(QPalette::Window));
+    const QColor window = palette().color(QPalette::Window);
+    const ToolbarImages small = LoadToolbarImages(QImage(":/icons/toolbar.xpm"), window);
+    const ToolbarImages large = LoadToolbarImages(QImage(":/icons/toolbar@2x.xpm"), window);
+    // The buttons draw the drawing made for the screen's density; menus
+    // pick from both through the icon.
+    const bool dense = devicePixelRatioF() > 1.0 && large.normal.size() == small.normal.size();
+    const ToolbarImages& images = dense ? large : small;
     for (int id : MainToolbarButtons()) {
         if (id == 0) {
             mainToolbar_->addSeparator();
@@ -223,7 +229,11 @@ void MainFrame::BuildToolbars() {
         const int index = ToolbarImageIndex(id);
         QAction* action = actions_[id];
         if (index >= 0 && index < static_cast<int>(images.normal.size())) {
-            action->setIcon(QIcon(QPixmap::fromImage(images.normal[static_cast<size_t>(index)])));
+            QIcon icon(QPixmap::fromImage(small.normal[static_cast<size_t>(index)]));
+            if (index < static_cast<int>(large.normal.size())) {
+                icon.addPixmap(QPixmap::fromImage(large.normal[static_cast<size_t>(index)]));
+            }
+            action->setIcon(icon);
             auto* button = new ToolbarButton(images.normal[static_cast<size_t>(index)],
                                              images.disabled[static_cast<size_t>(index)], mainToolbar_);
             button->setDefaultAction(action);

@@ -183,9 +183,16 @@ private slots:
             QToolButton* button = ButtonFor(*f, id);
             QVERIFY2(button != nullptr, qPrintable(QString::number(id)));
             QVERIFY(!f->Action(id)->icon().isNull());
-            pictures[i++] = f->Action(id)->icon().pixmap(16, 16).toImage();
+            pictures[i++] = f->Action(id)->icon().pixmap(QSize(16, 16), 1.0).toImage();
         }
         QVERIFY(pictures[0] != pictures[1] && pictures[1] != pictures[2]);
+        // For dense screens the icons carry a drawing of their own at twice
+        // the size, not the small one with its pixels doubled.
+        const QImage large = f->Action(kCmdFitPage)->icon().pixmap(QSize(16, 16), 2.0).toImage();
+        QCOMPARE(large.size(), QSize(32, 32));
+        QCOMPARE(pictures[0].size(), QSize(16, 16));
+        const QImage doubled = pictures[0].scaled(32, 32).convertToFormat(large.format());
+        QVERIFY(large != doubled);
         f->UpdateCommandStates();
         QTest::mouseClick(ButtonFor(*f, kCmdFitWidth), Qt::LeftButton);
         QTRY_VERIFY(std::abs(f->pageView()->layout().display.width - f->pageView()->viewport()->width()) <= 1);
