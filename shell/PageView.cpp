@@ -70,6 +70,12 @@ QImage GreyPicture(const BilevelPage& page, int width, int height) {
     return picture;
 }
 
+// The page's point under `keep`, as a share of the page's width and height.
+struct PageShare {
+    double x = 0.5;
+    double y = 0.5;
+};
+
 }  // namespace
 
 PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -96,12 +102,6 @@ FitInput PageView::FitInputFor() {
     }
     return in;
 }
-
-// The page's point under `keep`, as a share of the page's width and height.
-struct PageShare {
-    double x = 0.5;
-    double y = 0.5;
-};
 
 void PageView::LayOut(std::optional<QPoint> keep) {
     PageShare share;
