@@ -46,6 +46,12 @@ enum CommandId : int {
     kCmdNormalThumbnail = 32823,
     kCmdLargeThumbnail = 32825,
     kCmdSmallThumbnail = 32826,
+
+    // The zooms that follow the window and the screen.
+    kCmdFitPage = 32850,
+    kCmdFitWidth = 32851,
+    kCmdActualSize = 32852,
+    kCmdZoom100 = 32853,
 };
 
 // Strings that are not command prompts.

@@ -51,7 +51,12 @@ const std::vector<Menu>& MainMenus() {
           {kSeparator, ""},
           {kCmdSmallThumbnail, "Small Thumbnail"},
           {kCmdNormalThumbnail, "Normal Thumbnail"},
-          {kCmdLargeThumbnail, "Large Thumbnail"}}},
+          {kCmdLargeThumbnail, "Large Thumbnail"},
+          {kSeparator, ""},
+          {kCmdFitPage, "Fit &Page\tCtrl+2"},
+          {kCmdFitWidth, "Fit &Width\tCtrl+3"},
+          {kCmdActualSize, "Ac&tual Size\tCtrl+1"},
+          {kCmdZoom100, "&Zoom 100 %\tCtrl+0"}}},
         {"&Help", {{kCmdHelp, "Help &Contents\tF1"}, {kSeparator, ""}, {kCmdAbout, "&About Quillon..."}}},
     };
     return kMenus;
@@ -79,7 +84,7 @@ const Menu& PageViewContextMenu() {
 const std::vector<int>& MainToolbarButtons() {
     static const std::vector<int> kButtons = {
         kCmdOpen,     kCmdFolderBar, kCmdBitOrder,  kCmdAdvanced,  0,           kCmdZoomIn,
-        kCmdZoomOut,  kCmdReversed,  0,             kCmdFlip,      kCmdMirror,  0,
+        kCmdZoomOut,  kCmdFitPage,   kCmdFitWidth,  kCmdActualSize, kCmdReversed,  0,             kCmdFlip,      kCmdMirror,  0,
         kCmdPrevImage, kCmdNextImage, 0,            kCmdPrevPage,  kCmdNextPage, kCmdFirstPage,
         kCmdLastPage, 0,             kCmdPageNumber, kCmdProperties, 0,         kCmdSlideShow,
         0,            kCmdPrint,     kCmdAbout,
