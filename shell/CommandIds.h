@@ -46,6 +46,9 @@ enum CommandId : int {
     kCmdNormalThumbnail = 32823,
     kCmdLargeThumbnail = 32825,
     kCmdSmallThumbnail = 32826,
+    // Quarter turns of the open document, numbered apart from the rest.
+    kCmdRotateLeft = 32840,
+    kCmdRotateRight = 32841,
 };
 
 // Strings that are not command prompts.

@@ -32,7 +32,9 @@ bool IsCommandEnabled(int id, const FrameState& s) {
         case kCmdPageNumber: return view && s.pageCount >= 2;
         case kCmdZoomIn: return view && s.zoom < 4.0f && s.hasImage;
         case kCmdZoomOut: return view && s.zoom > 0.01f && s.hasImage;
-        case kCmdZoomLevel: return view && s.hasImage;
+        case kCmdZoomLevel:
+        case kCmdRotateLeft:
+        case kCmdRotateRight: return view && s.hasImage;
         case kCmdPreviewPrev: return s.previewVisible && s.previewPage > s.previewFirstPage;
         case kCmdPreviewNext: return s.previewVisible && s.previewPage < s.previewLastPage;
         case kCmdSmallThumbnail:

@@ -98,6 +98,12 @@ public:
     FaxFileKind currentKind = kKindRaw;
     int currentPage = 0;
     float zoom = 1.0f;
+    // The open document's quarter turn, clockwise in degrees (0, 90, 180,
+    // 270): one for the whole document, so every page shows turned by it,
+    // Save As writes every page turned by it, and it stays while the pages
+    // change. Another file opened starts at 0 again; the same file
+    // reloaded (a settings dialog) keeps it.
+    int rotation = 0;
     platform::RasterOp rasterOp = platform::RasterOp::kPlainCopy;
     std::string folderPath;
     std::vector<std::string> fileNames;
@@ -108,6 +114,7 @@ public:
     std::string printPath;
     FaxFileKind printKind = kKindRaw;
     int printPageCount = 0;
+    int printRotation = 0;  // the view's rotation when the file in view is the one printed
 
     // The settings dialogs (tests answer for the user through their own).
     std::unique_ptr<dialogs::SettingsDialogs> dialogs = std::make_unique<dialogs::SettingsDialogs>();
@@ -162,6 +169,8 @@ private:
     void ShowAbout();
     void ShowMenuPrompt(QMenu* menu, QAction* action);
     void FlipOrMirror(bool flip);
+    void RotateDocument(int degrees);
+    void TurnLoadedPage();
     void Message(const char* caption, const char* text);
     void Print();
     void PageSetup();

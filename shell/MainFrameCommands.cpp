@@ -15,6 +15,7 @@
 
 #include "dialogs/PropertiesSheet.h"
 #include "dialogs/SlideIntervalDialog.h"
+#include "codec/PageTransforms.h"
 #include "document/Reasons.h"
 #include "folderbar/FolderBar.h"
 #include "folderbar/FolderListing.h"
@@ -105,6 +106,8 @@ void MainFrame::RegisterHandlers() {
         {kCmdZoomLevel, [this] { ChooseZoomLevel(); }},
         {kCmdFlip, [this] { FlipOrMirror(true); }},
         {kCmdMirror, [this] { FlipOrMirror(false); }},
+        {kCmdRotateLeft, [this] { RotateDocument(270); }},
+        {kCmdRotateRight, [this] { RotateDocument(90); }},
         {kCmdReversed,
          [this] {
              rasterOp = rasterOp == platform::RasterOp::kPlainCopy ? platform::RasterOp::kInvertedCopy
@@ -153,6 +156,7 @@ void MainFrame::RegisterHandlers() {
 
 int MainFrame::OpenInView(const std::string& given) {
     const std::string path = AbsolutePath(given);
+    if (path != currentPath) rotation = 0;
     ShowPageView();
     SetTitle(path);
     currentPath = path;
@@ -162,6 +166,7 @@ int MainFrame::OpenInView(const std::string& given) {
     if (folderIndex < 0) folderIndex = 0;
     currentKind = ClassifyFile(path);
     const int opened = viewDocument_.Open(path, currentKind);
+    TurnLoadedPage();
     std::string why = WhyNotOpenable(path, currentKind);
     if (why.empty()) why = WhyNoPage(viewDocument_, currentKind, opened);
     openProblem_ = Sentence(path, why);
@@ -178,6 +183,7 @@ int MainFrame::OpenInView(const std::string& given) {
 
 void MainFrame::ShowPage() {
     viewDocument_.LoadPage(currentKind, currentPage);
+    TurnLoadedPage();
     RefreshViewStatus();
     LayOutView();
 }
@@ -199,6 +205,31 @@ void MainFrame::FlipOrMirror(bool flip) {
     } else {
         MirrorPage(viewDocument_.page);
     }
+    LayOutView();
+}
+
+// The page just decoded, as the document's rotation shows it. A page too
+// large to turn shows as it is rather than not at all.
+void MainFrame::TurnLoadedPage() {
+    if (rotation == 0 || !viewDocument_.HasImage()) return;
+    if (!RotatePageProblem(viewDocument_.page, rotation).empty()) return;
+    BilevelPage turned = RotatePage(viewDocument_.page, rotation);
+    if (turned.width > 0) viewDocument_.page = std::move(turned);
+}
+
+// Turns the page in hand by `degrees` more, clockwise, and every later
+// page with it; a page that cannot be turned leaves the rotation as it was.
+void MainFrame::RotateDocument(int degrees) {
+    if (!viewDocument_.HasImage()) return;
+    BilevelPage turned;
+    if (RotatePageProblem(viewDocument_.page, degrees).empty()) turned = RotatePage(viewDocument_.page, degrees);
+    if (turned.width <= 0) {
+        QApplication::beep();
+        return;
+    }
+    viewDocument_.page = std::move(turned);
+    rotation = (rotation + degrees) % 360;
+    RefreshViewStatus();
     LayOutView();
 }
 
@@ -441,14 +472,14 @@ void MainFrame::SaveAs() {
     }
     if (chosen.empty()) return;
     std::string output;
-    switch (CheckSaveAsPath(chosen, currentKind, output)) {
+    switch (CheckSaveAsPath(chosen, currentKind, output, rotation != 0)) {
         case SaveAsCheck::kNoExtension: Message(kNoExtensionCaption, kNoExtensionText); return;
         case SaveAsCheck::kAlreadyTiff: Message(kAlreadyTiffCaption, kAlreadyTiffText); return;
         case SaveAsCheck::kWrongExtension: return;
         case SaveAsCheck::kConvertToPdf: SaveAsPdf(output); return;
         case SaveAsCheck::kConvert: break;
     }
-    const int result = viewDocument_.ConvertToTiff(output, currentKind);
+    const int result = viewDocument_.ConvertToTiff(output, currentKind, rotation);
     if (result != 0) {
         TellConversionFailed(output, result);
         return;
@@ -464,7 +495,9 @@ void MainFrame::TellConversionFailed(const std::string& output, int result) {
 
 // The viewer shows fax files, not PDF: the open file stays in view.
 void MainFrame::SaveAsPdf(const std::string& output) {
-    const int result = viewDocument_.ConvertToPdf(output, currentKind, PdfOptions{});
+    PdfOptions options;
+    options.rotation = rotation;
+    const int result = viewDocument_.ConvertToPdf(output, currentKind, options);
     if (result != 0) TellConversionFailed(output, result);
 }
 

@@ -361,7 +361,7 @@ TEST(StringTable, PromptsAndToolTips) {
     EXPECT_EQ(PromptFor(kCmdRecentFirst + 3), "Open this document");
     EXPECT_EQ(ToolTipFor(kCmdPreviewPrev), "Print preview prevoius page");
     EXPECT_EQ(PromptFor(kStrReady), "Ready");
-    EXPECT_EQ(MainToolbarButtons().size(), 27u);
+    EXPECT_EQ(MainToolbarButtons().size(), 30u);
     EXPECT_EQ(MainMenus()[0].items[0].text, "&Open...\tCtrl+O");
 }
 

@@ -1,0 +1,258 @@
+// Quarter turns of the open document, and browsing the open file's own
+// folder, driven through the keys, menus and buttons a user has.
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWindow>
+
+#include <memory>
+#include <string>
+
+#include "codec/PageTransforms.h"
+#include "document/FaxDocument.h"
+#include "platform/QtSettingsStore.h"
+#include "shell/CommandIds.h"
+#include "shell/MainFrame.h"
+#include "shell/PageView.h"
+#include "tests/encoder/FaxEncoder.h"
+#include "tests/support/Files.h"
+#include "tests/support/PageTools.h"
+#include "tests/support/TiffBuilder.h"
+
+using namespace quillon;
+using namespace quillon::shell;
+
+namespace {
+
+// A Group 4 TIFF of `pages` pages of `width` x `height`, each with its own
+// pattern, so that a page shown in place of another is seen.
+void WriteFax(const QString& path, int pages, int width, int height) {
+    testing::TiffBuilder b;
+    testing::EncodeOptions o;
+    o.scheme = testing::Scheme::kG4;
+    for (int i = 0; i < pages; ++i) {
+        const auto rows = testing::PatternRows(width, height, static_cast<uint32_t>(i + 1));
+        b.AddPage(testing::FaxPage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 4,
+                                   static_cast<uint32_t>(height), {testing::Encode(rows, o)}));
+    }
+    testing::WriteFileBytes(path.toStdString(), b.Build());
+}
+
+// Page `index` of a TIFF file as our reader decodes it.
+BilevelPage TiffPage(const QString& path, int index, int* pageCount = nullptr) {
+    FaxDocument document;
+    document.Open(path.toStdString(), kKindTiff);
+    document.LoadPage(kKindTiff, index);
+    if (pageCount != nullptr) *pageCount = document.pageCount;
+    return std::move(document.page);
+}
+
+QToolButton* ButtonFor(MainFrame& f, int id) {
+    for (QToolButton* b : f.findChildren<QToolButton*>()) {
+        if (b->defaultAction() == f.Action(id)) return b;
+    }
+    return nullptr;
+}
+
+// Chooses the menu item of `id` with the mouse, from the menu bar.
+bool ChooseFromMenu(MainFrame& f, int id) {
+    for (QAction* title : f.menuBar()->actions()) {
+        QMenu* menu = title->menu();
+        if (menu == nullptr || !menu->actions().contains(f.Action(id))) continue;
+        QTest::mouseClick(f.menuBar(), Qt::LeftButton, {}, f.menuBar()->actionGeometry(title).center());
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); })) return false;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(f.Action(id)).center());
+        return true;
+    }
+    return false;
+}
+
+void Press(MainFrame& f, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(f.windowHandle(), key, modifiers);
+    QApplication::processEvents();
+}
+
+}  // namespace
+
+class RotateTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    std::unique_ptr<MainFrame> MakeFrame() {
+        const QString settings = Path(QString(QTest::currentTestFunction()) + ".ini");
+        auto frame = std::make_unique<MainFrame>(std::make_unique<platform::QtSettingsStore>(settings));
+        frame->resize(1200, 900);
+        frame->show();
+        if (!QTest::qWaitForWindowExposed(frame.get())) return nullptr;
+        return frame;
+    }
+    static bool Enabled(MainFrame& f, int id) {
+        f.UpdateCommandStates();
+        return f.Action(id)->isEnabled();
+    }
+    // The page in view matches `expected` pixel for pixel.
+    static std::string Differs(MainFrame& f, const BilevelPage& expected) {
+        const BilevelPage& shown = f.viewDocument().page;
+        if (shown.width != expected.width || shown.height != expected.height) {
+            return "shown " + std::to_string(shown.width) + "x" + std::to_string(shown.height) + ", expected " +
+                   std::to_string(expected.width) + "x" + std::to_string(expected.height);
+        }
+        return testing::FirstDifference(testing::RowsOf(expected), testing::RowsOf(shown));
+    }
+
+private slots:
+    void commandsAreInTheImageMenuAndDisabledWithoutAPage() {
+        auto f = MakeFrame();
+        QVERIFY(f);
+        QVERIFY(!Enabled(*f, kCmdRotateLeft));
+        QVERIFY(!Enabled(*f, kCmdRotateRight));
+        QCOMPARE(f->Action(kCmdRotateLeft)->text(), QString("Rotate Le&ft for all pages"));
+        QCOMPARE(f->Action(kCmdRotateRight)->text(), QString("Rotate Ri&ght for all pages"));
+        QCOMPARE(f->Action(kCmdRotateLeft)->shortcut(), QKeySequence("Ctrl+L"));
+        QCOMPARE(f->Action(kCmdRotateRight)->shortcut(), QKeySequence("Ctrl+R"));
+        QMenu* image = nullptr;
+        for (QAction* title : f->menuBar()->actions()) {
+            if (title->text() == "Image") image = title->menu();
+        }
+        QVERIFY(image != nullptr);
+        QVERIFY(image->actions().contains(f->Action(kCmdRotateLeft)));
+        QVERIFY(image->actions().contains(f->Action(kCmdRotateRight)));
+        QVERIFY(ButtonFor(*f, kCmdRotateLeft) != nullptr);
+        QVERIFY(ButtonFor(*f, kCmdRotateRight) != nullptr);
+        // The keys that were there stay theirs.
+        QCOMPARE(f->Action(kCmdOpen)->shortcut(), QKeySequence("Ctrl+O"));
+        QCOMPARE(f->Action(kCmdPrint)->shortcut(), QKeySequence("Ctrl+P"));
+    }
+
+    // A page wider than tall shows tall once turned, on screen as in the
+    // document, and every later page comes turned the same way.
+    void aTurnSwapsTheShownSizeAndStaysAcrossPages() {
+        WriteFax(Path("wide.tif"), 3, 1728, 400);
+        auto f = MakeFrame();
+        QVERIFY(f);
+        f->OpenInView(Path("wide.tif").toStdString());
+        const PageLayout before = f->pageView()->layout();
+        QVERIFY(before.display.width > before.display.height);
+
+        Press(*f, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(f->rotation, 90);
+        QCOMPARE(Differs(*f, RotatePage(TiffPage(Path("wide.tif"), 0), 90)), std::string());
+        const PageLayout turned = f->pageView()->layout();
+        QCOMPARE(turned.display.width, before.display.height);
+        QCOMPARE(turned.display.height, before.display.width);
+        QCOMPARE(f->pageView()->bitmap().size(), QSize(400, 1728));
+
+        Press(*f, Qt::Key_PageDown);
+        QCOMPARE(f->currentPage, 1);
+        QCOMPARE(Differs(*f, RotatePage(TiffPage(Path("wide.tif"), 1), 90)), std::string());
+
+        // The toolbar's left turn twice: a half turn from the first.
+        QToolButton* left = ButtonFor(*f, kCmdRotateLeft);
+        QVERIFY(left != nullptr && left->isEnabled());
+        QTest::mouseClick(left, Qt::LeftButton);
+        QTest::mouseClick(left, Qt::LeftButton);
+        QCOMPARE(f->rotation, 270);
+        QCOMPARE(Differs(*f, RotatePage(TiffPage(Path("wide.tif"), 1), 270)), std::string());
+        Press(*f, Qt::Key_End);
+        QCOMPARE(Differs(*f, RotatePage(TiffPage(Path("wide.tif"), 2), 270)), std::string());
+        Press(*f, Qt::Key_Home);
+        QCOMPARE(Differs(*f, RotatePage(TiffPage(Path("wide.tif"), 0), 270)), std::string());
+
+        // From the menu, a full turn round to where it began.
+        QVERIFY(ChooseFromMenu(*f, kCmdRotateRight));
+        QTRY_COMPARE(f->rotation, 0);
+        QCOMPARE(Differs(*f, TiffPage(Path("wide.tif"), 0)), std::string());
+    }
+
+    // The rotation belongs to the open document: another file starts
+    // upright; the same file reloaded by a settings dialog keeps it.
+    void anotherFileStartsUpright() {
+        WriteFax(Path("one.tif"), 1, 1728, 300);
+        WriteFax(Path("two.tif"), 1, 1728, 500);
+        auto f = MakeFrame();
+        QVERIFY(f);
+        f->OpenInView(Path("one.tif").toStdString());
+        Press(*f, Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(f->rotation, 270);
+        f->OpenInView(Path("one.tif").toStdString());
+        QCOMPARE(f->rotation, 270);
+        QCOMPARE(Differs(*f, RotatePage(TiffPage(Path("one.tif"), 0), 270)), std::string());
+        f->OpenInView(Path("two.tif").toStdString());
+        QCOMPARE(f->rotation, 0);
+        QCOMPARE(Differs(*f, TiffPage(Path("two.tif"), 0)), std::string());
+    }
+
+    // Save As writes every page turned, coded anew, also from a TIFF file
+    // (which unturned needs no conversion), and then shows what it wrote.
+    void saveAsWritesTheTurnedPages() {
+        WriteFax(Path("source.tif"), 2, 1728, 600);
+        auto f = MakeFrame();
+        QVERIFY(f);
+        std::vector<std::string> messages;
+        f->showMessage = [&](const char*, const char* text) { messages.push_back(text); };
+        f->chooseSaveName = [&](const std::string&) { return Path("turned.tif").toStdString(); };
+        f->OpenInView(Path("source.tif").toStdString());
+        Press(*f, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(ChooseFromMenu(*f, kCmdSaveAs));
+        QTRY_COMPARE(f->currentPath, Path("turned.tif").toStdString());
+        QVERIFY(messages.empty());
+        int pages = 0;
+        for (int i = 0; i < 2; ++i) {
+            const BilevelPage written = TiffPage(Path("turned.tif"), i, &pages);
+            const BilevelPage expected = RotatePage(TiffPage(Path("source.tif"), i), 90);
+            QCOMPARE(written.width, 600);
+            QCOMPARE(written.height, 1728);
+            QCOMPARE(testing::FirstDifference(testing::RowsOf(expected), testing::RowsOf(written)), std::string());
+        }
+        QCOMPARE(pages, 2);
+        // The file written is shown as it is: already turned, upright.
+        QCOMPARE(f->rotation, 0);
+        QCOMPARE(f->viewDocument().page.width, 600);
+
+        // Unturned, a TIFF file still needs no conversion to TIFF.
+        f->OpenInView(Path("source.tif").toStdString());
+        QVERIFY(ChooseFromMenu(*f, kCmdSaveAs));
+        QTRY_COMPARE(messages.size(), size_t{1});
+        QCOMPARE(messages[0], std::string("The file is already that format,no conversion needed!"));
+    }
+
+    void saveAsPdfWritesTheTurnedPages() {
+        const QString pdfimages = QStandardPaths::findExecutable("pdfimages");
+        if (pdfimages.isEmpty()) QSKIP("poppler's pdfimages is not installed");
+        WriteFax(Path("forpdf.tif"), 2, 1728, 300);
+        auto f = MakeFrame();
+        QVERIFY(f);
+        f->chooseSaveName = [&](const std::string&) { return Path("turned.pdf").toStdString(); };
+        f->OpenInView(Path("forpdf.tif").toStdString());
+        Press(*f, Qt::Key_L, Qt::ControlModifier);
+        QVERIFY(ChooseFromMenu(*f, kCmdSaveAs));
+        QTRY_VERIFY(QFileInfo::exists(Path("turned.pdf")));
+        QProcess list;
+        list.start(pdfimages, {"-list", Path("turned.pdf")});
+        QVERIFY(list.waitForFinished(10000));
+        // Below the two header lines, one image per page: 300 wide, 1728 high.
+        const QStringList lines = QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        for (int i = 2; i < 4; ++i) {
+            const QStringList fields = lines[i].split(' ', Qt::SkipEmptyParts);
+            QVERIFY(fields.size() > 4);
+            QCOMPARE(fields[3], QString("300"));
+            QCOMPARE(fields[4], QString("1728"));
+        }
+        // The PDF is no fax file: the source stays in view, still turned.
+        QCOMPARE(f->currentPath, Path("forpdf.tif").toStdString());
+        QCOMPARE(f->rotation, 270);
+    }
+};
+
+QTEST_MAIN(RotateTest)
+#include "RotateTest.moc"
