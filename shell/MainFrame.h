@@ -150,6 +150,10 @@ private:
     void OpenRecent(int id);
     void MoveToPage(int page);
     void MoveToFile(int index);
+    bool BrowsingOwnFolder() const { return folderPath.empty(); }
+    int BrowseCount() const;
+    int BrowseIndex() const;
+    void FollowOwnFolder(const std::string& path);
     void SlideShowStep();
     void ToggleSlideShow();
     void ChangeThumbnailSize(int id);
@@ -198,6 +202,12 @@ private:
     folderbar::FolderBar* folderBar_ = nullptr;
     PageView* pageView_ = nullptr;
     QTimer slideTimer_;
+    // The open file's own folder, which Prev Image, Next Image and the
+    // slide show go through while the folder bar lists no folder: its fax
+    // files in the folder bar's order, the open file among them.
+    std::string ownFolder_;
+    std::vector<std::string> ownNames_;
+    int ownIndex_ = -1;
     std::unique_ptr<QPrinter> printer_;
     QMarginsF pageSetupMargins_;
     PrintPreview* preview_ = nullptr;

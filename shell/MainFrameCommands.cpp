@@ -19,6 +19,7 @@
 #include "document/Reasons.h"
 #include "folderbar/FolderBar.h"
 #include "folderbar/FolderListing.h"
+#include "folderbar/ThumbnailRules.h"
 #include "shell/CommandIds.h"
 #include "shell/FileRules.h"
 #include "shell/MainFrame.h"
@@ -62,6 +63,17 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The folder of an absolute path ("/" for a file at the root).
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 // "NAME REASON.", or empty when there is no reason.
 std::string Sentence(const std::string& path, const std::string& reason) {
     if (reason.empty()) return {};
@@ -97,9 +109,8 @@ void MainFrame::RegisterHandlers() {
         {kCmdOpen, [this] { FileOpen(); }},
         {kCmdSaveAs, [this] { SaveAs(); }},
         {kCmdExit, [this] { close(); }},
-        {kCmdPrevImage, [this] { MoveToFile(std::max(folderIndex - 1, 0)); }},
-        {kCmdNextImage,
-         [this] { MoveToFile(std::min(folderIndex + 1, static_cast<int>(fileNames.size()) - 1)); }},
+        {kCmdPrevImage, [this] { MoveToFile(std::max(BrowseIndex() - 1, 0)); }},
+        {kCmdNextImage, [this] { MoveToFile(std::min(BrowseIndex() + 1, BrowseCount() - 1)); }},
         {kCmdSlideShow, [this] { ToggleSlideShow(); }},
         {kCmdZoomIn, [this] { ZoomTo(ZoomIn(zoom)); }},
         {kCmdZoomOut, [this] { ZoomTo(ZoomOut(zoom)); }},
@@ -167,6 +178,7 @@ int MainFrame::OpenInView(const std::string& given) {
     currentKind = ClassifyFile(path);
     const int opened = viewDocument_.Open(path, currentKind);
     TurnLoadedPage();
+    if (BrowsingOwnFolder()) FollowOwnFolder(path);
     std::string why = WhyNotOpenable(path, currentKind);
     if (why.empty()) why = WhyNoPage(viewDocument_, currentKind, opened);
     openProblem_ = Sentence(path, why);
@@ -332,14 +344,46 @@ void MainFrame::OnThumbOpen(int index) {
 }
 
 void MainFrame::MoveToFile(int index) {
-    if (fileNames.empty()) return;
+    if (index < 0 || index >= BrowseCount()) return;
+    if (BrowsingOwnFolder()) {
+        ownIndex_ = index;
+        OpenInView(JoinPath(ownFolder_, ownNames_[static_cast<size_t>(index)]));
+        return;
+    }
     folderIndex = index;
     OpenInView(folderPath + "/" + fileNames[static_cast<size_t>(folderIndex)]);
 }
 
+int MainFrame::BrowseCount() const {
+    return static_cast<int>(BrowsingOwnFolder() ? ownNames_.size() : fileNames.size());
+}
+
+int MainFrame::BrowseIndex() const { return BrowsingOwnFolder() ? ownIndex_ : folderIndex; }
+
+// Lists the folder of `path` when it is not the one listed (or the file
+// is new to it), and finds the file there. A file the listing leaves out
+// (raw data has no extension of its own) takes its place by name, so the
+// moves go on from it to its neighbours.
+void MainFrame::FollowOwnFolder(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const std::string name = FileNameOf(path);
+    auto at = std::find(ownNames_.begin(), ownNames_.end(), name);
+    if (folder != ownFolder_ || at == ownNames_.end()) {
+        ownFolder_ = folder;
+        ownNames_ = folderbar::ListFaxFiles(folder);
+        at = std::find(ownNames_.begin(), ownNames_.end(), name);
+    }
+    if (at == ownNames_.end()) {
+        at = ownNames_.insert(std::lower_bound(ownNames_.begin(), ownNames_.end(), name, folderbar::NaturalNameLess),
+                              name);
+    }
+    ownIndex_ = static_cast<int>(at - ownNames_.begin());
+}
+
 void MainFrame::SlideShowStep() {
-    if (fileNames.empty()) return;
-    const int next = folderIndex + 1 > static_cast<int>(fileNames.size()) - 1 ? 0 : folderIndex + 1;
+    const int count = BrowseCount();
+    if (count == 0) return;
+    const int next = BrowseIndex() + 1 > count - 1 ? 0 : BrowseIndex() + 1;
     MoveToFile(next);
 }
 

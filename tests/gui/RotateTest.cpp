@@ -1,7 +1,9 @@
 // Quarter turns of the open document, and browsing the open file's own
-// folder, driven through the keys, menus and buttons a user has.
+// folder while the folder bar lists none, driven through the keys, menus
+// and buttons a user has.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -74,6 +76,15 @@ bool ChooseFromMenu(MainFrame& f, int id) {
     return false;
 }
 
+// Clicks the toolbar button of `id` once the frame has brought the
+// buttons up to date, as it has long before a user's hand moves.
+void Click(MainFrame& f, int id) {
+    QApplication::processEvents();
+    QToolButton* button = ButtonFor(f, id);
+    QVERIFY(button != nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 void Press(MainFrame& f, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(f.windowHandle(), key, modifiers);
     QApplication::processEvents();
@@ -95,6 +106,14 @@ private:
         if (!QTest::qWaitForWindowExposed(frame.get())) return nullptr;
         return frame;
     }
+    // A folder of its own for each test, holding a small fax of each name.
+    QString Folder(const QStringList& faxes) const {
+        const QString folder = Path(QTest::currentTestFunction());
+        QDir().mkpath(folder);
+        for (const QString& name : faxes) WriteFax(folder + "/" + name, 1, 1728, 100);
+        return folder;
+    }
+    static std::string Name(const MainFrame& f) { return QFileInfo(QString::fromStdString(f.currentPath)).fileName().toStdString(); }
     static bool Enabled(MainFrame& f, int id) {
         f.UpdateCommandStates();
         return f.Action(id)->isEnabled();
@@ -251,6 +270,95 @@ private slots:
         // The PDF is no fax file: the source stays in view, still turned.
         QCOMPARE(f->currentPath, Path("forpdf.tif").toStdString());
         QCOMPARE(f->rotation, 270);
+    }
+
+    // With no folder listed, the moves go through the open file's folder
+    // in the folder bar's order, and stop at its ends.
+    void nextAndPreviousGoThroughTheOpenFilesFolder() {
+        const QString folder = Folder({"fax10.tif", "fax2.tif", "fax1.tif"});
+        testing::WriteFileBytes((folder + "/notes.txt").toStdString(), {'h', 'i'});
+        auto f = MakeFrame();
+        QVERIFY(f);
+        f->OpenInView((folder + "/fax2.tif").toStdString());
+        QVERIFY(Enabled(*f, kCmdNextImage));
+        QVERIFY(Enabled(*f, kCmdPrevImage));
+        Click(*f, kCmdNextImage);
+        QCOMPARE(Name(*f), std::string("fax10.tif"));
+        QVERIFY(!Enabled(*f, kCmdNextImage));
+        QVERIFY(ChooseFromMenu(*f, kCmdPrevImage));
+        QTRY_COMPARE(Name(*f), std::string("fax2.tif"));
+        Click(*f, kCmdPrevImage);
+        QCOMPARE(Name(*f), std::string("fax1.tif"));
+        QVERIFY(!Enabled(*f, kCmdPrevImage));
+        QCOMPARE(f->currentPath, (folder + "/fax1.tif").toStdString());
+    }
+
+    // A file the listing leaves out (raw data) still has neighbours; a
+    // file from another folder moves the browsing there.
+    void aFileTheListingLeavesOutHasNeighbours() {
+        const QString folder = Folder({"a.tif", "z.tif"});
+        testing::WriteFileBytes((folder + "/m.g3").toStdString(), std::vector<uint8_t>(64, 0));
+        const QString other = folder + "/other";
+        QDir().mkpath(other);
+        WriteFax(other + "/b.tif", 1, 1728, 100);
+        WriteFax(other + "/c.tif", 1, 1728, 100);
+        auto f = MakeFrame();
+        QVERIFY(f);
+        f->OpenInView((folder + "/m.g3").toStdString());
+        Click(*f, kCmdNextImage);
+        QCOMPARE(Name(*f), std::string("z.tif"));
+        f->OpenInView((folder + "/m.g3").toStdString());
+        Click(*f, kCmdPrevImage);
+        QCOMPARE(Name(*f), std::string("a.tif"));
+        f->OpenInView((other + "/b.tif").toStdString());
+        QVERIFY(!Enabled(*f, kCmdPrevImage));
+        Click(*f, kCmdNextImage);
+        QCOMPARE(f->currentPath, (other + "/c.tif").toStdString());
+    }
+
+    // Once the folder bar lists a folder, the moves follow that listing
+    // as before, whatever folder the open file is in.
+    void aListedFolderStillLeads() {
+        const QString folder = Folder({"a.tif", "b.tif", "c.tif"});
+        const QString listed = folder + "/listed";
+        QDir().mkpath(listed);
+        WriteFax(listed + "/x.tif", 1, 1728, 100);
+        WriteFax(listed + "/y.tif", 1, 1728, 100);
+        auto f = MakeFrame();
+        QVERIFY(f);
+        f->OpenFolder(listed.toStdString());
+        f->OpenInView((folder + "/b.tif").toStdString());
+        Click(*f, kCmdNextImage);
+        QCOMPARE(f->currentPath, (listed + "/y.tif").toStdString());
+    }
+
+    // A file given on the command line opens before the window shows,
+    // with no folder listed: the slide show goes on through its folder
+    // and starts over at the first file.
+    void theSlideShowRunsFromACommandLineFile() {
+        const QString folder = Folder({"p1.tif", "p2.tif", "p3.tif"});
+        auto f = std::make_unique<MainFrame>(
+            std::make_unique<platform::QtSettingsStore>(Path("slides.ini")));
+        f->OpenInView((folder + "/p2.tif").toStdString());
+        f->resize(1200, 900);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+        f->slideInterval = 30;
+        QVERIFY(Enabled(*f, kCmdSlideShow));
+        QToolButton* show = ButtonFor(*f, kCmdSlideShow);
+        QVERIFY(show != nullptr);
+        QTest::mouseClick(show, Qt::LeftButton);
+        QVERIFY(f->slideShowRunning);
+        std::vector<std::string> shown;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                if (shown.empty() || shown.back() != Name(*f)) shown.push_back(Name(*f));
+                return shown.size() >= 4;
+            },
+            5000));
+        QTest::mouseClick(show, Qt::LeftButton);
+        QVERIFY(!f->slideShowRunning);
+        QCOMPARE(shown, (std::vector<std::string>{"p2.tif", "p3.tif", "p1.tif", "p2.tif"}));
     }
 };
 
