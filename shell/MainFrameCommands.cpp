@@ -417,18 +417,24 @@ void MainFrame::ChooseAdvanced() {
     OpenInView(currentPath);
 }
 
+// The resolutions are the fax's, across and down its lines: a page shown
+// a quarter turn round has them the other way round.
 void MainFrame::ChooseResolutions() {
     BilevelPage& page = viewDocument_.page;
-    const dialogs::ResolutionPositions before{HorizontalResolutionPosition(page.xResolution),
-                                              VerticalResolutionPosition(page.yResolution)};
+    const bool across = rotation == 90 || rotation == 270;
+    uint16_t& faxX = across ? page.yResolution : page.xResolution;
+    uint16_t& faxY = across ? page.xResolution : page.yResolution;
+    const dialogs::ResolutionPositions before{HorizontalResolutionPosition(faxX), VerticalResolutionPosition(faxY)};
     const std::optional<dialogs::ResolutionPositions> chosen = dialogs->AskResolutions(this, before);
     if (!chosen) return;
     const bool horizontalChanged = chosen->horizontal != before.horizontal;
     const bool verticalChanged = chosen->vertical != before.vertical;
     if (page.width > 0 && (horizontalChanged || verticalChanged)) {
-        page.xResolution = static_cast<uint16_t>(HorizontalResolutionAt(chosen->horizontal));
-        page.yResolution = static_cast<uint16_t>(VerticalResolutionAt(chosen->vertical));
+        faxX = static_cast<uint16_t>(HorizontalResolutionAt(chosen->horizontal));
+        faxY = static_cast<uint16_t>(VerticalResolutionAt(chosen->vertical));
         if (verticalChanged && currentKind == kKindRaw) {
+            // The raw data is cut into pages by its own lines' resolution.
+            if (across) std::swap(page.xResolution, page.yResolution);
             const int pages = viewDocument_.ResegmentRawPages();
             if (currentPage > pages - 1) currentPage = 0;
             ShowPage();

@@ -18,10 +18,12 @@
 #include <string>
 
 #include "codec/PageTransforms.h"
+#include "dialogs/SettingsDialogs.h"
 #include "document/FaxDocument.h"
 #include "platform/QtSettingsStore.h"
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
+#include "shell/FileRules.h"
 #include "shell/PageView.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
@@ -75,6 +77,17 @@ bool ChooseFromMenu(MainFrame& f, int id) {
     }
     return false;
 }
+
+// Answers the resolution dialog with `answer`, noting what it was shown.
+class ResolutionAnswer : public dialogs::SettingsDialogs {
+public:
+    dialogs::ResolutionPositions shown{-1, -1};
+    dialogs::ResolutionPositions answer;
+    std::optional<dialogs::ResolutionPositions> AskResolutions(QWidget*, dialogs::ResolutionPositions p) override {
+        shown = p;
+        return answer;
+    }
+};
 
 // Clicks the toolbar button of `id` once the frame has brought the
 // buttons up to date, as it has long before a user's hand moves.
@@ -270,6 +283,32 @@ private slots:
         // The PDF is no fax file: the source stays in view, still turned.
         QCOMPARE(f->currentPath, Path("forpdf.tif").toStdString());
         QCOMPARE(f->rotation, 270);
+    }
+
+    // The resolution dialog speaks of the fax's lines, however the page is
+    // turned: a change across the lines widens the page as the fax has it.
+    void resolutionsStayTheFaxsOnATurnedPage() {
+        WriteFax(Path("res.tif"), 1, 1728, 400);
+        auto f = MakeFrame();
+        QVERIFY(f);
+        auto* dialogs = new ResolutionAnswer;
+        f->dialogs.reset(dialogs);
+        f->OpenInView(Path("res.tif").toStdString());
+        const uint16_t faxX = f->viewDocument().page.xResolution;
+        const uint16_t faxY = f->viewDocument().page.yResolution;
+        QVERIFY(faxX != faxY);
+        Press(*f, Qt::Key_R, Qt::ControlModifier);
+        dialogs->answer = {2, 3};
+        QVERIFY(ChooseFromMenu(*f, kCmdResolutions));
+        QTRY_COMPARE(dialogs->shown.horizontal, HorizontalResolutionPosition(faxX));
+        QCOMPARE(dialogs->shown.vertical, VerticalResolutionPosition(faxY));
+        // 400 across the fax's lines is 400 down the turned page.
+        QCOMPARE(f->viewDocument().page.yResolution, uint16_t{400});
+        QCOMPARE(f->viewDocument().page.xResolution, uint16_t{400});
+        dialogs->answer = {0, 3};
+        QVERIFY(ChooseFromMenu(*f, kCmdResolutions));
+        QTRY_COMPARE(f->viewDocument().page.yResolution, uint16_t{200});
+        QCOMPARE(f->viewDocument().page.xResolution, uint16_t{400});
     }
 
     // With no folder listed, the moves go through the open file's folder
