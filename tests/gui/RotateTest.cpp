@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -25,6 +26,7 @@
 #include "shell/MainFrame.h"
 #include "shell/FileRules.h"
 #include "shell/PageView.h"
+#include "shell/PrintRules.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"
@@ -309,6 +311,34 @@ private slots:
         QVERIFY(ChooseFromMenu(*f, kCmdResolutions));
         QTRY_COMPARE(f->viewDocument().page.yResolution, uint16_t{200});
         QCOMPARE(f->viewDocument().page.xResolution, uint16_t{400});
+    }
+
+    // The file in view prints as it is shown: turned.
+    void printingFollowsTheTurn() {
+        WriteFax(Path("print.tif"), 1, 1728, 400);
+        auto f = MakeFrame();
+        QVERIFY(f);
+        f->OpenInView(Path("print.tif").toStdString());
+        // The extent of what a page drawn on a grey letter sheet covers.
+        auto printedSize = [&] {
+            QImage sheet(850, 1100, QImage::Format_RGB32);
+            sheet.fill(Qt::gray);
+            QPainter painter(&sheet);
+            const bool drawn = f->PreparePrintDocument() && f->PrintPage(painter, PrintSheet{850, 1100, 0, 0, 100, 100}, 0);
+            painter.end();
+            QRect covered;
+            for (int y = 0; drawn && y < sheet.height(); ++y) {
+                for (int x = 0; x < sheet.width(); ++x) {
+                    if (sheet.pixel(x, y) != QColor(Qt::gray).rgb()) covered |= QRect(x, y, 1, 1);
+                }
+            }
+            return covered.size();
+        };
+        const QSize upright = printedSize();
+        QVERIFY(upright.width() > upright.height());
+        Press(*f, Qt::Key_R, Qt::ControlModifier);
+        const QSize turned = printedSize();
+        QVERIFY2(turned.height() > turned.width(), qPrintable(QString("%1x%2").arg(turned.width()).arg(turned.height())));
     }
 
     // With no folder listed, the moves go through the open file's folder
