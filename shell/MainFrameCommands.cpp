@@ -474,11 +474,13 @@ void MainFrame::ShowProperties() {
     const BilevelPage& p = viewDocument_.page;
     dialogs::PropertiesValues values;
     values.filePath = dash == std::string::npos ? std::string() : title.substr(dash + 2);
-    values.width = p.width;
-    values.height = p.height;
+    // The fax's own page, however the view turns it.
+    const bool across = rotation == 90 || rotation == 270;
+    values.width = across ? p.height : p.width;
+    values.height = across ? p.width : p.height;
     values.bitsPerPixel = p.bitsPerPixel;
-    values.xResolution = p.xResolution;
-    values.yResolution = p.yResolution;
+    values.xResolution = across ? p.yResolution : p.xResolution;
+    values.yResolution = across ? p.xResolution : p.yResolution;
     values.resolutionUnit = p.resolutionUnit;
     values.coding = p.coding;
     values.bitOrder = p.bitOrder;

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "codec/PageTransforms.h"
+#include "dialogs/PropertiesSheet.h"
 #include "dialogs/SettingsDialogs.h"
 #include "document/FaxDocument.h"
 #include "platform/QtSettingsStore.h"
@@ -287,9 +288,10 @@ private slots:
         QCOMPARE(f->rotation, 270);
     }
 
-    // The resolution dialog speaks of the fax's lines, however the page is
-    // turned: a change across the lines widens the page as the fax has it.
-    void resolutionsStayTheFaxsOnATurnedPage() {
+    // The resolution dialog and the properties speak of the fax's lines,
+    // however the page is turned: a change across the lines widens the
+    // page as the fax has it.
+    void resolutionsAndPropertiesStayTheFaxsOnATurnedPage() {
         WriteFax(Path("res.tif"), 1, 1728, 400);
         auto f = MakeFrame();
         QVERIFY(f);
@@ -300,6 +302,14 @@ private slots:
         const uint16_t faxY = f->viewDocument().page.yResolution;
         QVERIFY(faxX != faxY);
         Press(*f, Qt::Key_R, Qt::ControlModifier);
+        // Properties speak of the fax's page too.
+        dialogs::PropertiesValues shownValues;
+        f->showProperties = [&](const dialogs::PropertiesValues& v) { shownValues = v; };
+        QVERIFY(ChooseFromMenu(*f, kCmdProperties));
+        QTRY_COMPARE(shownValues.width, 1728);
+        QCOMPARE(shownValues.height, 400);
+        QCOMPARE(shownValues.xResolution, faxX);
+        QCOMPARE(shownValues.yResolution, faxY);
         dialogs->answer = {2, 3};
         QVERIFY(ChooseFromMenu(*f, kCmdResolutions));
         QTRY_COMPARE(dialogs->shown.horizontal, HorizontalResolutionPosition(faxX));
