@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "codec/PageTransforms.h"
 #include "dialogs/PropertiesSheet.h"
 #include "dialogs/SlideIntervalDialog.h"
-#include "codec/PageTransforms.h"
 #include "document/Reasons.h"
 #include "folderbar/FolderBar.h"
 #include "folderbar/FolderListing.h"
