@@ -133,6 +133,17 @@ TOOLBAR = [
         "...kk......kk...", "..........kk....", ".........kk.....", "........kk......",
         ".......kk.......", ".......kk.......", "................", ".......kk.......",
         ".......kk.......", "................", "................", "................"]),
+    # The quarter turns close the strip, after the original buttons.
+    ("rotateleft", [
+        "................", ".....bbbbbb.....", "...bb......bb...", "..b..........b..",
+        "bbbbb........b..", ".bbb.........b..", "..b.............", ".....kkkkkkkkk..",
+        ".....kwwwwwwwk..", ".....kwkkkkkwk..", ".....kwwwwwwwk..", ".....kwkkkkkwk..",
+        ".....kwwwwwwwk..", ".....kwkkkwwwk..", ".....kwwwwwwwk..", ".....kkkkkkkkk.."]),
+    ("rotateright", [
+        "................", ".....bbbbbb.....", "...bb......bb...", "..b..........b..",
+        "..b........bbbbb", "..b.........bbb.", ".............b..", "..kkkkkkkkk.....",
+        "..kwwwwwwwk.....", "..kwkkkkkwk.....", "..kwwwwwwwk.....", "..kwkkkkkwk.....",
+        "..kwwwwwwwk.....", "..kwwwkkkwk.....", "..kwwwwwwwk.....", "..kkkkkkkkk....."]),
 ]
 
 # Small icons of the status bar fields and the program icon.

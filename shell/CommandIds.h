@@ -52,6 +52,9 @@ enum CommandId : int {
     kCmdFitWidth = 32851,
     kCmdActualSize = 32852,
     kCmdZoom100 = 32853,
+    // Quarter turns of the open document, numbered apart from the rest.
+    kCmdRotateLeft = 32840,
+    kCmdRotateRight = 32841,
 };
 
 // Strings that are not command prompts.

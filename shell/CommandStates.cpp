@@ -37,6 +37,8 @@ bool IsCommandEnabled(int id, const FrameState& s) {
         case kCmdFitWidth:
         case kCmdActualSize:
         case kCmdZoom100: return view && s.hasImage;
+        case kCmdRotateLeft:
+        case kCmdRotateRight: return view && s.hasImage;
         case kCmdPreviewPrev: return s.previewVisible && s.previewPage > s.previewFirstPage;
         case kCmdPreviewNext: return s.previewVisible && s.previewPage < s.previewLastPage;
         case kCmdSmallThumbnail:

@@ -72,7 +72,7 @@ const std::vector<std::string>& SaveAsFilters() {
 
 std::string DefaultSuffixOf(const std::string& filter) { return filter == kSavePdfFilter ? "pdf" : "tif"; }
 
-SaveAsCheck CheckSaveAsPath(const std::string& chosen, int currentKind, std::string& output) {
+SaveAsCheck CheckSaveAsPath(const std::string& chosen, int currentKind, std::string& output, bool turned) {
     const size_t dot = chosen.find_last_of('.');
     if (dot == std::string::npos || dot < NameStart(chosen)) return SaveAsCheck::kNoExtension;
     // Only the three-letter extensions, in any letter case. The name is
@@ -85,7 +85,7 @@ SaveAsCheck CheckSaveAsPath(const std::string& chosen, int currentKind, std::str
         output = chosen;
         return SaveAsCheck::kConvertToPdf;
     }
-    if (currentKind == 16) return SaveAsCheck::kAlreadyTiff;
+    if (currentKind == 16 && !turned) return SaveAsCheck::kAlreadyTiff;
     if (extension != ".TIF") return SaveAsCheck::kWrongExtension;
     output = chosen;
     return SaveAsCheck::kConvert;

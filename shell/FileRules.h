@@ -34,8 +34,9 @@ std::string DefaultSuffixOf(const std::string& filter);
 enum class SaveAsCheck { kConvert, kNoExtension, kAlreadyTiff, kWrongExtension, kConvertToPdf };
 // Checks a chosen output path; on kConvert (to TIFF) and kConvertToPdf
 // `output` is the path to write. The extension is the file name's own: a
-// dot in a folder's name is none. A TIFF file converts to PDF only.
-SaveAsCheck CheckSaveAsPath(const std::string& chosen, int currentKind, std::string& output);
+// dot in a folder's name is none. A TIFF file converts to PDF only,
+// unless it is `turned`: its pages are then written anew, to TIFF as well.
+SaveAsCheck CheckSaveAsPath(const std::string& chosen, int currentKind, std::string& output, bool turned = false);
 
 inline constexpr const char* kNoExtensionText = "Unknown file format,cannot convert!";
 inline constexpr const char* kNoExtensionCaption = "Conversion Failed";

@@ -106,6 +106,12 @@ public:
     // A fit chosen stays for the run: every page and file shown, and every
     // change of the window's size, zooms to it, until a zoom by number.
     FitMode fitMode = FitMode::kNone;
+    // The open document's quarter turn, clockwise in degrees (0, 90, 180,
+    // 270): one for the whole document, so every page shows turned by it,
+    // Save As writes every page turned by it, and it stays while the pages
+    // change. Another file opened starts at 0 again; the same file
+    // reloaded (a settings dialog) keeps it.
+    int rotation = 0;
     platform::RasterOp rasterOp = platform::RasterOp::kPlainCopy;
     std::string folderPath;
     std::vector<std::string> fileNames;
@@ -116,6 +122,7 @@ public:
     std::string printPath;
     FaxFileKind printKind = kKindRaw;
     int printPageCount = 0;
+    int printRotation = 0;  // the view's rotation when the file in view is the one printed
 
     // The settings dialogs (tests answer for the user through their own).
     std::unique_ptr<dialogs::SettingsDialogs> dialogs = std::make_unique<dialogs::SettingsDialogs>();
@@ -153,6 +160,10 @@ private:
     void OpenRecent(int id);
     void MoveToPage(int page);
     void MoveToFile(int index);
+    bool BrowsingOwnFolder() const { return folderPath.empty(); }
+    int BrowseCount() const;
+    int BrowseIndex() const;
+    void FollowOwnFolder(const std::string& path);
     void SlideShowStep();
     void ToggleSlideShow();
     void ChangeThumbnailSize(int id);
@@ -177,6 +188,8 @@ private:
     void ShowAbout();
     void ShowMenuPrompt(QMenu* menu, QAction* action);
     void FlipOrMirror(bool flip);
+    void RotateDocument(int degrees);
+    void TurnLoadedPage();
     void Message(const char* caption, const char* text);
     void Print();
     void PageSetup();
@@ -204,6 +217,12 @@ private:
     folderbar::FolderBar* folderBar_ = nullptr;
     PageView* pageView_ = nullptr;
     QTimer slideTimer_;
+    // The open file's own folder, which Prev Image, Next Image and the
+    // slide show go through while the folder bar lists no folder: its fax
+    // files in the folder bar's order, the open file among them.
+    std::string ownFolder_;
+    std::vector<std::string> ownNames_;
+    int ownIndex_ = -1;
     std::unique_ptr<QPrinter> printer_;
     QMarginsF pageSetupMargins_;
     PrintPreview* preview_ = nullptr;

@@ -13,11 +13,13 @@
 #include <filesystem>
 #include <sstream>
 
+#include "codec/PageTransforms.h"
 #include "dialogs/PropertiesSheet.h"
 #include "dialogs/SlideIntervalDialog.h"
 #include "document/Reasons.h"
 #include "folderbar/FolderBar.h"
 #include "folderbar/FolderListing.h"
+#include "folderbar/ThumbnailRules.h"
 #include "shell/CommandIds.h"
 #include "shell/FileRules.h"
 #include "shell/MainFrame.h"
@@ -61,6 +63,17 @@ std::string FileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The folder of an absolute path ("/" for a file at the root).
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name) {
+    return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
 // "NAME REASON.", or empty when there is no reason.
 std::string Sentence(const std::string& path, const std::string& reason) {
     if (reason.empty()) return {};
@@ -96,9 +109,8 @@ void MainFrame::RegisterHandlers() {
         {kCmdOpen, [this] { FileOpen(); }},
         {kCmdSaveAs, [this] { SaveAs(); }},
         {kCmdExit, [this] { close(); }},
-        {kCmdPrevImage, [this] { MoveToFile(std::max(folderIndex - 1, 0)); }},
-        {kCmdNextImage,
-         [this] { MoveToFile(std::min(folderIndex + 1, static_cast<int>(fileNames.size()) - 1)); }},
+        {kCmdPrevImage, [this] { MoveToFile(std::max(BrowseIndex() - 1, 0)); }},
+        {kCmdNextImage, [this] { MoveToFile(std::min(BrowseIndex() + 1, BrowseCount() - 1)); }},
         {kCmdSlideShow, [this] { ToggleSlideShow(); }},
         {kCmdZoomIn, [this] { ZoomTo(ZoomIn(zoom)); }},
         {kCmdZoomOut, [this] { ZoomTo(ZoomOut(zoom)); }},
@@ -109,6 +121,8 @@ void MainFrame::RegisterHandlers() {
         {kCmdZoom100, [this] { ZoomTo(1.0f); }},
         {kCmdFlip, [this] { FlipOrMirror(true); }},
         {kCmdMirror, [this] { FlipOrMirror(false); }},
+        {kCmdRotateLeft, [this] { RotateDocument(270); }},
+        {kCmdRotateRight, [this] { RotateDocument(90); }},
         {kCmdReversed,
          [this] {
              rasterOp = rasterOp == platform::RasterOp::kPlainCopy ? platform::RasterOp::kInvertedCopy
@@ -157,6 +171,7 @@ void MainFrame::RegisterHandlers() {
 
 int MainFrame::OpenInView(const std::string& given) {
     const std::string path = AbsolutePath(given);
+    if (path != currentPath) rotation = 0;
     ShowPageView();
     SetTitle(path);
     currentPath = path;
@@ -166,6 +181,8 @@ int MainFrame::OpenInView(const std::string& given) {
     if (folderIndex < 0) folderIndex = 0;
     currentKind = ClassifyFile(path);
     const int opened = viewDocument_.Open(path, currentKind);
+    TurnLoadedPage();
+    if (BrowsingOwnFolder()) FollowOwnFolder(path);
     std::string why = WhyNotOpenable(path, currentKind);
     if (why.empty()) why = WhyNoPage(viewDocument_, currentKind, opened);
     openProblem_ = Sentence(path, why);
@@ -182,6 +199,7 @@ int MainFrame::OpenInView(const std::string& given) {
 
 void MainFrame::ShowPage() {
     viewDocument_.LoadPage(currentKind, currentPage);
+    TurnLoadedPage();
     RefreshViewStatus();
     LayOutView();
 }
@@ -223,6 +241,31 @@ void MainFrame::FlipOrMirror(bool flip) {
     } else {
         MirrorPage(viewDocument_.page);
     }
+    LayOutView();
+}
+
+// The page just decoded, as the document's rotation shows it. A page too
+// large to turn shows as it is rather than not at all.
+void MainFrame::TurnLoadedPage() {
+    if (rotation == 0 || !viewDocument_.HasImage()) return;
+    if (!RotatePageProblem(viewDocument_.page, rotation).empty()) return;
+    BilevelPage turned = RotatePage(viewDocument_.page, rotation);
+    if (turned.width > 0) viewDocument_.page = std::move(turned);
+}
+
+// Turns the page in hand by `degrees` more, clockwise, and every later
+// page with it; a page that cannot be turned leaves the rotation as it was.
+void MainFrame::RotateDocument(int degrees) {
+    if (!viewDocument_.HasImage()) return;
+    BilevelPage turned;
+    if (RotatePageProblem(viewDocument_.page, degrees).empty()) turned = RotatePage(viewDocument_.page, degrees);
+    if (turned.width <= 0) {
+        QApplication::beep();
+        return;
+    }
+    viewDocument_.page = std::move(turned);
+    rotation = (rotation + degrees) % 360;
+    RefreshViewStatus();
     LayOutView();
 }
 
@@ -325,14 +368,46 @@ void MainFrame::OnThumbOpen(int index) {
 }
 
 void MainFrame::MoveToFile(int index) {
-    if (fileNames.empty()) return;
+    if (index < 0 || index >= BrowseCount()) return;
+    if (BrowsingOwnFolder()) {
+        ownIndex_ = index;
+        OpenInView(JoinPath(ownFolder_, ownNames_[static_cast<size_t>(index)]));
+        return;
+    }
     folderIndex = index;
     OpenInView(folderPath + "/" + fileNames[static_cast<size_t>(folderIndex)]);
 }
 
+int MainFrame::BrowseCount() const {
+    return static_cast<int>(BrowsingOwnFolder() ? ownNames_.size() : fileNames.size());
+}
+
+int MainFrame::BrowseIndex() const { return BrowsingOwnFolder() ? ownIndex_ : folderIndex; }
+
+// Lists the folder of `path` when it is not the one listed (or the file
+// is new to it), and finds the file there. A file the listing leaves out
+// (raw data has no extension of its own) takes its place by name, so the
+// moves go on from it to its neighbours.
+void MainFrame::FollowOwnFolder(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    const std::string name = FileNameOf(path);
+    auto at = std::find(ownNames_.begin(), ownNames_.end(), name);
+    if (folder != ownFolder_ || at == ownNames_.end()) {
+        ownFolder_ = folder;
+        ownNames_ = folderbar::ListFaxFiles(folder);
+        at = std::find(ownNames_.begin(), ownNames_.end(), name);
+    }
+    if (at == ownNames_.end()) {
+        at = ownNames_.insert(std::lower_bound(ownNames_.begin(), ownNames_.end(), name, folderbar::NaturalNameLess),
+                              name);
+    }
+    ownIndex_ = static_cast<int>(at - ownNames_.begin());
+}
+
 void MainFrame::SlideShowStep() {
-    if (fileNames.empty()) return;
-    const int next = folderIndex + 1 > static_cast<int>(fileNames.size()) - 1 ? 0 : folderIndex + 1;
+    const int count = BrowseCount();
+    if (count == 0) return;
+    const int next = BrowseIndex() + 1 > count - 1 ? 0 : BrowseIndex() + 1;
     MoveToFile(next);
 }
 
@@ -366,18 +441,24 @@ void MainFrame::ChooseAdvanced() {
     OpenInView(currentPath);
 }
 
+// The resolutions are the fax's, across and down its lines: a page shown
+// a quarter turn round has them the other way round.
 void MainFrame::ChooseResolutions() {
     BilevelPage& page = viewDocument_.page;
-    const dialogs::ResolutionPositions before{HorizontalResolutionPosition(page.xResolution),
-                                              VerticalResolutionPosition(page.yResolution)};
+    const bool across = rotation == 90 || rotation == 270;
+    uint16_t& faxX = across ? page.yResolution : page.xResolution;
+    uint16_t& faxY = across ? page.xResolution : page.yResolution;
+    const dialogs::ResolutionPositions before{HorizontalResolutionPosition(faxX), VerticalResolutionPosition(faxY)};
     const std::optional<dialogs::ResolutionPositions> chosen = dialogs->AskResolutions(this, before);
     if (!chosen) return;
     const bool horizontalChanged = chosen->horizontal != before.horizontal;
     const bool verticalChanged = chosen->vertical != before.vertical;
     if (page.width > 0 && (horizontalChanged || verticalChanged)) {
-        page.xResolution = static_cast<uint16_t>(HorizontalResolutionAt(chosen->horizontal));
-        page.yResolution = static_cast<uint16_t>(VerticalResolutionAt(chosen->vertical));
+        faxX = static_cast<uint16_t>(HorizontalResolutionAt(chosen->horizontal));
+        faxY = static_cast<uint16_t>(VerticalResolutionAt(chosen->vertical));
         if (verticalChanged && currentKind == kKindRaw) {
+            // The raw data is cut into pages by its own lines' resolution.
+            if (across) std::swap(page.xResolution, page.yResolution);
             const int pages = viewDocument_.ResegmentRawPages();
             if (currentPage > pages - 1) currentPage = 0;
             ShowPage();
@@ -417,11 +498,13 @@ void MainFrame::ShowProperties() {
     const BilevelPage& p = viewDocument_.page;
     dialogs::PropertiesValues values;
     values.filePath = dash == std::string::npos ? std::string() : title.substr(dash + 2);
-    values.width = p.width;
-    values.height = p.height;
+    // The fax's own page, however the view turns it.
+    const bool across = rotation == 90 || rotation == 270;
+    values.width = across ? p.height : p.width;
+    values.height = across ? p.width : p.height;
     values.bitsPerPixel = p.bitsPerPixel;
-    values.xResolution = p.xResolution;
-    values.yResolution = p.yResolution;
+    values.xResolution = across ? p.yResolution : p.xResolution;
+    values.yResolution = across ? p.xResolution : p.yResolution;
     values.resolutionUnit = p.resolutionUnit;
     values.coding = p.coding;
     values.bitOrder = p.bitOrder;
@@ -465,14 +548,14 @@ void MainFrame::SaveAs() {
     }
     if (chosen.empty()) return;
     std::string output;
-    switch (CheckSaveAsPath(chosen, currentKind, output)) {
+    switch (CheckSaveAsPath(chosen, currentKind, output, rotation != 0)) {
         case SaveAsCheck::kNoExtension: Message(kNoExtensionCaption, kNoExtensionText); return;
         case SaveAsCheck::kAlreadyTiff: Message(kAlreadyTiffCaption, kAlreadyTiffText); return;
         case SaveAsCheck::kWrongExtension: return;
         case SaveAsCheck::kConvertToPdf: SaveAsPdf(output); return;
         case SaveAsCheck::kConvert: break;
     }
-    const int result = viewDocument_.ConvertToTiff(output, currentKind);
+    const int result = viewDocument_.ConvertToTiff(output, currentKind, rotation);
     if (result != 0) {
         TellConversionFailed(output, result);
         return;
@@ -488,7 +571,9 @@ void MainFrame::TellConversionFailed(const std::string& output, int result) {
 
 // The viewer shows fax files, not PDF: the open file stays in view.
 void MainFrame::SaveAsPdf(const std::string& output) {
-    const int result = viewDocument_.ConvertToPdf(output, currentKind, PdfOptions{});
+    PdfOptions options;
+    options.rotation = rotation;
+    const int result = viewDocument_.ConvertToPdf(output, currentKind, options);
     if (result != 0) TellConversionFailed(output, result);
 }
 

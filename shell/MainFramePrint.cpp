@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <algorithm>
 
+#include "codec/PageTransforms.h"
 #include "folderbar/FolderBar.h"
 #include "platform/PageBitmap.h"
 #include "shell/MainFrame.h"
@@ -19,8 +20,10 @@
 namespace quillon::shell {
 
 bool MainFrame::PreparePrintDocument() {
+    printRotation = 0;
     if (viewMode == 1) {
         printPath = currentPath;
+        printRotation = rotation;
     } else {
         const int item = folderBar_->list()->lastChanged();
         if (item < 0 || static_cast<size_t>(item) >= fileNames.size()) return false;
@@ -77,6 +80,12 @@ bool MainFrame::PrintPage(QPainter& painter, QPrinter& device, int index) {
 bool MainFrame::PrintPage(QPainter& painter, const PrintSheet& sheet, int index) {
     if (index < 0 || index >= printPageCount) return false;
     printDocument_.LoadPage(printKind, index);
+    // Printed as shown: turned with the view. A page too large to turn
+    // prints as it is.
+    if (printRotation != 0 && RotatePageProblem(printDocument_.page, printRotation).empty()) {
+        BilevelPage turned = RotatePage(printDocument_.page, printRotation);
+        if (turned.width > 0) printDocument_.page = std::move(turned);
+    }
     BilevelPage& page = printDocument_.page;
     const QImage bitmap = platform::MakePageBitmap(page);
     const PrintPlacement place = PlaceOnSheet(PageSizeInHundredths(page), sheet);

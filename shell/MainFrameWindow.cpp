@@ -275,8 +275,8 @@ void MainFrame::BuildClients() {
 FrameState MainFrame::State() const {
     FrameState s;
     s.thumbnailsVisible = viewMode == 0 && !previewActive;
-    s.fileCount = static_cast<int>(fileNames.size());
-    s.folderIndex = folderIndex;
+    s.fileCount = BrowseCount();
+    s.folderIndex = BrowseIndex();
     s.pageCount = viewDocument_.pageCount;
     s.currentPage = currentPage;
     s.hasImage = viewDocument_.HasImage();

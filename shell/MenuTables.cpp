@@ -29,6 +29,9 @@ const std::vector<Menu>& MainMenus() {
           {kCmdFlip, "F&lip"},
           {kCmdMirror, "&Mirror"},
           {kSeparator, ""},
+          {kCmdRotateLeft, "Rotate Le&ft for all pages\tCtrl+L"},
+          {kCmdRotateRight, "Rotate Ri&ght for all pages\tCtrl+R"},
+          {kSeparator, ""},
           {kCmdProperties, "Properties"}}},
         {"&Page",
          {{kCmdPrevPage, "P&rev Page"},
@@ -88,6 +91,8 @@ const std::vector<int>& MainToolbarButtons() {
         kCmdPrevImage, kCmdNextImage, 0,            kCmdPrevPage,  kCmdNextPage, kCmdFirstPage,
         kCmdLastPage, 0,             kCmdPageNumber, kCmdProperties, 0,         kCmdSlideShow,
         0,            kCmdPrint,     kCmdAbout,
+        // The quarter turns, last: their images close the strip.
+        0,            kCmdRotateLeft, kCmdRotateRight,
     };
     return kButtons;
 }
@@ -99,7 +104,8 @@ const std::vector<int>& PreviewToolbarButtons() {
 
 const std::vector<Accelerator>& Accelerators() {
     static const std::vector<Accelerator> kKeys = {
-        {"Ctrl+O", kCmdOpen}, {"Ctrl+P", kCmdPrint}, {"F1", kCmdHelp}, {"Ctrl+N", kCmdNew}};
+        {"Ctrl+O", kCmdOpen}, {"Ctrl+P", kCmdPrint}, {"F1", kCmdHelp}, {"Ctrl+N", kCmdNew},
+        {"Ctrl+L", kCmdRotateLeft}, {"Ctrl+R", kCmdRotateRight}};
     return kKeys;
 }
 

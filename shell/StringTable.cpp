@@ -33,6 +33,8 @@ constexpr Entry kStrings[] = {
     {kCmdZoomLevel, "Zoom ... \nzoom ..."},
     {kCmdFlip, "Flip fax image\nFlip fax image"},
     {kCmdMirror, "Mirror fax image\nMirror fax image"},
+    {kCmdRotateLeft, "Turn every page a quarter turn to the left\nRotate left"},
+    {kCmdRotateRight, "Turn every page a quarter turn to the right\nRotate right"},
     {kCmdReversed, "Show reversed image \nshow reversed image"},
     {kCmdProperties, "Show Page properties\nPage properties"},
     {kCmdPrevPage, "Change to previous page\nPrevious page"},

@@ -85,6 +85,31 @@ QToolButton* ButtonFor(MainFrame& f, int id) {
     return nullptr;
 }
 
+// What the X server shows of the page in `view`: the extent of the
+// pixels that differ from the background, which its bottom-right corner
+// shows (a page there is one that fills the view), in the view's own
+// pixels at any scale of the screen.
+QRect ShownPageExtent(PageView* view) {
+    QWidget* viewport = view->viewport();
+    const QPoint origin = viewport->mapToGlobal(QPoint(0, 0));
+    const QImage shot = viewport->screen()
+                            ->grabWindow(0, origin.x(), origin.y(), viewport->width(), viewport->height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    if (shot.isNull()) return {};
+    const QRgb background = shot.pixel(shot.width() - 1, shot.height() - 1);
+    QRect extent;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x) {
+            if (row[x] != background) extent |= QRect(x, y, 1, 1);
+        }
+    }
+    const double scale = shot.devicePixelRatio() > 0 ? shot.devicePixelRatio() : 1.0;
+    return QRect(qRound(extent.x() / scale), qRound(extent.y() / scale), qRound(extent.width() / scale),
+                 qRound(extent.height() / scale));
+}
+
 }  // namespace
 
 class RealDisplayTest : public QObject {
@@ -179,6 +204,36 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(status->page(), QString(" 2 (Total: 3)"), 5000);
         QVERIFY(status->fieldsShown());
         QCOMPARE(status->message(), QString("Ready"));
+    }
+
+    // Ctrl+R through X turns the tall page: on the screen it is then as
+    // wide as it was tall, as tall as it was wide, and it is the whole
+    // file's, so the next page comes turned too.
+    void turningThroughXSwapsTheShownSize() {
+        QTemporaryDir dir;
+        MainFrame f(std::make_unique<platform::QtSettingsStore>(dir.filePath("settings.ini")));
+        f.showMaximized();
+        QVERIFY(QTest::qWaitForWindowActive(&f, 10000));
+        f.OpenInView(qgetenv("QUILLON_SAMPLE").toStdString());
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(f.pageView()), 5000);
+        const QSize display(f.pageView()->layout().display.width, f.pageView()->layout().display.height);
+        QVERIFY(display.height() > display.width());
+        QTest::qWait(300);
+        const QRect upright = ShownPageExtent(f.pageView());
+        QCOMPARE(upright.width(), display.width());
+
+        QVERIFY(XDoTool({"key", "--clearmodifiers", "ctrl+r"}));
+        QTRY_COMPARE_WITH_TIMEOUT(f.rotation, 90, 5000);
+        QTest::qWait(300);
+        const QRect turned = ShownPageExtent(f.pageView());
+        QVERIFY2(turned.width() > turned.height(), qPrintable(QString("%1x%2").arg(turned.width()).arg(turned.height())));
+        QCOMPARE(turned.width(), display.height());
+        QCOMPARE(turned.height(), display.width());
+
+        QVERIFY(XDoTool({"key", "--clearmodifiers", "Next"}));
+        QTRY_COMPARE_WITH_TIMEOUT(f.currentPage, 1, 5000);
+        QTest::qWait(300);
+        QCOMPARE(ShownPageExtent(f.pageView()).size(), turned.size());
     }
 };
 

@@ -340,6 +340,7 @@ TEST(FileRules, SaveAsProposalAndChecks) {
         const char* chosen;
         int kind;
         SaveAsCheck expected;
+        bool turned = false;
     };
     const Case cases[] = {
         {"/d/in_dcx.tif", 7, SaveAsCheck::kConvert},   {"/d/out.TiF", 7, SaveAsCheck::kConvert},
@@ -353,10 +354,13 @@ TEST(FileRules, SaveAsProposalAndChecks) {
         {"/d/out.pdf", 7, SaveAsCheck::kConvertToPdf},   {"/d/out.PdF", 3, SaveAsCheck::kConvertToPdf},
         {"/d/out.pdf", 16, SaveAsCheck::kConvertToPdf},  {"/d.pdf/out", 7, SaveAsCheck::kNoExtension},
         {"/d.pdf/out.tif", 16, SaveAsCheck::kAlreadyTiff}, {"/d/out.pdfx", 7, SaveAsCheck::kWrongExtension},
+        // A turned TIFF file has new pages to write; the extension rules stay.
+        {"/d/out.tif", 16, SaveAsCheck::kConvert, true},  {"/d/out.tiff", 16, SaveAsCheck::kWrongExtension, true},
+        {"/d/out.pdf", 16, SaveAsCheck::kConvertToPdf, true}, {"/d/out.tif", 7, SaveAsCheck::kConvert, true},
     };
     for (const Case& c : cases) {
         std::string output;
-        EXPECT_EQ(CheckSaveAsPath(c.chosen, c.kind, output), c.expected) << c.chosen;
+        EXPECT_EQ(CheckSaveAsPath(c.chosen, c.kind, output, c.turned), c.expected) << c.chosen;
         if (c.expected == SaveAsCheck::kConvert || c.expected == SaveAsCheck::kConvertToPdf) {
             EXPECT_EQ(output, c.chosen);
         }
@@ -394,7 +398,7 @@ TEST(StringTable, PromptsAndToolTips) {
     EXPECT_EQ(PromptFor(kCmdRecentFirst + 3), "Open this document");
     EXPECT_EQ(ToolTipFor(kCmdPreviewPrev), "Print preview prevoius page");
     EXPECT_EQ(PromptFor(kStrReady), "Ready");
-    EXPECT_EQ(MainToolbarButtons().size(), 30u);
+    EXPECT_EQ(MainToolbarButtons().size(), 33u);
     EXPECT_EQ(MainMenus()[0].items[0].text, "&Open...\tCtrl+O");
 }
 
