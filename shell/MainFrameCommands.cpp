@@ -24,6 +24,7 @@
 #include "shell/MenuTables.h"
 #include "shell/PageView.h"
 #include "shell/StatusFields.h"
+#include "shell/Translation.h"
 #include "shell/ViewRules.h"
 
 namespace quillon::shell {
@@ -39,8 +40,7 @@ QString OpenFilterString() {
         // is shown without them.
         QString patterns = QString::fromStdString(FilterPattern(f)).replace(';', ' ');
         if (f.extensions.empty()) patterns = "*";
-        filters << QString::fromUtf8(f.description.data(), static_cast<qsizetype>(f.description.size())) + " (" +
-                       patterns + ")";
+        filters << Translated("FileFilters", f.description) + " (" + patterns + ")";
     }
     return filters.join(";;");
 }
@@ -81,7 +81,7 @@ protected:
         if (!files.isEmpty()) {
             const QString folder = QFileInfo(files.first()).absolutePath();
             if (!QFileInfo(folder).isDir()) {
-                QMessageBox::warning(this, windowTitle(), folder + "\nThis folder does not exist.");
+                QMessageBox::warning(this, windowTitle(), folder + "\n" + QCoreApplication::translate("Messages", "This folder does not exist."));
                 return;
             }
         }
@@ -207,7 +207,7 @@ void MainFrame::FileOpen() {
     if (chooseOpenName) {
         path = chooseOpenName();
     } else {
-        QFileDialog dialog(QApplication::activeWindow(), "Open image file");
+        QFileDialog dialog(QApplication::activeWindow(), QCoreApplication::translate("MainFrame", "Open image file"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setOption(QFileDialog::ReadOnly, false);
@@ -232,8 +232,7 @@ void MainFrame::RebuildRecentMenu() {
     recentMenu_->clear();
     const std::vector<std::string> entries = recent_.NewestFirst();
     if (entries.empty()) {
-        QAction* empty = recentMenu_->addAction(QString::fromUtf8(kRecentFilesEmpty.data(),
-                                                                  static_cast<qsizetype>(kRecentFilesEmpty.size())));
+        QAction* empty = recentMenu_->addAction(Translated(kMenusContext, kRecentFilesEmpty));
         empty->setData(kCmdRecentFirst);
         empty->setEnabled(false);
         return;
@@ -414,7 +413,8 @@ void MainFrame::Message(const char* caption, const char* text) {
         showMessage(caption, text);
         return;
     }
-    QMessageBox::information(nullptr, caption, text);
+    QMessageBox::information(nullptr, QCoreApplication::translate("Messages", caption),
+                             QCoreApplication::translate("Messages", text));
 }
 
 void MainFrame::SaveAs() {
@@ -427,12 +427,14 @@ void MainFrame::SaveAs() {
         SaveDialog dialog(this);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         QStringList filters;
-        for (const std::string& f : SaveAsFilters()) filters << QString::fromStdString(f);
+        for (const std::string& f : SaveAsFilters()) filters << Translated("FileFilters", f);
         dialog.setNameFilters(filters);
         dialog.setDefaultSuffix("tif");
         // A name typed without an extension takes the chosen type's.
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-            dialog.setDefaultSuffix(QString::fromStdString(DefaultSuffixOf(filter.toStdString())));
+            for (const std::string& f : SaveAsFilters()) {
+                if (Translated("FileFilters", f) == filter) dialog.setDefaultSuffix(QString::fromStdString(DefaultSuffixOf(f)));
+            }
         });
         dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(proposed)));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
@@ -458,8 +460,9 @@ void MainFrame::SaveAs() {
 
 // The user chose a name and waits for a file: say why there is none.
 void MainFrame::TellConversionFailed(const std::string& output, int result) {
-    const std::string text = output + " was not written: " + ConvertReason(result, currentKind) + ".";
-    Message(kNoExtensionCaption, text.c_str());
+    const QString text = QCoreApplication::translate("Messages", "%1 was not written: %2.")
+                             .arg(QString::fromStdString(output), QString::fromStdString(ConvertReason(result, currentKind)));
+    Message(kNoExtensionCaption, text.toUtf8().constData());
 }
 
 // The viewer shows fax files, not PDF: the open file stays in view.

@@ -26,6 +26,7 @@
 #include "shell/StatusFields.h"
 #include "shell/StringTable.h"
 #include "shell/ToolbarButton.h"
+#include "shell/Translation.h"
 #include "shell/ViewRules.h"
 
 namespace quillon::shell {
@@ -36,9 +37,21 @@ QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 
 // The menu text and its shortcut, split at the tab.
 void SetMenuText(QAction* action, std::string_view text) {
+    // A translation carries the shortcut along, but the key is the source
+    // text's whatever the language.
+    const QString translated = Translated(kMenusContext, text);
+    action->setText(translated.left(translated.indexOf('\t')));
     const size_t tab = text.find('\t');
-    action->setText(Q(text.substr(0, tab)));
     if (tab != std::string_view::npos) action->setShortcut(QKeySequence(Q(text.substr(tab + 1))));
+}
+
+// NoPageText's sentence in the user's language.
+QString PageNotice(bool hasImage, int pageIndex, int pageCount, const std::string& why) {
+    if (NoPageText(hasImage, pageIndex, pageCount, why).empty()) return {};
+    if (why.empty()) return QCoreApplication::translate("PageView", "Page %1 cannot be shown.").arg(pageIndex + 1);
+    return QCoreApplication::translate("PageView", "Page %1 cannot be shown: it is %2.")
+        .arg(pageIndex + 1)
+        .arg(QString::fromStdString(why));
 }
 
 // The toolbar image of each command that has a button, by its place in
@@ -108,7 +121,7 @@ void MainFrame::BuildActions() {
         auto* action = new QAction(this);
         action->setData(id);
         SetMenuText(action, text);
-        action->setToolTip(QString::fromStdString(ToolTipFor(id)));
+        action->setToolTip(TranslatedToolTip(id));
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         actions_[id] = action;
     };
@@ -117,11 +130,11 @@ void MainFrame::BuildActions() {
             if (item.id > 0) make(item.id, item.text);
         }
     }
-    make(kCmdReversed, "Reversed image");
-    make(kCmdClosePreview, "Close");
+    make(kCmdReversed, QT_TRANSLATE_NOOP("Menus", "Reversed image"));
+    make(kCmdClosePreview, QT_TRANSLATE_NOOP("Menus", "Close"));
     make(kCmdPreviewPrev, "<");
     make(kCmdPreviewNext, ">");
-    make(kCmdNew, "New");
+    make(kCmdNew, QT_TRANSLATE_NOOP("Menus", "New"));
     for (int id : {kCmdSlideShow, kCmdToolbar, kCmdStatusBar, kCmdFolderBar, kCmdSmallThumbnail,
                    kCmdNormalThumbnail, kCmdLargeThumbnail, kCmdReversed}) {
         actions_[id]->setCheckable(true);
@@ -152,12 +165,12 @@ QAction* MainFrame::Action(int id) const {
 }
 
 QMenu* MainFrame::BuildMenu(const Menu& menu, QWidget* parent) {
-    auto* qmenu = new QMenu(Q(menu.title), parent);
+    auto* qmenu = new QMenu(Translated(kMenusContext, menu.title), parent);
     for (const MenuItem& item : menu.items) {
         if (item.id == kSeparator) {
             qmenu->addSeparator();
         } else if (item.id == kRecentFilesPopup) {
-            recentMenu_ = qmenu->addMenu(Q(item.text));
+            recentMenu_ = qmenu->addMenu(Translated(kMenusContext, item.text));
             connect(recentMenu_, &QMenu::hovered, this,
                     [this](QAction* action) { ShowMenuPrompt(recentMenu_, action); });
         } else {
@@ -178,7 +191,7 @@ QMenu* MainFrame::BuildContextMenu(const Menu& menu) {
             qmenu->addSeparator();
             continue;
         }
-        auto* action = new QAction(Q(item.text), qmenu);
+        auto* action = new QAction(Translated(kMenusContext, item.text), qmenu);
         action->setData(item.id);
         connect(action, &QAction::triggered, this, [this, id = item.id] { RunCommand(id); });
         qmenu->addAction(action);
@@ -200,11 +213,11 @@ void MainFrame::BuildMenus() {
 void MainFrame::ShowMenuPrompt(QMenu* menu, QAction* action) {
     if (action == nullptr || menu == nullptr || !menu->isVisible()) return;
     const int id = action->data().toInt();
-    status_->ShowPrompt(QString::fromStdString(PromptFor(id)));
+    status_->ShowPrompt(TranslatedPrompt(id));
 }
 
 void MainFrame::BuildToolbars() {
-    mainToolbar_ = addToolBar("Toolbar");
+    mainToolbar_ = addToolBar(QCoreApplication::translate("MainFrame", "Toolbar"));
     mainToolbar_->setMovable(false);
     mainToolbar_->setIconSize(QSize(16, 16));
     const ToolbarImages images = LoadToolbarImages(QImage(":/icons/toolbar.xpm"), palette().color(QPalette::Window));
@@ -226,7 +239,7 @@ void MainFrame::BuildToolbars() {
         }
     }
     addToolBarBreak();
-    previewToolbar_ = addToolBar("Preview");
+    previewToolbar_ = addToolBar(QCoreApplication::translate("MainFrame", "Preview"));
     previewToolbar_->setMovable(false);
     for (int id : PreviewToolbarButtons()) previewToolbar_->addAction(actions_[id]);
     previewToolbar_->hide();
@@ -307,7 +320,7 @@ void MainFrame::SetTitle(const std::string& text) { setWindowTitle(QString::from
 void MainFrame::RefreshStatus(int page, int pageCount, int width, int height, int bitsPerPixel, int coding,
                               float zoomValue) {
     status_->SetCoding(Q(PageCodingName(coding)));
-    status_->SetPage(QString::fromStdString(PageFieldText(page, pageCount)));
+    status_->SetPage(QCoreApplication::translate("StatusFields", " %1 (Total: %2)").arg(page + 1).arg(pageCount));
     status_->SetSize(QString::fromStdString(SizeFieldText(width, height, bitsPerPixel)));
     status_->SetZoom(QString::fromStdString(ZoomFieldText(zoomValue)));
 }
@@ -324,10 +337,10 @@ void MainFrame::LayOutView() {
     // A file with no page at all is spoken of as a whole, as the command-
     // line tool speaks of it; a page missing from a file, by its number.
     const bool noPages = !viewDocument_.HasImage() && viewDocument_.pageCount <= 0 && !openProblem_.empty();
-    const std::string notice = noPages ? openProblem_
-                                       : NoPageText(viewDocument_.HasImage(), currentPage, viewDocument_.pageCount,
-                                                    viewDocument_.PageProblem(currentPage));
-    pageView_->SetNotice(QString::fromStdString(notice));
+    const QString notice = noPages ? QString::fromStdString(openProblem_)
+                                   : PageNotice(viewDocument_.HasImage(), currentPage, viewDocument_.pageCount,
+                                                viewDocument_.PageProblem(currentPage));
+    pageView_->SetNotice(notice);
     pageView_->LayOutPage();
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/TextMarks.h"
+
 namespace quillon::shell {
 
 // An item of a menu: a command (id and text, "\t" before its shortcut), a
@@ -26,8 +28,8 @@ const std::vector<Menu>& MainMenus();
 // The popup of menu 222, the page view's context menu.
 const Menu& PageViewContextMenu();
 // The text of the recent-files popup and of its empty entry.
-inline constexpr std::string_view kRecentFilesTitle = "Recent &Files";
-inline constexpr std::string_view kRecentFilesEmpty = "(empty)";
+inline constexpr std::string_view kRecentFilesTitle = QT_TRANSLATE_NOOP("Menus", "Recent &Files");
+inline constexpr std::string_view kRecentFilesEmpty = QT_TRANSLATE_NOOP("Menus", "(empty)");
 
 // The main toolbar, left to right; 0 is a separator.
 const std::vector<int>& MainToolbarButtons();

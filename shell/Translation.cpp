@@ -1,0 +1,57 @@
+#include "shell/Translation.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <string>
+
+#include "shell/StringTable.h"
+
+namespace quillon::shell {
+
+namespace {
+
+// The tool tip keeps to the length the string table allows it.
+constexpr qsizetype kToolTipLength = 79;
+
+QString TranslatedString(int id) { return Translated(kStringsContext, StringFor(id)); }
+
+// Loads `name` for `locale` from `folder` into a translator owned by `app`.
+bool Install(QCoreApplication& app, const QLocale& locale, const QString& name, const QString& folder) {
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(locale, name, "_", folder)) {
+        delete translator;
+        return false;
+    }
+    QCoreApplication::installTranslator(translator);
+    return true;
+}
+
+}  // namespace
+
+bool InstallTranslations(QCoreApplication& app, const QLocale& locale) {
+    // The viewer's translations are built into it; Qt's come with Qt.
+    const bool own = Install(app, locale, "quillon", ":/translations");
+    if (own) Install(app, locale, "qtbase", QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    return own;
+}
+
+QString Translated(const char* context, std::string_view text) {
+    if (text.empty()) return {};
+    // The tables' texts are literals, but a view need not end at a NUL.
+    const std::string source(text);
+    return QCoreApplication::translate(context, source.c_str());
+}
+
+QString TranslatedPrompt(int id) {
+    const QString text = TranslatedString(id);
+    return text.left(text.indexOf('\n'));
+}
+
+QString TranslatedToolTip(int id) {
+    const QString text = TranslatedString(id);
+    const qsizetype br = text.indexOf('\n');
+    return br < 0 ? QString() : text.mid(br + 1, kToolTipLength);
+}
+
+}  // namespace quillon::shell
