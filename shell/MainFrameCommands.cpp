@@ -148,6 +148,8 @@ void MainFrame::RegisterHandlers() {
     handlers_[kCmdClosePreview] = [this] { ClosePrintPreview(); };
     handlers_[kCmdPreviewPrev] = [this] { MovePreviewPage(-1); };
     handlers_[kCmdPreviewNext] = [this] { MovePreviewPage(1); };
+    handlers_[kCmdPreviewFit] = [this] { SetPreviewZoom(false); };
+    handlers_[kCmdPreviewActualSize] = [this] { SetPreviewZoom(true); };
     for (int id = kCmdRecentFirst; id <= kCmdRecentLast; ++id) handlers_[id] = [this, id] { OpenRecent(id); };
 }
 

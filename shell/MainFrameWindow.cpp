@@ -41,6 +41,9 @@ void SetMenuText(QAction* action, std::string_view text) {
     // text's whatever the language.
     const QString translated = Translated(kMenusContext, text);
     action->setText(translated.left(translated.indexOf('\t')));
+    // A text button names the command without its mnemonic and the dots
+    // that promise a dialog, whichever dots the language writes.
+    action->setIconText(action->text().remove("...").remove(QChar(0x2026)).remove('&').trimmed());
     const size_t tab = text.find('\t');
     if (tab != std::string_view::npos) action->setShortcut(QKeySequence(Q(text.substr(tab + 1))));
 }
@@ -135,8 +138,10 @@ void MainFrame::BuildActions() {
     make(kCmdPreviewPrev, "<");
     make(kCmdPreviewNext, ">");
     make(kCmdNew, QT_TRANSLATE_NOOP("Menus", "New"));
+    make(kCmdPreviewFit, QT_TRANSLATE_NOOP("Menus", "Fit Page"));
+    make(kCmdPreviewActualSize, QT_TRANSLATE_NOOP("Menus", "100 %"));
     for (int id : {kCmdSlideShow, kCmdToolbar, kCmdStatusBar, kCmdFolderBar, kCmdSmallThumbnail,
-                   kCmdNormalThumbnail, kCmdLargeThumbnail, kCmdReversed}) {
+                   kCmdNormalThumbnail, kCmdLargeThumbnail, kCmdReversed, kCmdPreviewFit, kCmdPreviewActualSize}) {
         actions_[id]->setCheckable(true);
     }
     // Accelerators work in every window of the frame, menus shown or not.
@@ -241,7 +246,19 @@ void MainFrame::BuildToolbars() {
     addToolBarBreak();
     previewToolbar_ = addToolBar(QCoreApplication::translate("MainFrame", "Preview"));
     previewToolbar_->setMovable(false);
-    for (int id : PreviewToolbarButtons()) previewToolbar_->addAction(actions_[id]);
+    // Its buttons name themselves; the print button shows its picture too.
+    previewToolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (int id : PreviewToolbarButtons()) {
+        if (id == 0) {
+            previewToolbar_->addSeparator();
+        } else if (id == kPreviewPageField) {
+            previewPageField_ = new QLabel(previewToolbar_);
+            previewPageField_->setContentsMargins(8, 0, 8, 0);
+            previewToolbar_->addWidget(previewPageField_);
+        } else {
+            previewToolbar_->addAction(actions_[id]);
+        }
+    }
     previewToolbar_->hide();
 }
 
@@ -280,6 +297,7 @@ FrameState MainFrame::State() const {
     s.previewPage = preview_ != nullptr ? preview_->currentPage() - 1 : 0;
     s.previewFirstPage = 0;
     s.previewLastPage = printPageCount - 1;
+    s.previewActualSize = preview_ != nullptr && preview_->zoom() == PrintPreview::Zoom::kActualSize;
     s.toolbarShown = toolbarShown_;
     s.statusBarShown = !statusBar()->isHidden();
     s.thumbnailSizeCommand = thumbnailSizeCommand_;

@@ -89,7 +89,8 @@ const std::vector<int>& MainToolbarButtons() {
 }
 
 const std::vector<int>& PreviewToolbarButtons() {
-    static const std::vector<int> kButtons = {kCmdClosePreview, kCmdPreviewPrev, kCmdPreviewNext};
+    static const std::vector<int> kButtons = {kCmdClosePreview, kCmdPreviewPrev,       kCmdPreviewNext, kPreviewPageField, 0,
+                                              kCmdPreviewFit,   kCmdPreviewActualSize, 0,               kCmdPrint};
     return kButtons;
 }
 

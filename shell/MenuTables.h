@@ -33,7 +33,9 @@ inline constexpr std::string_view kRecentFilesEmpty = QT_TRANSLATE_NOOP("Menus",
 
 // The main toolbar, left to right; 0 is a separator.
 const std::vector<int>& MainToolbarButtons();
-// The print preview's toolbar.
+// The print preview's toolbar; 0 is a separator, kPreviewPageField the
+// "Page x of n" field.
+inline constexpr int kPreviewPageField = -1;
 const std::vector<int>& PreviewToolbarButtons();
 
 // Accelerator table 128: key text as Qt writes it ("Ctrl+O") and command.

@@ -54,6 +54,8 @@ constexpr Entry kStrings[] = {
     {kCmdClosePreview, QT_TRANSLATE_NOOP("Strings", "Close print preview\nClose print preview")},
     {kCmdPreviewPrev, QT_TRANSLATE_NOOP("Strings", "Print preview prevoius page\nPrint preview prevoius page")},
     {kCmdPreviewNext, QT_TRANSLATE_NOOP("Strings", "Print preview next page\nPrint preview next page")},
+    {kCmdPreviewFit, QT_TRANSLATE_NOOP("Strings", "Show the whole sheet in the window\nFit page")},
+    {kCmdPreviewActualSize, QT_TRANSLATE_NOOP("Strings", "Show the sheet at the size it has on paper\nActual size")},
     {kCmdHelp, QT_TRANSLATE_NOOP("Strings", "Open Help Contents\nHelp contents")},
     {kCmdAbout, QT_TRANSLATE_NOOP("Strings", "Display program information, version number and copyright\nAbout")},
 };

@@ -441,6 +441,14 @@ entwickelt von Brindlecot.</translation>
         <source>(empty)</source>
         <translation>(leer)</translation>
     </message>
+    <message>
+        <source>Fit Page</source>
+        <translation>Ganze Seite</translation>
+    </message>
+    <message>
+        <source>100 %</source>
+        <translation>100 %</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -493,6 +501,13 @@ entwickelt von Brindlecot.</translation>
     <message>
         <source>Page %1 cannot be shown: it is %2.</source>
         <translation>Seite %1 kann nicht angezeigt werden: Grund: %2.</translation>
+    </message>
+</context>
+<context>
+    <name>PrintPreview</name>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Seite %1 von %2</translation>
     </message>
 </context>
 <context>
@@ -927,6 +942,18 @@ Hilfe</translation>
 About</source>
         <translation>Programminformationen, Versionsnummer und Copyright anzeigen
 Über</translation>
+    </message>
+    <message>
+        <source>Show the whole sheet in the window
+Fit page</source>
+        <translation>Das ganze Blatt im Fenster zeigen
+Ganze Seite</translation>
+    </message>
+    <message>
+        <source>Show the sheet at the size it has on paper
+Actual size</source>
+        <translation>Das Blatt in der Größe zeigen, die es auf Papier hat
+Originalgröße</translation>
     </message>
 </context>
 <context>

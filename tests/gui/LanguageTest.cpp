@@ -74,7 +74,7 @@ QStringList LabelTexts(QWidget* w) {
 // Every command of the tables, and the strings that belong to none.
 std::vector<int> TableIds() {
     std::vector<int> ids = {kStrReady, kStrOpenThisDocument, kCmdClosePreview, kCmdPreviewPrev, kCmdPreviewNext,
-                            kCmdReversed};
+                            kCmdReversed, kCmdPreviewFit, kCmdPreviewActualSize};
     for (const Menu& menu : MainMenus()) {
         for (const MenuItem& item : menu.items) {
             if (item.id > 0) ids.push_back(item.id);
@@ -109,6 +109,7 @@ private slots:
         QTest::keyClick(file, Qt::Key_Escape);
         QTRY_VERIFY(LabelTexts(f.statusBar()).contains("Bereit"));
         QCOMPARE(f.Action(kCmdZoomIn)->toolTip(), QString("Vergrößern"));
+        QCOMPARE(f.Action(kCmdPreviewFit)->text(), QString("Ganze Seite"));
     }
 
     void aboutDialogIsGerman() {
