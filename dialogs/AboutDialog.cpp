@@ -50,7 +50,7 @@ QWidget* AboutDialog::BuildGroup() {
     auto* maker = new QLabel(QCoreApplication::translate("AboutDialog", "A viewer and converter for fax image files,\nmade by Brindlecot."), group);
     homePage_ = new HyperLink(QCoreApplication::translate("AboutDialog", "Home Page"), kHomePageAddress, group);
     homePage_->SetCopyMenu(true);
-    support_ = new HyperLink(QString("Support:   ") + kSupportAddress, QString("mailto:") + kSupportAddress,
+    support_ = new HyperLink(QCoreApplication::translate("AboutDialog", "Support:   ") + kSupportAddress, QString("mailto:") + kSupportAddress,
                              group);
 
     auto* texts = new QVBoxLayout;

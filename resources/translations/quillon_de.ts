@@ -21,6 +21,10 @@ entwickelt von Brindlecot.</translation>
         <source>Home Page</source>
         <translation>Homepage</translation>
     </message>
+    <message>
+        <source>Support:   </source>
+        <translation>Unterstützung:   </translation>
+    </message>
 </context>
 <context>
     <name>AdvancedDialog</name>
@@ -172,6 +176,21 @@ entwickelt von Brindlecot.</translation>
     <message>
         <source>PDF Files (*.pdf)</source>
         <translation>PDF-Dateien (*.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>FolderListing</name>
+    <message>
+        <source>permission denied</source>
+        <translation>Zugriff verweigert</translation>
+    </message>
+    <message>
+        <source>it no longer exists</source>
+        <translation>er existiert nicht mehr</translation>
+    </message>
+    <message>
+        <source>it is not a folder</source>
+        <translation>es ist kein Ordner</translation>
     </message>
 </context>
 <context>
@@ -969,6 +988,14 @@ Originalgröße</translation>
     <message>
         <source>Exception error in opening fax: </source>
         <translation>Ausnahmefehler beim Öffnen des Faxes: </translation>
+    </message>
+    <message>
+        <source>Size: </source>
+        <translation>Größe: </translation>
+    </message>
+    <message>
+        <source>Fax Pages: </source>
+        <translation>Faxseiten: </translation>
     </message>
 </context>
 <context>

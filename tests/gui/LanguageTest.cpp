@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -133,6 +134,28 @@ private slots:
             for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) buttons << b->text();
             QVERIFY2(buttons.contains("Abbrechen"), qPrintable(buttons.join(", ")));
         });
+    }
+
+    // Qt's own dialog speaks German too: Qt's translation is installed
+    // beside the viewer's.
+    void openDialogIsGerman() {
+        MainFrame f(nullptr);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            seen = true;
+            QCOMPARE(dialog->windowTitle(), QString("Bilddatei öffnen"));
+            QVERIFY(dialog->nameFilters().value(0).startsWith("Bekannte Faxdateien ("));
+            QStringList buttons;
+            for (QAbstractButton* b : dialog->findChildren<QPushButton*>()) buttons << b->text();
+            QVERIFY2(buttons.contains("Abbrechen"), qPrintable(buttons.join(", ")));
+            dialog->reject();
+        });
+        QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
+        QTRY_VERIFY(seen);
     }
 
     // A text added to a table without its German shows up here by name.
