@@ -468,6 +468,30 @@ entwickelt von Brindlecot.</translation>
         <source>100 %</source>
         <translation>100 %</translation>
     </message>
+    <message>
+        <source>Fit &amp;Page	Ctrl+2</source>
+        <translation>&amp;Ganze Seite	Ctrl+2</translation>
+    </message>
+    <message>
+        <source>Fit &amp;Width	Ctrl+3</source>
+        <translation>Seiten&amp;breite	Ctrl+3</translation>
+    </message>
+    <message>
+        <source>Ac&amp;tual Size	Ctrl+1</source>
+        <translation>&amp;Originalgröße	Ctrl+1</translation>
+    </message>
+    <message>
+        <source>&amp;Zoom 100 %	Ctrl+0</source>
+        <translation>&amp;Zoom 100 %	Ctrl+0</translation>
+    </message>
+    <message>
+        <source>Rotate Le&amp;ft for all pages	Ctrl+L</source>
+        <translation>Alle Seiten nach &amp;links drehen	Ctrl+L</translation>
+    </message>
+    <message>
+        <source>Rotate Ri&amp;ght for all pages	Ctrl+R</source>
+        <translation>Alle Seiten nach &amp;rechts drehen	Ctrl+R</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -973,6 +997,42 @@ Ganze Seite</translation>
 Actual size</source>
         <translation>Das Blatt in der Größe zeigen, die es auf Papier hat
 Originalgröße</translation>
+    </message>
+    <message>
+        <source>Zoom so that the whole page shows in the window
+Fit page</source>
+        <translation>So zoomen, dass die ganze Seite im Fenster zu sehen ist
+Ganze Seite</translation>
+    </message>
+    <message>
+        <source>Zoom so that the page fills the window&apos;s width
+Fit width</source>
+        <translation>So zoomen, dass die Seite die Breite des Fensters füllt
+Seitenbreite</translation>
+    </message>
+    <message>
+        <source>Show the page at its paper size on this screen
+Actual size</source>
+        <translation>Die Seite in ihrer Papiergröße auf diesem Bildschirm zeigen
+Originalgröße</translation>
+    </message>
+    <message>
+        <source>Zoom to 100 %
+Zoom 100 %</source>
+        <translation>Auf 100 % zoomen
+Zoom 100 %</translation>
+    </message>
+    <message>
+        <source>Turn every page a quarter turn to the left
+Rotate left</source>
+        <translation>Jede Seite um eine Vierteldrehung nach links drehen
+Nach links drehen</translation>
+    </message>
+    <message>
+        <source>Turn every page a quarter turn to the right
+Rotate right</source>
+        <translation>Jede Seite um eine Vierteldrehung nach rechts drehen
+Nach rechts drehen</translation>
     </message>
 </context>
 <context>
