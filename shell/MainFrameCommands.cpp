@@ -24,6 +24,7 @@
 #include "shell/MenuTables.h"
 #include "shell/PageView.h"
 #include "shell/StatusFields.h"
+#include "shell/TextMarks.h"
 #include "shell/Translation.h"
 #include "shell/ViewRules.h"
 
@@ -59,6 +60,31 @@ std::string AbsolutePath(const std::string& path) {
 std::string FileNameOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The document's reasons, which it gives in English, marked for the
+// translators. A reason made of parts (a page's own problem, the system's
+// words for an error) matches none of them and stays as the document
+// wrote it.
+[[maybe_unused]] const char* const kReasonTexts[] = {
+    QT_TRANSLATE_NOOP("Reasons", "is not a fax file"),
+    QT_TRANSLATE_NOOP("Reasons", "is a folder"),
+    QT_TRANSLATE_NOOP("Reasons", "cannot be opened: there is no such file"),
+    QT_TRANSLATE_NOOP("Reasons", "cannot be opened: the file cannot be read"),
+    QT_TRANSLATE_NOOP("Reasons", "cannot be opened"),
+    QT_TRANSLATE_NOOP("Reasons", "the output would overwrite the file itself"),
+    QT_TRANSLATE_NOOP("Reasons", "the output cannot be written"),
+    QT_TRANSLATE_NOOP("Reasons", "no page of it could be written; no output was made"),
+    QT_TRANSLATE_NOOP("Reasons", "the converted AWD file holds no page"),
+    QT_TRANSLATE_NOOP("Reasons", "holds no page to convert"),
+    QT_TRANSLATE_NOOP("Reasons", "a page of the converted AWD file cannot be read"),
+    QT_TRANSLATE_NOOP("Reasons", "cannot be converted"),
+};
+
+// A reason of the document in the user's language, where it is one of
+// those above.
+std::string TranslatedReason(const std::string& why) {
+    return why.empty() ? why : QCoreApplication::translate("Reasons", why.c_str()).toStdString();
 }
 
 // "NAME REASON.", or empty when there is no reason.
@@ -166,7 +192,7 @@ int MainFrame::OpenInView(const std::string& given) {
     const int opened = viewDocument_.Open(path, currentKind);
     std::string why = WhyNotOpenable(path, currentKind);
     if (why.empty()) why = WhyNoPage(viewDocument_, currentKind, opened);
-    openProblem_ = Sentence(path, why);
+    openProblem_ = Sentence(path, TranslatedReason(why));
     currentPage = 0;
     RefreshViewStatus();
     LayOutView();
@@ -463,7 +489,7 @@ void MainFrame::SaveAs() {
 // The user chose a name and waits for a file: say why there is none.
 void MainFrame::TellConversionFailed(const std::string& output, int result) {
     const QString text = QCoreApplication::translate("Messages", "%1 was not written: %2.")
-                             .arg(QString::fromStdString(output), QString::fromStdString(ConvertReason(result, currentKind)));
+                             .arg(QString::fromStdString(output), QString::fromStdString(TranslatedReason(ConvertReason(result, currentKind))));
     Message(kNoExtensionCaption, text.toUtf8().constData());
 }
 

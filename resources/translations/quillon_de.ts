@@ -681,6 +681,57 @@ entwickelt von Brindlecot.</translation>
     </message>
 </context>
 <context>
+    <name>Reasons</name>
+    <message>
+        <source>is not a fax file</source>
+        <translation>ist keine Faxdatei</translation>
+    </message>
+    <message>
+        <source>is a folder</source>
+        <translation>ist ein Ordner</translation>
+    </message>
+    <message>
+        <source>cannot be opened: there is no such file</source>
+        <translation>kann nicht geöffnet werden: Diese Datei gibt es nicht</translation>
+    </message>
+    <message>
+        <source>cannot be opened: the file cannot be read</source>
+        <translation>kann nicht geöffnet werden: Die Datei kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>cannot be opened</source>
+        <translation>kann nicht geöffnet werden</translation>
+    </message>
+    <message>
+        <source>the output would overwrite the file itself</source>
+        <translation>die Ausgabe würde die Datei selbst überschreiben</translation>
+    </message>
+    <message>
+        <source>the output cannot be written</source>
+        <translation>die Ausgabe kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>no page of it could be written; no output was made</source>
+        <translation>keine ihrer Seiten konnte geschrieben werden; es wurde nichts ausgegeben</translation>
+    </message>
+    <message>
+        <source>the converted AWD file holds no page</source>
+        <translation>die umgewandelte AWD-Datei enthält keine Seite</translation>
+    </message>
+    <message>
+        <source>holds no page to convert</source>
+        <translation>enthält keine Seite zum Umwandeln</translation>
+    </message>
+    <message>
+        <source>a page of the converted AWD file cannot be read</source>
+        <translation>eine Seite der umgewandelten AWD-Datei kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>cannot be converted</source>
+        <translation>kann nicht umgewandelt werden</translation>
+    </message>
+</context>
+<context>
     <name>ResolutionsDialog</name>
     <message>
         <source>Set resolutions</source>

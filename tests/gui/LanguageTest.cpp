@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -21,6 +22,7 @@
 #include "shell/CommandIds.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuTables.h"
+#include "shell/PageView.h"
 #include "shell/StringTable.h"
 #include "shell/Translation.h"
 
@@ -156,6 +158,17 @@ private slots:
         });
         QTest::keyClick(&f, Qt::Key_O, Qt::ControlModifier);
         QTRY_VERIFY(seen);
+    }
+
+    // The page view says in German why a file shows nothing.
+    void openProblemIsGerman() {
+        MainFrame f(nullptr);
+        f.show();
+        QTemporaryDir dir;
+        f.OpenInView(dir.filePath("gone.tif").toStdString());
+        auto* view = f.findChild<PageView*>();
+        QVERIFY(view != nullptr);
+        QCOMPARE(view->notice(), QString("gone.tif kann nicht geöffnet werden: Diese Datei gibt es nicht."));
     }
 
     // A text added to a table without its German shows up here by name.
