@@ -60,7 +60,9 @@ QString AttributesText(const FileAttributes& attributes) {
 }
 
 QString DateTimeText(const QDateTime& when, const QLocale& locale) {
-    return locale.toString(when.toUTC(), "dddd, MMMM dd',' yyyy',' hh':'mm':'ss AP");
+    // Each language writes a date in its own order.
+    return locale.toString(when.toUTC(),
+                           QCoreApplication::translate("PropertiesSheet", "dddd, MMMM dd',' yyyy',' hh':'mm':'ss AP"));
 }
 
 FileInfoTexts MakeFileInfoTexts(const std::string& path, const QLocale& locale) {

@@ -679,6 +679,10 @@ entwickelt von Brindlecot.</translation>
         <source>Least bit first</source>
         <translation>Niedrigstes Bit zuerst</translation>
     </message>
+    <message>
+        <source>dddd, MMMM dd&apos;,&apos; yyyy&apos;,&apos; hh&apos;:&apos;mm&apos;:&apos;ss AP</source>
+        <translation>dddd, d. MMMM yyyy, HH:mm:ss</translation>
+    </message>
 </context>
 <context>
     <name>Reasons</name>

@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -169,6 +171,34 @@ private slots:
         auto* view = f.findChild<PageView*>();
         QVERIFY(view != nullptr);
         QCOMPARE(view->notice(), QString("gone.tif kann nicht geöffnet werden: Diese Datei gibt es nicht."));
+    }
+
+    // The properties of a fax, chosen from the Image menu: the sheet's
+    // words, the date written the German way, Qt's Close button.
+    void propertiesSheetIsGerman() {
+        MainFrame f(nullptr);
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        f.OpenInView(QUILLON_SAMPLE_DIR "/test-page-3pages-g4.tif");
+        QTRY_VERIFY(f.Action(kCmdProperties)->isEnabled());
+        ChooseAndInspect(f, kCmdProperties, [](QDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QString("Eigenschaften des Faxbildes"));
+            auto* tabs = dialog->findChild<QTabWidget*>();
+            QVERIFY(tabs != nullptr);
+            QCOMPARE(tabs->tabText(0), QString("Bilddatei "));
+            QCOMPARE(tabs->tabText(2), QString("Fax"));
+            // "Montag, 4. Januar 2027, 01:36:22"
+            static const QRegularExpression german("^[A-Z][a-z]+, \\d{1,2}\\. [A-Z][a-zä]+ \\d{4}, \\d\\d:\\d\\d:\\d\\d$");
+            bool dated = false;
+            QStringList texts;
+            for (QWidget* w : dialog->findChildren<QWidget*>()) {
+                const QVariant text = w->property("text");
+                if (text.isValid()) texts << text.toString();
+                if (german.match(text.toString()).hasMatch()) dated = true;
+            }
+            QVERIFY2(dated, qPrintable(texts.join(" | ")));
+            QVERIFY2(texts.contains("Schließen"), qPrintable(texts.join(" | ")));
+        });
     }
 
     // A text added to a table without its German shows up here by name.
