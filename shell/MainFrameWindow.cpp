@@ -413,14 +413,20 @@ void MainFrame::dropEvent(QDropEvent* event) {
 }
 
 // A help file of our own, shown by the desktop's handler: beside the
-// program, or in its share folder once installed.
+// program, or in its share folder once installed. The translation names
+// the help file in its language, so help and menus speak the same one;
+// the English file stands in where that is missing.
 void MainFrame::ShowHelp() {
     const QString base = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {base + "/help/index.html", base + "/../share/quillon/help/index.html",
-                                     QString(QUILLON_SOURCE_HELP)}) {
-        if (QFileInfo::exists(candidate)) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(candidate).absoluteFilePath()));
-            return;
+    //: The name of the help file written in this language, in resources/help.
+    const QString translated = QCoreApplication::translate("MainFrame", "index.html");
+    for (const QString& name : {translated, QString("index.html")}) {
+        for (const QString& folder :
+             {base + "/help/", base + "/../share/quillon/help/", QString(QUILLON_SOURCE_HELP_FOLDER "/")}) {
+            if (QFileInfo::exists(folder + name)) {
+                QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(folder + name).absoluteFilePath()));
+                return;
+            }
         }
     }
 }

@@ -241,6 +241,10 @@ entwickelt von Brindlecot.</translation>
         <source>Open image file</source>
         <translation>Bilddatei öffnen</translation>
     </message>
+    <message>
+        <source>index.html</source>
+        <translation>index.de.html</translation>
+    </message>
 </context>
 <context>
     <name>Menus</name>

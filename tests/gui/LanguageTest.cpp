@@ -4,8 +4,10 @@
 // as the viewer's main installs it.
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -34,6 +36,28 @@ using namespace quillon::shell;
 namespace {
 
 bool gTranslationInstalled = false;
+
+// Takes the file URLs the viewer hands the desktop.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler("file", this, "Catch"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler("file"); }
+    QList<QUrl> urls;
+
+public slots:
+    void Catch(const QUrl& url) { urls << url; }
+};
+
+// The help file F1 opens.
+QString HelpFileOnF1() {
+    MainFrame f(nullptr);
+    f.show();
+    if (!QTest::qWaitForWindowExposed(&f)) return {};
+    UrlCatcher catcher;
+    QTest::keyClick(&f, Qt::Key_F1);
+    return catcher.urls.size() == 1 ? QFileInfo(catcher.urls.first().toLocalFile()).fileName() : QString();
+}
 
 QStringList MenuTitles(MainFrame& f) {
     QStringList titles;
@@ -201,6 +225,8 @@ private slots:
         });
     }
 
+    void helpIsGerman() { QCOMPARE(HelpFileOnF1(), QString("index.de.html")); }
+
     // A text added to a table without its German shows up here by name.
     void everyTableTextHasGerman() {
         QStringList untranslated;
@@ -240,6 +266,8 @@ private slots:
             QVERIFY(LabelTexts(dialog).contains("Home Page"));
         });
     }
+
+    void helpIsEnglish() { QCOMPARE(HelpFileOnF1(), QString("index.html")); }
 
     // German for every German-speaking country; English and languages
     // not translated get the source texts.
