@@ -30,11 +30,6 @@ void AppendRow(std::vector<uint8_t>& out, const BilevelPage& page, int32_t y, bo
     if (page.width % 8 != 0) row[n - 1] &= static_cast<uint8_t>(0xFF00 >> (page.width % 8));
 }
 
-bool HasRaster(const BilevelPage& page) {
-    return page.pixels && page.width > 0 && page.height > 0 && int64_t{page.stride} * 8 >= page.width &&
-           static_cast<size_t>(page.height) * static_cast<size_t>(page.stride) <= page.pixels.size();
-}
-
 // The image goes to its file whole or not at all (see OutputFile).
 bool WriteWhole(const std::vector<uint8_t>& bytes, const std::string& path) {
     if (bytes.empty()) return false;

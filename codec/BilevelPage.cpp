@@ -75,6 +75,12 @@ std::string_view PageCodingName(int coding) {
     return kCodingNames[coding];
 }
 
+bool HasRaster(const BilevelPage& page) {
+    if (!page.pixels || page.width <= 0 || page.height <= 0 || page.stride <= 0) return false;
+    if (int64_t{page.stride} * 8 < page.width) return false;
+    return static_cast<uint64_t>(page.height) * static_cast<uint64_t>(page.stride) <= page.pixels.size();
+}
+
 bool IsStandardWidth(int32_t width) {
     return std::find(StandardWidths.begin(), StandardWidths.end(), width) != StandardWidths.end();
 }

@@ -141,6 +141,11 @@ struct BilevelPage {
     }
 };
 
+// Whether `page` has a raster as its fields describe it: a size, a stride
+// that holds a row, and a buffer that holds every row. Operations on the
+// pixels check this before they read any.
+bool HasRaster(const BilevelPage& page);
+
 // The stored form of a page record: 37 packed little-endian bytes, the
 // header of a PageFile. The pixel field is written as 0.
 inline constexpr size_t kPageRecordSize = 37;

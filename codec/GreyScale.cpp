@@ -12,12 +12,6 @@ namespace quillon {
 
 namespace {
 
-bool HasRaster(const BilevelPage& page) {
-    if (!page.pixels || page.width <= 0 || page.height <= 0 || page.stride <= 0) return false;
-    if (int64_t{page.stride} * 8 < page.width) return false;
-    return static_cast<uint64_t>(page.height) * static_cast<uint64_t>(page.stride) <= page.pixels.size();
-}
-
 // The page's size in square pixels at its finer resolution.
 struct SquareSize {
     double width;

@@ -12,12 +12,6 @@ namespace quillon {
 
 namespace {
 
-bool HasRaster(const BilevelPage& page) {
-    if (!page.pixels || page.width <= 0 || page.height <= 0 || page.stride <= 0) return false;
-    if (int64_t{page.stride} * 8 < page.width) return false;
-    return static_cast<uint64_t>(page.height) * static_cast<uint64_t>(page.stride) <= page.pixels.size();
-}
-
 // A page with `source`'s fields and a zeroed raster of `width` x
 // `height`; empty when that is past the page bounds or memory.
 BilevelPage BlankLike(const BilevelPage& source, int64_t width, int64_t height) {

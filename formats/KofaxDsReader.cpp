@@ -27,7 +27,8 @@ std::string_view FieldText(const uint8_t* field, size_t bytes) {
     return {text, zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - text) : bytes};
 }
 
-bool HasRaster(const BilevelPage& page) {
+// Rows packed to whole bytes, as a TIFF strip holds them.
+bool HasPackedRows(const BilevelPage& page) {
     return page.width > 0 && page.height > 0 && page.stride == (page.width + 7) / 8 && page.pixels &&
            page.pixels.size() / static_cast<size_t>(page.stride) >= static_cast<size_t>(page.height);
 }
@@ -139,7 +140,7 @@ void KofaxDsReader::WriteTiff(TiffOutput& output, uint16_t pageCount) {
     for (uint16_t i = 0; i < pageCount; ++i) {
         BilevelPage page;
         LoadPage(i, page);
-        if (!HasRaster(page)) continue;
+        if (!HasPackedRows(page)) continue;
         if (page.pixelSense == kWhiteIsOne) InvertPage(page);
         const size_t stride = static_cast<size_t>(page.stride);
         const size_t bytes = stride * static_cast<size_t>(page.height);

@@ -49,6 +49,12 @@ enum CommandId : int {
     // The print preview's zoom: the whole sheet, or its size on paper.
     kCmdPreviewFit = 32860,
     kCmdPreviewActualSize = 32861,
+
+    // The zooms that follow the window and the screen.
+    kCmdFitPage = 32850,
+    kCmdFitWidth = 32851,
+    kCmdActualSize = 32852,
+    kCmdZoom100 = 32853,
 };
 
 // Strings that are not command prompts.

@@ -32,7 +32,11 @@ bool IsCommandEnabled(int id, const FrameState& s) {
         case kCmdPageNumber: return view && s.pageCount >= 2;
         case kCmdZoomIn: return view && s.zoom < 4.0f && s.hasImage;
         case kCmdZoomOut: return view && s.zoom > 0.01f && s.hasImage;
-        case kCmdZoomLevel: return view && s.hasImage;
+        case kCmdZoomLevel:
+        case kCmdFitPage:
+        case kCmdFitWidth:
+        case kCmdActualSize:
+        case kCmdZoom100: return view && s.hasImage;
         case kCmdPreviewPrev: return s.previewVisible && s.previewPage > s.previewFirstPage;
         case kCmdPreviewNext: return s.previewVisible && s.previewPage < s.previewLastPage;
         case kCmdPreviewFit:
@@ -52,6 +56,9 @@ bool IsCommandChecked(int id, const FrameState& s) {
         case kCmdFolderBar: return s.thumbnailsVisible;
         case kCmdPreviewFit: return s.previewVisible && !s.previewActualSize;
         case kCmdPreviewActualSize: return s.previewVisible && s.previewActualSize;
+        case kCmdFitPage:
+        case kCmdFitWidth:
+        case kCmdActualSize: return id == s.fitCommand;
         case kCmdSmallThumbnail:
         case kCmdNormalThumbnail:
         case kCmdLargeThumbnail:

@@ -13,6 +13,7 @@ struct FrameState {
     int currentPage = 0;
     bool hasImage = false;          // the view document holds a page
     float zoom = 1.0f;
+    int fitCommand = 0;             // the zoom that follows the window or screen: a fit command, or 0
     bool slideShowRunning = false;
     // The print preview.
     bool previewVisible = false;
@@ -28,7 +29,7 @@ struct FrameState {
 
 bool IsCommandEnabled(int id, const FrameState& state);
 // Checked: the slide show while it runs, the shown bars, the folder bar
-// while it is the client, the chosen thumbnail size.
+// while it is the client, the chosen thumbnail size, the chosen fit.
 bool IsCommandChecked(int id, const FrameState& state);
 
 }  // namespace quillon::shell

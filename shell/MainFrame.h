@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/PageBitmap.h"
 #include "shell/CommandStates.h"
 #include "shell/RecentFileList.h"
+#include "shell/ViewRules.h"
 
 class QAction;
 class QMenu;
@@ -58,6 +60,9 @@ public:
     void ShowPage();
     void ShowPageView();
     void ShowFolderBar();
+    // Shown maximised; where the window manager does not maximise, the
+    // window still takes most of the screen rather than its minimum size.
+    void ShowMaximizedOrLarge();
     // Runs a command as its menu item or button would.
     void RunCommand(int id);
     // Brings every menu item and toolbar button up to date (the frame does
@@ -98,6 +103,9 @@ public:
     FaxFileKind currentKind = kKindRaw;
     int currentPage = 0;
     float zoom = 1.0f;
+    // A fit chosen stays for the run: every page and file shown, and every
+    // change of the window's size, zooms to it, until a zoom by number.
+    FitMode fitMode = FitMode::kNone;
     platform::RasterOp rasterOp = platform::RasterOp::kPlainCopy;
     std::string folderPath;
     std::vector<std::string> fileNames;
@@ -137,7 +145,9 @@ private:
     void SetTitle(const std::string& text);
     void RefreshStatus(int page, int pageCount, int width, int height, int bitsPerPixel, int coding, float zoom);
     void RefreshViewStatus();
-    void LayOutView();
+    // Lays the page out from its top left, or keeping the page's point
+    // under `keep` where it is; a fit first works out its zoom.
+    void LayOutView(std::optional<QPoint> keep = std::nullopt);
     void RebuildRecentMenu();
     void SaveRecentFiles();
     void OpenRecent(int id);
@@ -146,7 +156,12 @@ private:
     void SlideShowStep();
     void ToggleSlideShow();
     void ChangeThumbnailSize(int id);
-    void ZoomTo(float newZoom);
+    // Zooms by number (the fit, if any, is left) about `keep`, a point of
+    // the page view's viewport, or its centre.
+    void ZoomTo(float newZoom, std::optional<QPoint> keep = std::nullopt);
+    void ZoomSteps(int steps, QPoint at);
+    void ChooseFit(FitMode mode);
+    void FollowViewSize();
     void FileOpen();
     void SaveAs();
     void SaveAsPdf(const std::string& output);

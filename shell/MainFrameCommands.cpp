@@ -129,6 +129,10 @@ void MainFrame::RegisterHandlers() {
         {kCmdZoomIn, [this] { ZoomTo(ZoomIn(zoom)); }},
         {kCmdZoomOut, [this] { ZoomTo(ZoomOut(zoom)); }},
         {kCmdZoomLevel, [this] { ChooseZoomLevel(); }},
+        {kCmdFitPage, [this] { ChooseFit(FitMode::kFitPage); }},
+        {kCmdFitWidth, [this] { ChooseFit(FitMode::kFitWidth); }},
+        {kCmdActualSize, [this] { ChooseFit(FitMode::kActualSize); }},
+        {kCmdZoom100, [this] { ZoomTo(1.0f); }},
         {kCmdFlip, [this] { FlipOrMirror(true); }},
         {kCmdMirror, [this] { FlipOrMirror(false); }},
         {kCmdReversed,
@@ -215,10 +219,30 @@ void MainFrame::MoveToPage(int page) {
     ShowPage();
 }
 
-void MainFrame::ZoomTo(float newZoom) {
+void MainFrame::ZoomTo(float newZoom, std::optional<QPoint> keep) {
+    fitMode = FitMode::kNone;
     zoom = newZoom;
     RefreshViewStatus();
-    LayOutView();
+    LayOutView(keep.value_or(pageView_->viewport()->rect().center()));
+}
+
+// The wheel's steps are Zoom In's and Zoom Out's, within their range.
+void MainFrame::ZoomSteps(int steps, QPoint at) {
+    if (!viewDocument_.HasImage()) return;
+    float z = zoom;
+    for (int i = 0; i < steps && z < 4.0f; ++i) z = ZoomIn(z);
+    for (int i = 0; i > steps && z > 0.01f; --i) z = ZoomOut(z);
+    if (z != zoom) ZoomTo(z, at);
+}
+
+void MainFrame::ChooseFit(FitMode mode) {
+    fitMode = mode;
+    LayOutView(pageView_->viewport()->rect().center());
+}
+
+// A fit follows the window; a zoom by number keeps the page's place.
+void MainFrame::FollowViewSize() {
+    if (fitMode != FitMode::kNone && viewMode == 1) LayOutView(pageView_->viewport()->rect().center());
 }
 
 void MainFrame::FlipOrMirror(bool flip) {

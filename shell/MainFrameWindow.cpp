@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrinter>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -140,8 +141,9 @@ void MainFrame::BuildActions() {
     make(kCmdNew, QT_TRANSLATE_NOOP("Menus", "New"));
     make(kCmdPreviewFit, QT_TRANSLATE_NOOP("Menus", "Fit Page"));
     make(kCmdPreviewActualSize, QT_TRANSLATE_NOOP("Menus", "100 %"));
-    for (int id : {kCmdSlideShow, kCmdToolbar, kCmdStatusBar, kCmdFolderBar, kCmdSmallThumbnail,
-                   kCmdNormalThumbnail, kCmdLargeThumbnail, kCmdReversed, kCmdPreviewFit, kCmdPreviewActualSize}) {
+    for (int id : {kCmdFitPage, kCmdFitWidth, kCmdActualSize, kCmdSlideShow, kCmdToolbar, kCmdStatusBar, kCmdFolderBar,
+                   kCmdSmallThumbnail, kCmdNormalThumbnail, kCmdLargeThumbnail, kCmdReversed, kCmdPreviewFit,
+                   kCmdPreviewActualSize}) {
         actions_[id]->setCheckable(true);
     }
     // Accelerators work in every window of the frame, menus shown or not.
@@ -162,6 +164,12 @@ void MainFrame::BuildActions() {
     addKey(kCmdNextPage, QKeySequence(Qt::Key_PageDown));
     addKey(kCmdFirstPage, QKeySequence(Qt::Key_Home));
     addKey(kCmdLastPage, QKeySequence(Qt::Key_End));
+    // Zoom keys as every viewer and browser here has them; Ctrl+= is the
+    // plus key without Shift.
+    addKey(kCmdZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Plus));
+    addKey(kCmdZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal));
+    addKey(kCmdZoomOut, QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    for (int id : {kCmdFitPage, kCmdFitWidth, kCmdActualSize, kCmdZoom100}) addAction(actions_[id]);
 }
 
 QAction* MainFrame::Action(int id) const {
@@ -225,7 +233,13 @@ void MainFrame::BuildToolbars() {
     mainToolbar_ = addToolBar(QCoreApplication::translate("MainFrame", "Toolbar"));
     mainToolbar_->setMovable(false);
     mainToolbar_->setIconSize(QSize(16, 16));
-    const ToolbarImages images = LoadToolbarImages(QImage(":/icons/toolbar.xpm"), palette().color(QPalette::Window));
+    const QColor window = palette().color(QPalette::Window);
+    const ToolbarImages small = LoadToolbarImages(QImage(":/icons/toolbar.xpm"), window);
+    const ToolbarImages large = LoadToolbarImages(QImage(":/icons/toolbar@2x.xpm"), window);
+    // The buttons draw the drawing made for the screen's density; menus
+    // pick from both through the icon.
+    const bool dense = devicePixelRatioF() > 1.0 && large.normal.size() == small.normal.size();
+    const ToolbarImages& images = dense ? large : small;
     for (int id : MainToolbarButtons()) {
         if (id == 0) {
             mainToolbar_->addSeparator();
@@ -234,7 +248,11 @@ void MainFrame::BuildToolbars() {
         const int index = ToolbarImageIndex(id);
         QAction* action = actions_[id];
         if (index >= 0 && index < static_cast<int>(images.normal.size())) {
-            action->setIcon(QIcon(QPixmap::fromImage(images.normal[static_cast<size_t>(index)])));
+            QIcon icon(QPixmap::fromImage(small.normal[static_cast<size_t>(index)]));
+            if (index < static_cast<int>(large.normal.size())) {
+                icon.addPixmap(QPixmap::fromImage(large.normal[static_cast<size_t>(index)]));
+            }
+            action->setIcon(icon);
             auto* button = new ToolbarButton(images.normal[static_cast<size_t>(index)],
                                              images.disabled[static_cast<size_t>(index)], mainToolbar_);
             button->setDefaultAction(action);
@@ -274,6 +292,8 @@ void MainFrame::BuildClients() {
     folderBar_->list()->setFocus();
     viewMode = 0;
     connect(pageView_, &PageView::backToFolders, this, &MainFrame::ShowFolderBar);
+    connect(pageView_, &PageView::zoomStepsAt, this, &MainFrame::ZoomSteps);
+    connect(pageView_, &PageView::viewportResized, this, &MainFrame::FollowViewSize);
     pageView_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pageView_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { contextMenu_->exec(pageView_->mapToGlobal(at)); });
@@ -292,6 +312,10 @@ FrameState MainFrame::State() const {
     s.currentPage = currentPage;
     s.hasImage = viewDocument_.HasImage();
     s.zoom = zoom;
+    s.fitCommand = fitMode == FitMode::kFitPage     ? kCmdFitPage
+                   : fitMode == FitMode::kFitWidth  ? kCmdFitWidth
+                   : fitMode == FitMode::kActualSize ? kCmdActualSize
+                                                     : 0;
     s.slideShowRunning = slideShowRunning;
     s.previewVisible = preview_ != nullptr && preview_->isVisible();
     s.previewPage = preview_ != nullptr ? preview_->currentPage() - 1 : 0;
@@ -348,8 +372,12 @@ void MainFrame::RefreshViewStatus() {
     RefreshStatus(currentPage, viewDocument_.pageCount, page.width, page.height, 1, page.coding, zoom);
 }
 
-void MainFrame::LayOutView() {
+void MainFrame::LayOutView(std::optional<QPoint> keep) {
     pageView_->SetDocument(&viewDocument_);
+    if (fitMode != FitMode::kNone && viewDocument_.HasImage()) {
+        zoom = FitZoom(fitMode, pageView_->FitInputFor());
+        status_->SetZoom(QString::fromStdString(ZoomFieldText(zoom)));
+    }
     pageView_->SetZoom(zoom);
     pageView_->SetRasterOp(rasterOp);
     // A file with no page at all is spoken of as a whole, as the command-
@@ -359,7 +387,11 @@ void MainFrame::LayOutView() {
                                    : PageNotice(viewDocument_.HasImage(), currentPage, viewDocument_.pageCount,
                                                 viewDocument_.PageProblem(currentPage));
     pageView_->SetNotice(notice);
-    pageView_->LayOutPage();
+    if (keep) {
+        pageView_->LayOutPageKeeping(*keep);
+    } else {
+        pageView_->LayOutPage();
+    }
 }
 
 // Either client shown closes the preview first, so that the toolbars and
@@ -371,6 +403,16 @@ void MainFrame::ShowPageView() {
     // The keys go to the client shown, never to a toolbar button.
     pageView_->setFocus();
     ScheduleCommandStateUpdate();
+}
+
+void MainFrame::ShowMaximizedOrLarge() {
+    if (const QScreen* s = screen(); s != nullptr) {
+        const QRect area = s->availableGeometry();
+        const QSize size(area.width() * 4 / 5, area.height() * 4 / 5);
+        resize(size);
+        move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    }
+    showMaximized();
 }
 
 void MainFrame::ShowFolderBar() {

@@ -52,7 +52,12 @@ const std::vector<Menu>& MainMenus() {
           {kSeparator, ""},
           {kCmdSmallThumbnail, QT_TRANSLATE_NOOP("Menus", "Small Thumbnail")},
           {kCmdNormalThumbnail, QT_TRANSLATE_NOOP("Menus", "Normal Thumbnail")},
-          {kCmdLargeThumbnail, QT_TRANSLATE_NOOP("Menus", "Large Thumbnail")}}},
+          {kCmdLargeThumbnail, QT_TRANSLATE_NOOP("Menus", "Large Thumbnail")},
+          {kSeparator, ""},
+          {kCmdFitPage, QT_TRANSLATE_NOOP("Menus", "Fit &Page\tCtrl+2")},
+          {kCmdFitWidth, QT_TRANSLATE_NOOP("Menus", "Fit &Width\tCtrl+3")},
+          {kCmdActualSize, QT_TRANSLATE_NOOP("Menus", "Ac&tual Size\tCtrl+1")},
+          {kCmdZoom100, QT_TRANSLATE_NOOP("Menus", "&Zoom 100 %\tCtrl+0")}}},
         {QT_TRANSLATE_NOOP("Menus", "&Help"), {{kCmdHelp, QT_TRANSLATE_NOOP("Menus", "Help &Contents\tF1")}, {kSeparator, ""}, {kCmdAbout, QT_TRANSLATE_NOOP("Menus", "&About Quillon...")}}},
     };
     return kMenus;
@@ -80,7 +85,7 @@ const Menu& PageViewContextMenu() {
 const std::vector<int>& MainToolbarButtons() {
     static const std::vector<int> kButtons = {
         kCmdOpen,     kCmdFolderBar, kCmdBitOrder,  kCmdAdvanced,  0,           kCmdZoomIn,
-        kCmdZoomOut,  kCmdReversed,  0,             kCmdFlip,      kCmdMirror,  0,
+        kCmdZoomOut,  kCmdFitPage,   kCmdFitWidth,  kCmdActualSize, kCmdReversed,  0,             kCmdFlip,      kCmdMirror,  0,
         kCmdPrevImage, kCmdNextImage, 0,            kCmdPrevPage,  kCmdNextPage, kCmdFirstPage,
         kCmdLastPage, 0,             kCmdPageNumber, kCmdProperties, 0,         kCmdSlideShow,
         0,            kCmdPrint,     kCmdAbout,

@@ -1,5 +1,7 @@
 #include "shell/StatusFields.h"
 
+#include <QIcon>
+
 #include <QHBoxLayout>
 #include <QPixmap>
 
@@ -26,7 +28,8 @@ QLabel* StatusFields::AddField(QStatusBar* bar, const char* icon, int width, boo
     layout->setSpacing(2);
     if (icon != nullptr) {
         auto* image = new QLabel(field);
-        image->setPixmap(QPixmap(icon));
+        // QIcon finds the @2x drawing beside the file for dense screens.
+        image->setPixmap(QIcon(icon).pixmap(QSize(16, 16), image->devicePixelRatioF()));
         layout->addWidget(image);
     }
     auto* text = new QLabel(field);

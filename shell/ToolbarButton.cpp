@@ -1,5 +1,7 @@
 #include "shell/ToolbarButton.h"
 
+#include <algorithm>
+
 #include <QPainter>
 #include <QPen>
 #include <QStyleOptionToolButton>
@@ -52,9 +54,15 @@ ToolbarImages LoadToolbarImages(const QImage& strip, QColor menuColour) {
     // Each list's transparent colour is its own top-left pixel.
     const QImage normal = WithTransparency(rgb, rgb.pixel(0, 0));
     const QImage disabled = WithTransparency(grey, grey.pixel(0, 0));
-    for (int x = 0; x + kImageSize <= rgb.width(); x += kImageSize) {
-        images.normal.push_back(normal.copy(x, 0, kImageSize, kImageSize));
-        images.disabled.push_back(disabled.copy(x, 0, kImageSize, kImageSize));
+    // A strip drawn at twice the size (or more) is cut in squares of its
+    // height, each shown in the same 16 x 16 of the window.
+    const int side = std::max(rgb.height(), kImageSize);
+    const qreal ratio = static_cast<qreal>(side) / kImageSize;
+    for (int x = 0; x + side <= rgb.width(); x += side) {
+        images.normal.push_back(normal.copy(x, 0, side, side));
+        images.disabled.push_back(disabled.copy(x, 0, side, side));
+        images.normal.back().setDevicePixelRatio(ratio);
+        images.disabled.back().setDevicePixelRatio(ratio);
     }
     return images;
 }

@@ -11,7 +11,8 @@
 namespace quillon::shell {
 
 // The toolbar strip cut into 16 x 16 images whose top-left pixel colour is
-// transparent, and the matching disabled images.
+// transparent, and the matching disabled images. A strip 32 pixels high
+// is cut into 32 x 32 images of two device pixels per pixel.
 struct ToolbarImages {
     std::vector<QImage> normal;
     std::vector<QImage> disabled;

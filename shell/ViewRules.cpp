@@ -3,7 +3,9 @@
 #include <string>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace quillon::shell {
 
@@ -53,6 +55,44 @@ Size DisplaySize(BilevelPage& page, float zoom) {
     const Size h = PageSizeInHundredths(page);
     return {static_cast<int32_t>(static_cast<float>(h.width) * zoom),
             static_cast<int32_t>(static_cast<float>(h.height) * zoom)};
+}
+
+float ZoomGiving(int32_t units, int32_t pixels) {
+    if (units <= 0 || pixels <= 0) return 1.0f;
+    float z = static_cast<float>(static_cast<double>(pixels) / units);
+    // The quotient may round down by an ulp or two; a handful of steps
+    // up reach the zoom that gives the whole pixel count.
+    for (int i = 0; i < 8 && static_cast<int32_t>(static_cast<float>(units) * z) < pixels; ++i) {
+        z = std::nextafter(z, std::numeric_limits<float>::infinity());
+    }
+    return z;
+}
+
+namespace {
+
+float ClampZoom(float z) { return std::clamp(z, 0.01f, 4.0f); }
+
+float FitWidthZoom(const FitInput& in) {
+    const float z = ZoomGiving(in.hundredths.width, in.client.width);
+    if (static_cast<int32_t>(static_cast<float>(in.hundredths.height) * z) <= in.client.height) return z;
+    return ZoomGiving(in.hundredths.width, std::max(in.client.width - in.scrollBarExtent, 1));
+}
+
+}  // namespace
+
+float FitZoom(FitMode mode, const FitInput& in) {
+    if (in.hundredths.width <= 0 || in.hundredths.height <= 0 || in.client.width <= 0 || in.client.height <= 0) {
+        return 1.0f;
+    }
+    switch (mode) {
+        case FitMode::kFitPage:
+            return ClampZoom(std::min(ZoomGiving(in.hundredths.width, in.client.width),
+                                      ZoomGiving(in.hundredths.height, in.client.height)));
+        case FitMode::kFitWidth: return ClampZoom(FitWidthZoom(in));
+        case FitMode::kActualSize: return ClampZoom(static_cast<float>(in.dotsPerInch / 100.0));
+        case FitMode::kNone: break;
+    }
+    return 1.0f;
 }
 
 PageLayout LayOutPage(Size client, Size display) {

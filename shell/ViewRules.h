@@ -30,6 +30,31 @@ Size PageSizeInHundredths(BilevelPage& page);
 // The size on screen: hundredths times zoom, fractions dropped.
 Size DisplaySize(BilevelPage& page, float zoom);
 
+// The zooms that follow the window or the screen rather than a number.
+enum class FitMode { kNone, kFitPage, kFitWidth, kActualSize };
+
+// What a fit has to go by: the page's size in hundredths of an inch, the
+// window's client area with no scroll bar and the room a scroll bar takes,
+// and the screen's physical dots per inch in the window's own pixels.
+struct FitInput {
+    Size hundredths;
+    Size client;
+    int scrollBarExtent = 0;
+    double dotsPerInch = 96.0;
+};
+
+// The zoom `mode` asks for, within the range Zoom In and Zoom Out keep
+// (0.01 to 4). Fit page shows all of the page; fit width makes the page
+// as wide as the client, less a vertical scroll bar when the page is then
+// taller than the client; actual size shows an inch as an inch. A fit is
+// exact to the pixel: DisplaySize at the zoom gives the fitted side.
+float FitZoom(FitMode mode, const FitInput& input);
+
+// The smallest zoom at which `units` hundredths come out as `pixels`
+// screen pixels (fractions dropped), so that a fit is not a pixel short
+// from rounding.
+float ZoomGiving(int32_t units, int32_t pixels);
+
 // Where a page of `display` size sits in a client area, and how the view
 // scrolls over it.
 struct PageLayout {

@@ -56,6 +56,6 @@ int main(int argc, char** argv) {
     } else if (!path.empty()) {
         frame->OpenInView(path);
     }
-    frame->showMaximized();
+    frame->ShowMaximizedOrLarge();
     return QApplication::exec() == 0 ? 0 : 1;
 }

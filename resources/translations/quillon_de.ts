@@ -243,6 +243,7 @@ entwickelt von Brindlecot.</translation>
     </message>
     <message>
         <source>index.html</source>
+        <extracomment>The name of the help file written in this language, in resources/help.</extracomment>
         <translation>index.de.html</translation>
     </message>
 </context>
@@ -482,11 +483,11 @@ entwickelt von Brindlecot.</translation>
     </message>
     <message>
         <source>Ac&amp;tual Size	Ctrl+1</source>
-        <translation>&amp;Originalgröße	Ctrl+1</translation>
+        <translation>O&amp;riginalgröße	Ctrl+1</translation>
     </message>
     <message>
         <source>&amp;Zoom 100 %	Ctrl+0</source>
-        <translation>&amp;Zoom 100 %	Ctrl+0</translation>
+        <translation>Auf 100 % &amp;zoomen	Ctrl+0</translation>
     </message>
     <message>
         <source>Rotate Le&amp;ft for all pages	Ctrl+L</source>

@@ -20,6 +20,7 @@
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "tests/encoder/FaxEncoder.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/BitwareBuilder.h"
 #include "tests/support/Files.h"
 #include "tests/support/KofaxDsBuilder.h"
@@ -31,44 +32,12 @@
 namespace quillon::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Slurp(const std::string& path) {
-    const auto bytes = ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
 // `environment`: NAME=value words set for the run only.
 CliRun Cli(const std::vector<std::string>& args, const std::vector<std::string>& environment = {}) {
-    TempDir io;
-    std::string command = "env";
-    for (const std::string& e : environment) command += " " + Quote(e);
-    command += " " + Quote(QUILLON_CLI_PATH);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >" + io.File("out") + " 2>" + io.File("err");
-    CliRun r;
-    const int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(io.File("out"));
-    r.err = Slurp(io.File("err"));
-    return r;
+    return RunProgram(QUILLON_CLI_PATH, args, environment);
 }
+
+namespace fs = std::filesystem;
 
 std::vector<uint8_t> G4Tiff(int pages) {
     TiffBuilder b;
@@ -79,8 +48,6 @@ std::vector<uint8_t> G4Tiff(int pages) {
     }
     return b.Build();
 }
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -304,22 +271,6 @@ KofaxDsPage KofaxPage(std::vector<uint8_t> tiff) {
     return page;
 }
 
-// A 1-bit bitmap header of that size over one row of bytes.
-std::vector<uint8_t> BmpOfSize(int32_t width, int32_t height) {
-    std::vector<uint8_t> b(62 + 16, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    PutLe32(&b[2], static_cast<uint32_t>(b.size()));
-    PutLe32(&b[10], 62);
-    PutLe32(&b[14], 40);
-    PutLe32(&b[18], static_cast<uint32_t>(width));
-    PutLe32(&b[22], static_cast<uint32_t>(height));
-    PutLe16(&b[26], 1);
-    PutLe16(&b[28], 1);
-    b[58] = b[59] = b[60] = 0xFF;  // colour 1 white
-    return b;
-}
-
 // Pages whose size is past what a page may hold give no page, and the
 // command line says so in numbers, for the families whose headers can
 // state such sizes.
@@ -492,7 +443,6 @@ TEST(Cli, DetectionOptionsChangeWhatRawFilesShow) {
         EXPECT_TRUE(Contains(c.status == 0 ? r.out : r.err, c.shown)) << r.out << r.err;
     }
 }
-
 
 // A Bitware page of text-like rows under a white margin, coded Group 3.
 BitwarePageLayout BitwarePage(uint32_t seed) {
@@ -836,8 +786,12 @@ TEST(Cli, ASignalMidConversionLeavesNoScratchAndNoPartialOutput) {
     for (int i = 0; i < 40; ++i) raw.insert(raw.end(), page.begin(), page.end());
     WriteFileBytes(dir.File("big.raw"), raw);
     ASSERT_EQ(Cli({"convert", dir.File("big.raw"), "-o", dir.File("whole.tif")}).status, 0);
-    const std::string whole =
-        std::regex_replace(Cli({"info", dir.File("whole.tif")}).out, std::regex("whole\\.tif"), "out/out.tif");
+    // What info says of a whole output, less the time it was written.
+    const auto described = [](const std::string& path) {
+        return std::regex_replace(Cli({"info", path}).out, std::regex("  DateTime: [^\n]*\n"), "");
+    };
+    const std::string whole = std::regex_replace(described(dir.File("whole.tif")), std::regex("whole\\.tif"),
+                                                 "out/out.tif");
     fs::remove(dir.File("whole.tif"));
     const std::string older = "an older file";
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
@@ -880,7 +834,7 @@ TEST(Cli, ASignalMidConversionLeavesNoScratchAndNoPartialOutput) {
         // new output, never a part of it.
         const std::string kept = Slurp(dir.File("out/out.tif"));
         if (kept != older) {
-            EXPECT_EQ(Cli({"info", dir.File("out/out.tif")}).out, whole) << name << ": a partial output";
+            EXPECT_EQ(described(dir.File("out/out.tif")), whole) << name << ": a partial output";
         }
     }
 }
@@ -906,7 +860,6 @@ bool ScratchLeftIn(const std::string& folder) {
     }
     return false;
 }
-
 
 // Good and bad inputs for encode, in `dir`.
 void MakeEncodeInputs(const TempDir& dir) {

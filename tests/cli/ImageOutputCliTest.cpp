@@ -10,6 +10,7 @@
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "tests/encoder/FaxEncoder.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/BitwareBuilder.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"
@@ -19,31 +20,7 @@
 namespace quillon::testing {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-CliRun Cli(const std::vector<std::string>& args) {
-    TempDir io;
-    std::string command = Quote(QUILLON_CLI_PATH);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >/dev/null 2>" + io.File("err");
-    CliRun r;
-    const int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    const auto err = ReadFileBytes(io.File("err"));
-    r.err.assign(err.begin(), err.end());
-    return r;
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+CliRun Cli(const std::vector<std::string>& args) { return RunProgram(QUILLON_CLI_PATH, args); }
 
 // A Group 4 TIFF file of one page per entry of `pages`, each at the
 // given resolution and unit (2 inch, 3 centimetre, 1 none).

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/encoder/FaxEncoder.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"
 #include "tests/support/TempDir.h"
@@ -19,37 +20,7 @@
 namespace quillon::testing {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-    const auto bytes = ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-CliRun Cli(const std::vector<std::string>& args) {
-    TempDir io;
-    std::string command = Quote(QUILLON_CLI_PATH);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >" + io.File("out") + " 2>" + io.File("err");
-    CliRun r;
-    const int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(io.File("out"));
-    r.err = Slurp(io.File("err"));
-    return r;
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+CliRun Cli(const std::vector<std::string>& args) { return RunProgram(QUILLON_CLI_PATH, args); }
 
 // --- a strict JSON reader, enough to hold info's output to the grammar ---
 

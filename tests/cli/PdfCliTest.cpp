@@ -19,6 +19,7 @@
 #include <string>
 
 #include "document/FaxDocument.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"
 #include "tests/support/TempDir.h"
@@ -28,17 +29,6 @@ namespace quillon::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct CliRun {
-    int status = -1;
-    std::string err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);
@@ -55,19 +45,7 @@ int RunTool(const std::string& command, std::string& output) {
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-CliRun Cli(const std::vector<std::string>& args) {
-    TempDir io;
-    std::string command = Quote(QUILLON_CLI_PATH);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >/dev/null 2>" + io.File("err");
-    CliRun r;
-    const int raw = std::system(command.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.err = ReadText(io.File("err"));
-    return r;
-}
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+CliRun Cli(const std::vector<std::string>& args) { return RunProgram(QUILLON_CLI_PATH, args); }
 
 bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

@@ -16,42 +16,14 @@
 #include <vector>
 
 #include "codec/ByteOrder.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 
 namespace quillon::testing {
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string err;
-    double seconds = 0;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string Slurp(const std::string& path) {
-    const auto bytes = ReadFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-CliRun Cli(const std::vector<std::string>& args) {
-    TempDir io;
-    std::string command = Quote(QUILLON_CLI_PATH);
-    for (const std::string& a : args) command += " " + Quote(a);
-    command += " >/dev/null 2>" + io.File("err");
-    CliRun r;
-    const auto start = std::chrono::steady_clock::now();
-    const int raw = std::system(command.c_str());
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.err = Slurp(io.File("err"));
-    return r;
-}
+CliRun Cli(const std::vector<std::string>& args) { return RunProgram(QUILLON_CLI_PATH, args); }
 
 std::string Sample(const std::string& name) { return std::string(QUILLON_SAMPLE_DIR) + "/" + name; }
 
@@ -163,22 +135,6 @@ TEST(ThumbnailCli, SizeBoundsTheLongerSideAndNeverGrowsThePage) {
         EXPECT_EQ(h.width, c.width) << c.file;
         EXPECT_EQ(h.height, c.height) << c.file;
     }
-}
-
-// A 1-bit bitmap header of that size over a few bytes of rows.
-std::vector<uint8_t> BmpOfSize(int32_t width, int32_t height) {
-    std::vector<uint8_t> b(62 + 16, 0);
-    b[0] = 'B';
-    b[1] = 'M';
-    PutLe32(&b[2], static_cast<uint32_t>(b.size()));
-    PutLe32(&b[10], 62);
-    PutLe32(&b[14], 40);
-    PutLe32(&b[18], static_cast<uint32_t>(width));
-    PutLe32(&b[22], static_cast<uint32_t>(height));
-    PutLe16(&b[26], 1);
-    PutLe16(&b[28], 1);
-    b[58] = b[59] = b[60] = 0xFF;
-    return b;
 }
 
 TEST(ThumbnailCli, BadFilesGiveNoThumbnailAndExitOneFast) {

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QScrollBar>
 #include <QProcess>
+#include <QScreen>
+#include <QtMath>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -35,6 +37,47 @@ bool PointAt(QWidget* widget) {
     return XDoTool({"mousemove", "--sync", QString::number(middle.x()), QString::number(middle.y())});
 }
 
+// The gaps of background beside the page on the screen, in device
+// pixels, along the viewport's row `y` (a share of its height) and its
+// middle column: left, right, top and bottom.
+struct Gaps {
+    int left = 0, right = 0, top = 0, bottom = 0;
+};
+
+bool IsBackground(QRgb pixel) { return qRed(pixel) == 119 && qGreen(pixel) == 119 && qBlue(pixel) == 119; }
+
+int RunOfBackground(const QImage& shot, QPoint from, QPoint step, int most) {
+    int run = 0;
+    for (QPoint at = from; run < most && shot.valid(at) && IsBackground(shot.pixel(at)); at += step) ++run;
+    return run;
+}
+
+// The screen as the X server has it, and where the page view's viewport
+// is on it, in device pixels.
+Gaps GapsOnScreen(PageView* view, const QString& saveAs) {
+    QScreen* screen = view->screen();
+    const QImage shot = screen->grabWindow(0).toImage();
+    const QString folder = qEnvironmentVariable("QUILLON_SCREENSHOTS");
+    if (!folder.isEmpty()) shot.save(folder + "/" + saveAs + ".png");
+    const qreal ratio = shot.width() / static_cast<qreal>(screen->geometry().width());
+    const QRect port(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
+    const QRect box(qRound(port.left() * ratio), qRound(port.top() * ratio), qRound(port.width() * ratio),
+                    qRound(port.height() * ratio));
+    const int midY = box.top() + box.height() / 3;
+    const int midX = box.left() + box.width() / 2;
+    Gaps g;
+    g.left = RunOfBackground(shot, {box.left(), midY}, {1, 0}, box.width());
+    g.right = RunOfBackground(shot, {box.right(), midY}, {-1, 0}, box.width());
+    g.top = RunOfBackground(shot, {midX, box.top()}, {0, 1}, box.height());
+    g.bottom = RunOfBackground(shot, {midX, box.bottom()}, {0, -1}, box.height());
+    qInfo("%s: gaps left %d right %d top %d bottom %d", qPrintable(saveAs), g.left, g.right, g.top, g.bottom);
+    return g;
+}
+
+QString Describe(const Gaps& g) {
+    return QString("gaps left %1 right %2 top %3 bottom %4").arg(g.left).arg(g.right).arg(g.top).arg(g.bottom);
+}
+
 QToolButton* ButtonFor(MainFrame& f, int id) {
     for (QToolButton* b : f.findChildren<QToolButton*>()) {
         if (b->defaultAction() == f.Action(id)) return b;
@@ -50,6 +93,43 @@ class RealDisplayTest : public QObject {
 private slots:
     void initTestCase() {
         if (qgetenv("QUILLON_SAMPLE").isEmpty()) QSKIP("run by xvfb-openbox.sh");
+    }
+
+    // The page as the X server shows it, at this run's scale factor: the
+    // first page, opened before the window shows as from the command
+    // line, is centred; fit width fills the width to a pixel; fit page
+    // shows the whole height, centred across.
+    void pageGeometryOnScreen() {
+        QTemporaryDir dir;
+        MainFrame f(std::make_unique<platform::QtSettingsStore>(dir.filePath("settings.ini")));
+        f.OpenInView(qgetenv("QUILLON_SAMPLE").toStdString());
+        f.ShowMaximizedOrLarge();
+        QVERIFY(QTest::qWaitForWindowActive(&f, 10000));
+        QTRY_VERIFY_WITH_TIMEOUT(f.isMaximized(), 5000);
+        QTest::qWait(500);
+        PageView* view = f.pageView();
+        const int pixel = qCeil(view->devicePixelRatioF());
+        const QString scale = QString::number(view->devicePixelRatioF());
+
+        Gaps g = GapsOnScreen(view, "first-page-" + scale + "x");
+        QVERIFY2(std::abs(g.left - g.right) <= pixel, qPrintable(Describe(g)));
+        QVERIFY2(g.left < view->viewport()->width() * pixel / 2, qPrintable(Describe(g)));
+
+        f.UpdateCommandStates();
+        QVERIFY(XDoTool({"key", "--clearmodifiers", "ctrl+3"}));
+        QTRY_VERIFY_WITH_TIMEOUT(f.Action(kCmdFitWidth)->isChecked(), 5000);
+        QTest::qWait(500);
+        g = GapsOnScreen(view, "fit-width-" + scale + "x");
+        QVERIFY2(g.left + g.right <= pixel, qPrintable(Describe(g)));
+        QCOMPARE(g.top, 0);
+
+        f.UpdateCommandStates();
+        QVERIFY(XDoTool({"key", "--clearmodifiers", "ctrl+2"}));
+        QTRY_VERIFY_WITH_TIMEOUT(f.Action(kCmdFitPage)->isChecked(), 5000);
+        QTest::qWait(500);
+        g = GapsOnScreen(view, "fit-page-" + scale + "x");
+        QVERIFY2(g.top + g.bottom <= pixel, qPrintable(Describe(g)));
+        QVERIFY2(g.left > 0 && std::abs(g.left - g.right) <= pixel, qPrintable(Describe(g)));
     }
 
     // Pointing at a button and paging with the keyboard and the buttons

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/judges/JudgeTools.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"
 
@@ -19,12 +20,6 @@ namespace {
 const std::string kCli = QUILLON_CLI_PATH;
 
 std::string Sample(const std::string& name) { return std::string(QUILLON_SAMPLE_DIR) + "/" + name; }
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path);

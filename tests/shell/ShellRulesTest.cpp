@@ -193,6 +193,39 @@ TEST(ViewRules, PageSizeInHundredths) {
     EXPECT_EQ(DisplaySize(half, 0.5f), (Size{432, 550}));
 }
 
+// A fit gives the whole pixel count asked for, never a pixel short from
+// the single-precision quotient, and the fits keep to the zoom range.
+TEST(ViewRules, FitsAreExactToThePixel) {
+    for (int32_t units : {1, 7, 100, 847, 1224, 4251, 30000}) {
+        for (int32_t pixels = 1; pixels < 4000; pixels += 37) {
+            const float z = ZoomGiving(units, pixels);
+            ASSERT_EQ(static_cast<int32_t>(static_cast<float>(units) * z), pixels) << units << " " << pixels;
+        }
+    }
+    struct Case {
+        FitMode mode;
+        Size hundredths;
+        Size client;
+        Size shown;  // DisplaySize's result at the fitted zoom
+    };
+    const Case cases[] = {
+        {FitMode::kFitPage, {847, 1224}, {998, 726}, {502, 726}},   // tall: the height fits
+        {FitMode::kFitPage, {847, 153}, {998, 726}, {998, 180}},    // wide: the width fits
+        {FitMode::kFitWidth, {847, 153}, {998, 726}, {998, 180}},   // no scroll bar needed
+        {FitMode::kFitWidth, {847, 1224}, {998, 726}, {984, 1421}}, // less the bar it brings
+        {FitMode::kFitPage, {100, 100}, {5000, 5000}, {400, 400}},  // at most 400 %
+        {FitMode::kFitPage, {30000, 30000}, {100, 100}, {300, 300}},  // at least 1 %
+    };
+    for (const Case& c : cases) {
+        const float z = FitZoom(c.mode, {c.hundredths, c.client, 14, 96.0});
+        const Size shown{static_cast<int32_t>(static_cast<float>(c.hundredths.width) * z),
+                         static_cast<int32_t>(static_cast<float>(c.hundredths.height) * z)};
+        EXPECT_EQ(shown, c.shown) << c.hundredths.width << "x" << c.hundredths.height;
+    }
+    EXPECT_EQ(FitZoom(FitMode::kActualSize, {{847, 1224}, {998, 726}, 14, 192.0}), 1.92f);
+    EXPECT_EQ(FitZoom(FitMode::kFitPage, {{847, 1224}, {0, 0}, 14, 96.0}), 1.0f);
+}
+
 TEST(ViewRules, LayoutCentresSmallPagesAndScrollsLargeOnes) {
     const PageLayout small = LayOutPage({1000, 1200}, {864, 1100});
     EXPECT_EQ(small.left, 68);
@@ -361,7 +394,7 @@ TEST(StringTable, PromptsAndToolTips) {
     EXPECT_EQ(PromptFor(kCmdRecentFirst + 3), "Open this document");
     EXPECT_EQ(ToolTipFor(kCmdPreviewPrev), "Print preview prevoius page");
     EXPECT_EQ(PromptFor(kStrReady), "Ready");
-    EXPECT_EQ(MainToolbarButtons().size(), 27u);
+    EXPECT_EQ(MainToolbarButtons().size(), 30u);
     EXPECT_EQ(MainMenus()[0].items[0].text, "&Open...\tCtrl+O");
 }
 

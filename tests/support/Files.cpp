@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "codec/ByteOrder.h"
+
 namespace quillon::testing {
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -87,6 +89,21 @@ bool WritePbm(const std::string& path, const PixelRows& rows, bool plain) {
 
 std::string FixturePath(const std::string& name) {
     return std::string(QUILLON_FIXTURE_DIR) + "/" + name;
+}
+
+std::vector<uint8_t> BmpOfSize(int32_t width, int32_t height) {
+    std::vector<uint8_t> b(62 + 16, 0);
+    b[0] = 'B';
+    b[1] = 'M';
+    PutLe32(&b[2], static_cast<uint32_t>(b.size()));
+    PutLe32(&b[10], 62);
+    PutLe32(&b[14], 40);
+    PutLe32(&b[18], static_cast<uint32_t>(width));
+    PutLe32(&b[22], static_cast<uint32_t>(height));
+    PutLe16(&b[26], 1);
+    PutLe16(&b[28], 1);
+    b[58] = b[59] = b[60] = 0xFF;  // colour 1 white
+    return b;
 }
 
 }  // namespace quillon::testing
