@@ -16,10 +16,10 @@ constexpr qsizetype kToolTipLength = 79;
 
 QString TranslatedString(int id) { return Translated(kStringsContext, StringFor(id)); }
 
-// Loads `name` for `locale` from `folder` into a translator owned by `app`.
-bool Install(QCoreApplication& app, const QLocale& locale, const QString& name, const QString& folder) {
+// Loads `name`_LANGUAGE from `folder` into a translator owned by `app`.
+bool Install(QCoreApplication& app, const QString& language, const QString& name, const QString& folder) {
     auto* translator = new QTranslator(&app);
-    if (!translator->load(locale, name, "_", folder)) {
+    if (!translator->load(name + "_" + language, folder)) {
         delete translator;
         return false;
     }
@@ -27,13 +27,25 @@ bool Install(QCoreApplication& app, const QLocale& locale, const QString& name, 
     return true;
 }
 
+// English is the language of the source texts: a user who puts it before
+// a language the viewer was translated to gets the texts as they are.
+bool IsSourceLanguage(const QString& language) { return language == "C" || language.startsWith("en"); }
+
 }  // namespace
 
 bool InstallTranslations(QCoreApplication& app, const QLocale& locale) {
-    // The viewer's translations are built into it; Qt's come with Qt.
-    const bool own = Install(app, locale, "quillon", ":/translations");
-    if (own) Install(app, locale, "qtbase", QLibraryInfo::path(QLibraryInfo::TranslationsPath));
-    return own;
+    // The user's languages, most wanted first ("de-AT", then "de" for
+    // quillon_de). The viewer's translations are built into it; Qt's come
+    // with Qt.
+    for (QString language : locale.uiLanguages()) {
+        language.replace('-', '_');
+        if (IsSourceLanguage(language)) return false;
+        if (Install(app, language, "quillon", ":/translations")) {
+            Install(app, language, "qtbase", QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+            return true;
+        }
+    }
+    return false;
 }
 
 QString Translated(const char* context, std::string_view text) {

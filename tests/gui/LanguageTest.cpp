@@ -1,5 +1,7 @@
 // The viewer in the user's language: run as `quillon_language_tests de`
-// under LANG=de_DE.UTF-8 and as `quillon_language_tests en` under LANG=C.
+// where German must be chosen (LANG=de_DE.UTF-8) and as
+// `quillon_language_tests en` where English must (LANG=C, or LANGUAGE
+// putting English before German).
 // The translator is installed before any window, from the system locale,
 // as the viewer's main installs it.
 #include <QAction>
