@@ -497,6 +497,10 @@ entwickelt von Brindlecot.</translation>
         <source>Rotate Ri&amp;ght for all pages	Ctrl+R</source>
         <translation>Alle Seiten nach &amp;rechts drehen	Ctrl+R</translation>
     </message>
+    <message>
+        <source>&amp;Grey-Level Thumbnails</source>
+        <translation>Graustufen-&amp;Vorschaubilder</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -1094,6 +1098,12 @@ Rotate right</source>
         <translation>Jede Seite um eine Vierteldrehung nach rechts drehen
 Nach rechts drehen</translation>
     </message>
+    <message>
+        <source>Draw thumbnails in grey levels, so that small text stays readable
+Grey-level thumbnails</source>
+        <translation>Vorschaubilder in Graustufen zeichnen, damit kleine Schrift lesbar bleibt
+Graustufen-Vorschaubilder</translation>
+    </message>
 </context>
 <context>
     <name>ThumbnailList</name>
@@ -1116,6 +1126,22 @@ Nach rechts drehen</translation>
     <message>
         <source>Fax Pages: </source>
         <translation>Faxseiten: </translation>
+    </message>
+    <message>
+        <source>&amp;Open</source>
+        <translation>Ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter …</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Drucken …</translation>
+    </message>
+    <message>
+        <source>P&amp;roperties</source>
+        <translation>&amp;Eigenschaften</translation>
     </message>
 </context>
 <context>
