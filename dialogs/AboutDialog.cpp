@@ -27,11 +27,11 @@ bool IsLeftPress(const QEvent* event) {
 QString VersionText() {
     QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty()) version = kFallbackVersion;
-    return "Quillon Version " + version;
+    return QCoreApplication::translate("AboutDialog", "Quillon Version ") + version;
 }
 
 AboutDialog::AboutDialog(QWidget* owner) : CentredDialog(owner) {
-    setWindowTitle("About Quillon");
+    setWindowTitle(QCoreApplication::translate("AboutDialog", "About Quillon"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(BuildGroup());
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -42,15 +42,15 @@ AboutDialog::AboutDialog(QWidget* owner) : CentredDialog(owner) {
 }
 
 QWidget* AboutDialog::BuildGroup() {
-    auto* group = new QGroupBox("About Quillon", this);
+    auto* group = new QGroupBox(QCoreApplication::translate("AboutDialog", "About Quillon"), this);
     auto* icon = new QLabel(group);
     icon->setPixmap(QPixmap(":/icons/quillon-32.xpm"));
     icon->setAlignment(Qt::AlignTop);
     auto* name = new QLabel(VersionText(), group);
-    auto* maker = new QLabel("A viewer and converter for fax image files,\nmade by Brindlecot.", group);
-    homePage_ = new HyperLink("Home Page", kHomePageAddress, group);
+    auto* maker = new QLabel(QCoreApplication::translate("AboutDialog", "A viewer and converter for fax image files,\nmade by Brindlecot."), group);
+    homePage_ = new HyperLink(QCoreApplication::translate("AboutDialog", "Home Page"), kHomePageAddress, group);
     homePage_->SetCopyMenu(true);
-    support_ = new HyperLink(QString("Support:   ") + kSupportAddress, QString("mailto:") + kSupportAddress,
+    support_ = new HyperLink(QCoreApplication::translate("AboutDialog", "Support:   ") + kSupportAddress, QString("mailto:") + kSupportAddress,
                              group);
 
     auto* texts = new QVBoxLayout;

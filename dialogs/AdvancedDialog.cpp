@@ -1,5 +1,6 @@
 #include "dialogs/AdvancedDialog.h"
 
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -19,7 +20,7 @@ uint8_t CheckedByte(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
 
 AdvancedDialog::AdvancedDialog(QWidget* owner, const AdvancedValues& values)
     : CentredDialog(owner), values_(values) {
-    setWindowTitle("Set Advanced Parameters");
+    setWindowTitle(QCoreApplication::translate("AdvancedDialog", "Set Advanced Parameters"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(BuildDetectionGroup());
     layout->addWidget(BuildWidthGroup());
@@ -29,24 +30,24 @@ AdvancedDialog::AdvancedDialog(QWidget* owner, const AdvancedValues& values)
 }
 
 QWidget* AdvancedDialog::BuildDetectionGroup() {
-    auto* group = new QGroupBox("Detection Control", this);
+    auto* group = new QGroupBox(QCoreApplication::translate("AdvancedDialog", "Detection Control"), this);
     auto* form = new QFormLayout(group);
     threshold_ = new NumberField(group);
     flagNum_ = new NumberField(group);
-    rawFaxFile_ = new QCheckBox("Raw Fax File", group);
-    form->addRow("Threshold", threshold_);
-    form->addRow("Flag Num", flagNum_);
+    rawFaxFile_ = new QCheckBox(QCoreApplication::translate("AdvancedDialog", "Raw Fax File"), group);
+    form->addRow(QCoreApplication::translate("AdvancedDialog", "Threshold"), threshold_);
+    form->addRow(QCoreApplication::translate("AdvancedDialog", "Flag Num"), flagNum_);
     form->addRow(rawFaxFile_);
     return group;
 }
 
 QWidget* AdvancedDialog::BuildWidthGroup() {
-    auto* group = new QGroupBox("More widths", this);
+    auto* group = new QGroupBox(QCoreApplication::translate("AdvancedDialog", "More widths"), this);
     auto* form = new QFormLayout(group);
-    nonStandardWidth_ = new QCheckBox("Support none-standard fax width ", group);
+    nonStandardWidth_ = new QCheckBox(QCoreApplication::translate("AdvancedDialog", "Support none-standard fax width "), group);
     minWidth_ = new NumberField(group);
     form->addRow(nonStandardWidth_);
-    form->addRow("Min Width", minWidth_);
+    form->addRow(QCoreApplication::translate("AdvancedDialog", "Min Width"), minWidth_);
     return group;
 }
 

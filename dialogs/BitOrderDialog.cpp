@@ -1,5 +1,6 @@
 #include "dialogs/BitOrderDialog.h"
 
+#include <QCoreApplication>
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -11,13 +12,15 @@
 namespace quillon::dialogs {
 
 BitOrderDialog::BitOrderDialog(QWidget* owner, int bitOrder) : CentredDialog(owner) {
-    setWindowTitle("Set Bit Order");
-    auto* group = new QGroupBox("Set Bit Order", this);
+    setWindowTitle(QCoreApplication::translate("BitOrderDialog", "Set Bit Order"));
+    auto* group = new QGroupBox(QCoreApplication::translate("BitOrderDialog", "Set Bit Order"), this);
     auto* groupLayout = new QVBoxLayout(group);
     buttons_ = new QButtonGroup(this);
-    const char* const names[] = {"Auto bit order", "Highest bit first", "Least bit first"};
+    const char* const names[] = {QT_TRANSLATE_NOOP("BitOrderDialog", "Auto bit order"),
+                                 QT_TRANSLATE_NOOP("BitOrderDialog", "Highest bit first"),
+                                 QT_TRANSLATE_NOOP("BitOrderDialog", "Least bit first")};
     for (int position = 0; position < 3; ++position) {
-        auto* button = new QRadioButton(names[position], group);
+        auto* button = new QRadioButton(QCoreApplication::translate("BitOrderDialog", names[position]), group);
         buttons_->addButton(button, position);
         groupLayout->addWidget(button);
     }

@@ -1,5 +1,6 @@
 #include "dialogs/DialogButtons.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -8,8 +9,8 @@ namespace quillon::dialogs {
 
 QDialogButtonBox* AddOkCancel(QDialog* dialog) {
     auto* box = new QDialogButtonBox(dialog);
-    box->addButton("OK", QDialogButtonBox::AcceptRole)->setDefault(true);
-    box->addButton("Cancel", QDialogButtonBox::RejectRole);
+    box->addButton(QCoreApplication::translate("DialogButtons", "OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    box->addButton(QCoreApplication::translate("DialogButtons", "Cancel"), QDialogButtonBox::RejectRole);
     QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return box;

@@ -1,5 +1,6 @@
 #include "dialogs/HyperLink.h"
 
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -68,9 +69,9 @@ void HyperLink::contextMenuEvent(QContextMenuEvent* event) {
         event->ignore();
         return;
     }
-    QMenu menu("Hyper Link", this);
-    QAction* copy = menu.addAction("Copy Shortcuts");
-    copy->setStatusTip("Copy Hyperlink Shortcuts");
+    QMenu menu(QCoreApplication::translate("HyperLink", "Hyper Link"), this);
+    QAction* copy = menu.addAction(QCoreApplication::translate("HyperLink", "Copy Shortcuts"));
+    copy->setStatusTip(QCoreApplication::translate("HyperLink", "Copy Hyperlink Shortcuts"));
     connect(copy, &QAction::triggered, this, &HyperLink::CopyTarget);
     menu.exec(event->globalPos());
 }

@@ -1,5 +1,6 @@
 #include "dialogs/PropertiesSheet.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -44,37 +45,37 @@ QWidget* LocationField(const FileInfoTexts& texts, bool hasPath) {
 
 void AddFileInfoPage(QTabWidget* tabs, const std::string& path) {
     const FileInfoTexts texts = MakeFileInfoTexts(path, QLocale());
-    QFormLayout* form = NewPage(tabs, "Image File Info ");
-    form->addRow("File Location", LocationField(texts, !path.empty()));
-    form->addRow("File Size", SunkenText(texts.size));
-    form->addRow("File Atrtribute", SunkenText(texts.attributes));
-    form->addRow("Created Date", SunkenText(texts.created));
-    form->addRow("Last Modified Date", SunkenText(texts.modified));
+    QFormLayout* form = NewPage(tabs, QCoreApplication::translate("PropertiesSheet", "Image File Info "));
+    form->addRow(QCoreApplication::translate("PropertiesSheet", "File Location"), LocationField(texts, !path.empty()));
+    form->addRow(QCoreApplication::translate("PropertiesSheet", "File Size"), SunkenText(texts.size));
+    form->addRow(QCoreApplication::translate("PropertiesSheet", "File Atrtribute"), SunkenText(texts.attributes));
+    form->addRow(QCoreApplication::translate("PropertiesSheet", "Created Date"), SunkenText(texts.created));
+    form->addRow(QCoreApplication::translate("PropertiesSheet", "Last Modified Date"), SunkenText(texts.modified));
 }
 
 void AddPageInfoPage(QTabWidget* tabs, const PropertiesValues& values) {
     const PageTexts texts = MakePageTexts(values);
-    QFormLayout* form = NewPage(tabs, "Image Page Info");
-    form->addRow("Page Width", PlainText(texts.width));
-    form->addRow("Page Height", PlainText(texts.height));
-    form->addRow("Color depth", PlainText(texts.colorDepth));
-    form->addRow("X Resolution", PlainText(texts.xResolution));
-    form->addRow("Y Resolution", PlainText(texts.yResolution));
+    QFormLayout* form = NewPage(tabs, QCoreApplication::translate("PropertiesSheet", "Image Page Info"));
+    form->addRow(QCoreApplication::translate("PropertiesSheet", "Page Width"), PlainText(texts.width));
+    form->addRow(QCoreApplication::translate("PropertiesSheet", "Page Height"), PlainText(texts.height));
+    form->addRow(QCoreApplication::translate("PropertiesSheet", "Color depth"), PlainText(texts.colorDepth));
+    form->addRow(QCoreApplication::translate("PropertiesSheet", "X Resolution"), PlainText(texts.xResolution));
+    form->addRow(QCoreApplication::translate("PropertiesSheet", "Y Resolution"), PlainText(texts.yResolution));
 }
 
 void AddFaxInfoPage(QTabWidget* tabs, const PropertiesValues& values) {
     const FaxTexts texts = MakeFaxTexts(values);
-    QFormLayout* form = NewPage(tabs, "Fax Info");
-    form->addRow("FAX Width", PlainText(texts.width));
-    form->addRow("FAX Height", PlainText(texts.height));
-    form->addRow("Ecode Mode", PlainText(texts.coding));
-    form->addRow("Bit Order", PlainText(texts.bitOrder));
+    QFormLayout* form = NewPage(tabs, QCoreApplication::translate("PropertiesSheet", "Fax Info"));
+    form->addRow(QCoreApplication::translate("PropertiesSheet", "FAX Width"), PlainText(texts.width));
+    form->addRow(QCoreApplication::translate("PropertiesSheet", "FAX Height"), PlainText(texts.height));
+    form->addRow(QCoreApplication::translate("PropertiesSheet", "Ecode Mode"), PlainText(texts.coding));
+    form->addRow(QCoreApplication::translate("PropertiesSheet", "Bit Order"), PlainText(texts.bitOrder));
 }
 
 }  // namespace
 
 PropertiesSheet::PropertiesSheet(QWidget* owner, const PropertiesValues& values) : CentredDialog(owner) {
-    setWindowTitle("Fax Image Properties");
+    setWindowTitle(QCoreApplication::translate("PropertiesSheet", "Fax Image Properties"));
     tabs_ = new QTabWidget(this);
     AddFileInfoPage(tabs_, values.filePath);
     AddPageInfoPage(tabs_, values);

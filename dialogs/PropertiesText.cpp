@@ -1,5 +1,6 @@
 #include "dialogs/PropertiesText.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "codec/BilevelPage.h"
@@ -8,6 +9,9 @@ namespace quillon::dialogs {
 
 namespace {
 
+// The sheet's words; empty stays empty.
+QString Tr(const char* text) { return *text == 0 ? QString() : QCoreApplication::translate("PropertiesSheet", text); }
+
 struct UnitSuffixes {
     const char* size;
     const char* resolution;
@@ -15,9 +19,11 @@ struct UnitSuffixes {
 
 UnitSuffixes SuffixesFor(uint8_t resolutionUnit) {
     switch (resolutionUnit) {
-        case 1: return {"  pixel", ""};
-        case 2: return {" inch", " dpi (dots per inch)"};
-        case 3: return {" cm", " dpc (dots per cm)"};
+        case 1: return {QT_TRANSLATE_NOOP("PropertiesSheet", "  pixel"), ""};
+        case 2: return {QT_TRANSLATE_NOOP("PropertiesSheet", " inch"),
+                        QT_TRANSLATE_NOOP("PropertiesSheet", " dpi (dots per inch)")};
+        case 3: return {QT_TRANSLATE_NOOP("PropertiesSheet", " cm"),
+                        QT_TRANSLATE_NOOP("PropertiesSheet", " dpc (dots per cm)")};
         default: return {"", ""};
     }
 }
@@ -45,20 +51,22 @@ FileAttributes AttributesOf(const QFileInfo& file) {
 
 QString AttributesText(const FileAttributes& attributes) {
     QString text;
-    if (attributes.archive) text += "Archive, ";
-    if (attributes.readOnly) text += "Read-only, ";
-    if (attributes.hidden) text += "Hidden, ";
-    if (attributes.system) text += "System";
+    if (attributes.archive) text += QCoreApplication::translate("PropertiesSheet", "Archive, ");
+    if (attributes.readOnly) text += QCoreApplication::translate("PropertiesSheet", "Read-only, ");
+    if (attributes.hidden) text += QCoreApplication::translate("PropertiesSheet", "Hidden, ");
+    if (attributes.system) text += QCoreApplication::translate("PropertiesSheet", "System");
     if (text.endsWith(", ")) text.chop(2);
     return text;
 }
 
 QString DateTimeText(const QDateTime& when, const QLocale& locale) {
-    return locale.toString(when.toUTC(), "dddd, MMMM dd',' yyyy',' hh':'mm':'ss AP");
+    // Each language writes a date in its own order.
+    return locale.toString(when.toUTC(),
+                           QCoreApplication::translate("PropertiesSheet", "dddd, MMMM dd',' yyyy',' hh':'mm':'ss AP"));
 }
 
 FileInfoTexts MakeFileInfoTexts(const std::string& path, const QLocale& locale) {
-    if (path.empty()) return {"(Clipboard)", "N/A", "N/A", "N/A", "N/A"};
+    if (path.empty()) return {QCoreApplication::translate("PropertiesSheet", "(Clipboard)"), QCoreApplication::translate("PropertiesSheet", "N/A"), QCoreApplication::translate("PropertiesSheet", "N/A"), QCoreApplication::translate("PropertiesSheet", "N/A"), QCoreApplication::translate("PropertiesSheet", "N/A")};
     FileInfoTexts texts;
     texts.location = QString::fromStdString(path);
     const QFileInfo file(texts.location);
@@ -81,11 +89,11 @@ PageTexts MakePageTexts(const PropertiesValues& values) {
         values.yResolution != 0 ? pixelHeight / static_cast<float>(values.yResolution) : pixelHeight;
     const UnitSuffixes suffixes = SuffixesFor(values.resolutionUnit);
     PageTexts texts;
-    texts.width = QString::asprintf("%3.2f", width) + suffixes.size;
-    texts.height = QString::asprintf("%3.2f", static_cast<double>(height)) + suffixes.size;
+    texts.width = QString::asprintf("%3.2f", width) + Tr(suffixes.size);
+    texts.height = QString::asprintf("%3.2f", static_cast<double>(height)) + Tr(suffixes.size);
     texts.colorDepth = QString::number(values.bitsPerPixel);
-    texts.xResolution = QString::number(values.xResolution) + suffixes.resolution;
-    texts.yResolution = QString::number(values.yResolution) + suffixes.resolution;
+    texts.xResolution = QString::number(values.xResolution) + Tr(suffixes.resolution);
+    texts.yResolution = QString::number(values.yResolution) + Tr(suffixes.resolution);
     return texts;
 }
 
@@ -95,7 +103,7 @@ FaxTexts MakeFaxTexts(const PropertiesValues& values) {
     texts.width = QString::number(values.width);
     texts.height = QString::number(values.height);
     texts.coding = QString::fromUtf8(coding.data(), static_cast<qsizetype>(coding.size()));
-    texts.bitOrder = values.bitOrder == kMsbFirst ? "Highest bit first" : "Least bit first";
+    texts.bitOrder = values.bitOrder == kMsbFirst ? QCoreApplication::translate("PropertiesSheet", "Highest bit first") : QCoreApplication::translate("PropertiesSheet", "Least bit first");
     return texts;
 }
 

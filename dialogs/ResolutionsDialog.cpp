@@ -1,5 +1,6 @@
 #include "dialogs/ResolutionsDialog.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -25,16 +26,16 @@ QComboBox* MakeList(QWidget* parent, const QStringList& entries, int position, S
 
 ResolutionsDialog::ResolutionsDialog(QWidget* owner, ResolutionPositions positions)
     : CentredDialog(owner), positions_(positions) {
-    setWindowTitle("Set resolutions");
-    horizontal_ = MakeList(this, {"Standard (R8)", "Fine (R12)", "High (R16)"}, positions.horizontal,
+    setWindowTitle(QCoreApplication::translate("ResolutionsDialog", "Set resolutions"));
+    horizontal_ = MakeList(this, {QCoreApplication::translate("ResolutionsDialog", "Standard (R8)"), QCoreApplication::translate("ResolutionsDialog", "Fine (R12)"), QCoreApplication::translate("ResolutionsDialog", "High (R16)")}, positions.horizontal,
                            [this](int position) { positions_.horizontal = position; });
     vertical_ = MakeList(this,
-                         {"Standard (3.85lines/mm)", "Fine (7.7lines/mm)", "SFine (11.55lines/mm)",
-                          "High (15.4lines/mm)"},
+                         {QCoreApplication::translate("ResolutionsDialog", "Standard (3.85lines/mm)"), QCoreApplication::translate("ResolutionsDialog", "Fine (7.7lines/mm)"), QCoreApplication::translate("ResolutionsDialog", "SFine (11.55lines/mm)"),
+                          QCoreApplication::translate("ResolutionsDialog", "High (15.4lines/mm)")},
                          positions.vertical, [this](int position) { positions_.vertical = position; });
     auto* form = new QFormLayout(this);
-    form->addRow("Horizontal", horizontal_);
-    form->addRow("Vertical", vertical_);
+    form->addRow(QCoreApplication::translate("ResolutionsDialog", "Horizontal"), horizontal_);
+    form->addRow(QCoreApplication::translate("ResolutionsDialog", "Vertical"), vertical_);
     form->addRow(AddOkCancel(this));
     form->setSizeConstraint(QLayout::SetFixedSize);
 }

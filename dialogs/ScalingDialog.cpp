@@ -1,5 +1,6 @@
 #include "dialogs/ScalingDialog.h"
 
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -29,13 +30,13 @@ int ZoomEntryFor(int percent) {
 }
 
 ScalingDialog::ScalingDialog(QWidget* owner, int percent) : CentredDialog(owner) {
-    setWindowTitle("Set Scaling");
+    setWindowTitle(QCoreApplication::translate("ScalingDialog", "Set Scaling"));
     list_ = new QComboBox(this);
     list_->addItems(ZoomEntries());
     list_->setCurrentIndex(ZoomEntryFor(percent));
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel("Zoom ", this));
+    row->addWidget(new QLabel(QCoreApplication::translate("ScalingDialog", "Zoom "), this));
     row->addWidget(list_, 1);
     row->addWidget(new QLabel("%", this));
     auto* layout = new QVBoxLayout(this);

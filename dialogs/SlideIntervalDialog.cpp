@@ -1,5 +1,6 @@
 #include "dialogs/SlideIntervalDialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,14 +13,14 @@ namespace quillon::dialogs {
 
 SlideIntervalDialog::SlideIntervalDialog(QWidget* owner, unsigned seconds)
     : CentredDialog(owner), seconds_(seconds) {
-    setWindowTitle("Set Slide Show Interval");
+    setWindowTitle(QCoreApplication::translate("SlideIntervalDialog", "Set Slide Show Interval"));
     field_ = new NumberField(this);
     field_->SetNumber(seconds);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel("Interval", this));
+    row->addWidget(new QLabel(QCoreApplication::translate("SlideIntervalDialog", "Interval"), this));
     row->addWidget(field_, 1);
-    row->addWidget(new QLabel("s", this));
+    row->addWidget(new QLabel(QCoreApplication::translate("SlideIntervalDialog", "s"), this));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addWidget(AddOkCancel(this));

@@ -7,6 +7,7 @@
 
 #include "document/FaxFileKind.h"
 #include "folderbar/ThumbnailRules.h"
+#include "shell/TextMarks.h"
 
 namespace quillon::folderbar {
 
@@ -33,10 +34,10 @@ std::string FolderReadProblem(const std::string& folder) {
     fs::directory_iterator it(folder, error);
     if (!error) return {};
     if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted) {
-        return "permission denied";
+        return QT_TRANSLATE_NOOP("FolderListing", "permission denied");
     }
-    if (error == std::errc::no_such_file_or_directory) return "it no longer exists";
-    if (error == std::errc::not_a_directory) return "it is not a folder";
+    if (error == std::errc::no_such_file_or_directory) return QT_TRANSLATE_NOOP("FolderListing", "it no longer exists");
+    if (error == std::errc::not_a_directory) return QT_TRANSLATE_NOOP("FolderListing", "it is not a folder");
     std::string why = error.message();
     if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
     return why;

@@ -1,5 +1,6 @@
 #include "folderbar/FolderTree.h"
 
+#include <QCoreApplication>
 #include <QApplication>
 #include <QCollator>
 #include <QDir>
@@ -178,7 +179,7 @@ QTreeWidgetItem* FolderTree::AddChild(QTreeWidgetItem* parent, const FolderEntry
         item->setIcon(0, icon);
     } else {
         item->setIcon(0, WithLinkArrow(icon));
-        item->setToolTip(0, "Link to " + entry.linkTarget);
+        item->setToolTip(0, QCoreApplication::translate("FolderTree", "Link to ") + entry.linkTarget);
     }
     item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     children_[parent].insert(entry.path, item);
@@ -202,7 +203,7 @@ void FolderTree::SetUp() {
     children_.clear();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QString rootPath = QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
-    root_ = new QTreeWidgetItem(this, {QFileInfo(rootPath).fileName().isEmpty() ? "Desktop"
+    root_ = new QTreeWidgetItem(this, {QFileInfo(rootPath).fileName().isEmpty() ? QCoreApplication::translate("FolderTree", "Desktop")
                                                                                  : QFileInfo(rootPath).fileName()});
     root_->setIcon(0, ThemeIcon("user-desktop", QStyle::SP_DesktopIcon));
     root_->setData(0, kPathRole, rootPath);
@@ -215,8 +216,8 @@ void FolderTree::SetUp() {
         AddChild(root_, entry, icon);
         places.append(entry);
     };
-    place("Home", QDir::homePath(), false, ThemeIcon("user-home", QStyle::SP_DirHomeIcon));
-    place("File System", QDir::rootPath(), false, ThemeIcon("drive-harddisk", QStyle::SP_DriveHDIcon));
+    place(QCoreApplication::translate("FolderTree", "Home"), QDir::homePath(), false, ThemeIcon("user-home", QStyle::SP_DirHomeIcon));
+    place(QCoreApplication::translate("FolderTree", "File System"), QDir::rootPath(), false, ThemeIcon("drive-harddisk", QStyle::SP_DriveHDIcon));
     expandItem(root_);
     blockSignals(false);
     // Mounted media follow from the probing thread.

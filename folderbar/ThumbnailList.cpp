@@ -1,5 +1,6 @@
 #include "folderbar/ThumbnailList.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QPainter>
@@ -123,7 +124,8 @@ void ThumbnailList::Start() {
     emptyNote_.clear();
     if (count == 0 && !folder_.isEmpty()) {
         const std::string why = FolderReadProblem(folder_.toStdString());
-        if (!why.empty()) emptyNote_ = "This folder cannot be read: " + QString::fromStdString(why) + ".";
+        if (!why.empty()) emptyNote_ = QCoreApplication::translate("ThumbnailList", "This folder cannot be read: ") +
+                                        QCoreApplication::translate("FolderListing", why.c_str()) + ".";
     }
     viewport()->update();
     if (count == 0) {
@@ -162,8 +164,8 @@ void ThumbnailList::LaunchWorker(bool firstPass, std::vector<int> redraws) {
         [self](QString path) {
             QMetaObject::invokeMethod(self, [self, path] {
                 if (!self) return;
-                auto* box = new QMessageBox(QMessageBox::NoIcon, "Exception Error",
-                                            "Exception error in opening fax: " + path, QMessageBox::Ok, self);
+                auto* box = new QMessageBox(QMessageBox::NoIcon, QCoreApplication::translate("ThumbnailList", "Exception Error"),
+                                            QCoreApplication::translate("ThumbnailList", "Exception error in opening fax: ") + path, QMessageBox::Ok, self);
                 box->setAttribute(Qt::WA_DeleteOnClose);
                 box->open();
             }, Qt::QueuedConnection);
@@ -319,7 +321,9 @@ bool ThumbnailList::viewportEvent(QEvent* event) {
         return true;
     }
     const std::string& name = (*names_)[static_cast<size_t>(index.row())];
-    const std::string tip = InfoTip(name, CreationTime(folder_ + "/" + QString::fromStdString(name)), *summary);
+    const InfoTipLabels labels{QCoreApplication::translate("ThumbnailList", "Size: ").toStdString(),
+                               QCoreApplication::translate("ThumbnailList", "Fax Pages: ").toStdString()};
+    const std::string tip = InfoTip(name, CreationTime(folder_ + "/" + QString::fromStdString(name)), *summary, labels);
     QToolTip::showText(help->globalPos(), QString::fromStdString(tip), viewport());
     return true;
 }

@@ -195,7 +195,8 @@ SummaryFields ParseSummary(const std::string& summary) {
     return f;
 }
 
-std::string InfoTip(const std::string& fileName, const std::optional<FileTime>& created, const std::string& summary) {
+std::string InfoTip(const std::string& fileName, const std::optional<FileTime>& created, const std::string& summary,
+                    const InfoTipLabels& labels) {
     const SummaryFields f = ParseSummary(summary);
     std::string when;
     if (created) {
@@ -205,8 +206,8 @@ std::string InfoTip(const std::string& fileName, const std::optional<FileTime>& 
                       hour12, created->minute);
         when = text;
     }
-    return fileName + "\n" + when + "\nSize: " + std::to_string(f.width) + "x" + std::to_string(f.height) +
-           "\nFax Pages: " + std::to_string(f.pageCount);
+    return fileName + "\n" + when + "\n" + labels.size + std::to_string(f.width) + "x" + std::to_string(f.height) +
+           "\n" + labels.pages + std::to_string(f.pageCount);
 }
 
 void SummaryList::Append(uint64_t generation, std::string summary) {

@@ -52,9 +52,15 @@ SummaryFields ParseSummary(const std::string& summary);
 struct FileTime {
     int year, month, day, hour, minute;
 };
+// The words before the tip's numbers, in the user's language.
+struct InfoTipLabels {
+    std::string size = "Size: ";
+    std::string pages = "Fax Pages: ";
+};
 // The tip: file name, "yyyy.MM.dd hh:mm" (12-hour hours), "Size: WxH",
 // "Fax Pages: N".
-std::string InfoTip(const std::string& fileName, const std::optional<FileTime>& created, const std::string& summary);
+std::string InfoTip(const std::string& fileName, const std::optional<FileTime>& created, const std::string& summary,
+                    const InfoTipLabels& labels = {});
 
 // The summaries of the listed files, appended by the worker while the GUI
 // thread reads them: readers see an entry only once it is complete.

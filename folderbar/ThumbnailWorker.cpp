@@ -1,5 +1,6 @@
 #include "folderbar/ThumbnailWorker.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include "document/FaxDocument.h"
@@ -95,7 +96,7 @@ bool ThumbnailWorker::DrawItem(FaxDocument& document, int index, bool again) {
     std::string summary = ItemSummary(0, nullptr);
     if (kind == kKindAwd) {
         // Opening an AWD file runs the outside converter: not for a picture.
-        picture = DrawTextPicture({{QPoint(6, h / 2 - 9), "AWD fax"}, {QPoint(6, h / 2 + 9), "double click to open"}},
+        picture = DrawTextPicture({{QPoint(6, h / 2 - 9), QCoreApplication::translate("ThumbnailWorker", "AWD fax")}, {QPoint(6, h / 2 + 9), QCoreApplication::translate("ThumbnailWorker", "double click to open")}},
                                   w, h);
     } else {
         try {
@@ -111,7 +112,7 @@ bool ThumbnailWorker::DrawItem(FaxDocument& document, int index, bool again) {
             picture = DrawPagePicture(document.page, w, h, &stopRequested_);
             if (stopRequested_) return false;
         } else {
-            picture = DrawTextPicture({{QPoint(18, h / 2), "Invaid fax data"}}, w, h);
+            picture = DrawTextPicture({{QPoint(18, h / 2), QCoreApplication::translate("ThumbnailWorker", "Invaid fax data")}}, w, h);
         }
     }
     if (!again && job_.summaries != nullptr) job_.summaries->Append(job_.generation, summary);

@@ -24,6 +24,7 @@ expected_files=(
   share/metainfo/org.brindlecot.Quillon.metainfo.xml
   share/icons/hicolor/scalable/apps/quillon.svg
   share/quillon/help/index.html
+  share/quillon/help/index.de.html
   share/quillon/samples/README.md
   share/doc/quillon/copyright
   share/doc/quillon/changelog.gz

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
   libtiff-dev libtiff-tools libpng-dev ghostscript netpbm imagemagick qpdf poppler-utils python3
-  qt6-base-dev xvfb xauth x11-utils openbox xdotool
+  qt6-base-dev qt6-l10n-tools qt6-translations-l10n xvfb xauth x11-utils openbox xdotool
   groff-base
   shared-mime-info desktop-file-utils xdg-utils libfile-mimeinfo-perl libglib2.0-bin gtk-update-icon-cache
   appstream libxml2-utils

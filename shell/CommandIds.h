@@ -46,6 +46,9 @@ enum CommandId : int {
     kCmdNormalThumbnail = 32823,
     kCmdLargeThumbnail = 32825,
     kCmdSmallThumbnail = 32826,
+    // The print preview's zoom: the whole sheet, or its size on paper.
+    kCmdPreviewFit = 32860,
+    kCmdPreviewActualSize = 32861,
 
     // The zooms that follow the window and the screen.
     kCmdFitPage = 32850,

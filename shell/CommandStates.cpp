@@ -41,6 +41,8 @@ bool IsCommandEnabled(int id, const FrameState& s) {
         case kCmdRotateRight: return view && s.hasImage;
         case kCmdPreviewPrev: return s.previewVisible && s.previewPage > s.previewFirstPage;
         case kCmdPreviewNext: return s.previewVisible && s.previewPage < s.previewLastPage;
+        case kCmdPreviewFit:
+        case kCmdPreviewActualSize: return s.previewVisible;
         case kCmdSmallThumbnail:
         case kCmdNormalThumbnail:
         case kCmdLargeThumbnail: return s.thumbnailsVisible && s.fileCount >= 1;
@@ -54,6 +56,8 @@ bool IsCommandChecked(int id, const FrameState& s) {
         case kCmdToolbar: return s.toolbarShown;
         case kCmdStatusBar: return s.statusBarShown;
         case kCmdFolderBar: return s.thumbnailsVisible;
+        case kCmdPreviewFit: return s.previewVisible && !s.previewActualSize;
+        case kCmdPreviewActualSize: return s.previewVisible && s.previewActualSize;
         case kCmdFitPage:
         case kCmdFitWidth:
         case kCmdActualSize: return id == s.fitCommand;

@@ -20,6 +20,7 @@ struct FrameState {
     int previewPage = 0;
     int previewFirstPage = 0;
     int previewLastPage = 0;
+    bool previewActualSize = false;  // the sheet at its size on paper, not fitted
     // Bars and thumbnail size.
     bool toolbarShown = true;
     bool statusBarShown = true;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/TextMarks.h"
+
 namespace quillon::shell {
 
 struct FileFilter {
@@ -26,8 +28,8 @@ std::string ProposedTiffName(const std::string& currentPath);
 
 // The Save As dialog's file types, in the order shown: TIFF first, as
 // before, then PDF; and the extension each adds to a name typed without one.
-inline constexpr const char* kSaveTiffFilter = "Tiff Files (*.tif)";
-inline constexpr const char* kSavePdfFilter = "PDF Files (*.pdf)";
+inline constexpr const char* kSaveTiffFilter = QT_TRANSLATE_NOOP("FileFilters", "Tiff Files (*.tif)");
+inline constexpr const char* kSavePdfFilter = QT_TRANSLATE_NOOP("FileFilters", "PDF Files (*.pdf)");
 const std::vector<std::string>& SaveAsFilters();
 std::string DefaultSuffixOf(const std::string& filter);
 
@@ -38,10 +40,10 @@ enum class SaveAsCheck { kConvert, kNoExtension, kAlreadyTiff, kWrongExtension, 
 // unless it is `turned`: its pages are then written anew, to TIFF as well.
 SaveAsCheck CheckSaveAsPath(const std::string& chosen, int currentKind, std::string& output, bool turned = false);
 
-inline constexpr const char* kNoExtensionText = "Unknown file format,cannot convert!";
-inline constexpr const char* kNoExtensionCaption = "Conversion Failed";
-inline constexpr const char* kAlreadyTiffText = "The file is already that format,no conversion needed!";
-inline constexpr const char* kAlreadyTiffCaption = "No need to convert";
+inline constexpr const char* kNoExtensionText = QT_TRANSLATE_NOOP("Messages", "Unknown file format,cannot convert!");
+inline constexpr const char* kNoExtensionCaption = QT_TRANSLATE_NOOP("Messages", "Conversion Failed");
+inline constexpr const char* kAlreadyTiffText = QT_TRANSLATE_NOOP("Messages", "The file is already that format,no conversion needed!");
+inline constexpr const char* kAlreadyTiffCaption = QT_TRANSLATE_NOOP("Messages", "No need to convert");
 
 // List positions of the resolution dialog.
 int HorizontalResolutionPosition(int xResolution);  // 200, 300, 400

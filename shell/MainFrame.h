@@ -196,6 +196,8 @@ private:
     void TogglePrintPreview();
     void ClosePrintPreview();
     void MovePreviewPage(int step);
+    void SetPreviewZoom(bool actualSize);
+    void ShowPreviewPageField();
 
     std::unique_ptr<SettingsStore> store_;
     RecentFileList recent_;
@@ -212,6 +214,7 @@ private:
     QMenu* contextMenu_ = nullptr;
     QToolBar* mainToolbar_ = nullptr;
     QToolBar* previewToolbar_ = nullptr;
+    QLabel* previewPageField_ = nullptr;  // "Page x of n" in the preview's toolbar
     StatusFields* status_ = nullptr;
     QStackedWidget* clients_ = nullptr;
     folderbar::FolderBar* folderBar_ = nullptr;

@@ -26,6 +26,8 @@
 #include "shell/MenuTables.h"
 #include "shell/PageView.h"
 #include "shell/StatusFields.h"
+#include "shell/TextMarks.h"
+#include "shell/Translation.h"
 #include "shell/ViewRules.h"
 
 namespace quillon::shell {
@@ -41,8 +43,7 @@ QString OpenFilterString() {
         // is shown without them.
         QString patterns = QString::fromStdString(FilterPattern(f)).replace(';', ' ');
         if (f.extensions.empty()) patterns = "*";
-        filters << QString::fromUtf8(f.description.data(), static_cast<qsizetype>(f.description.size())) + " (" +
-                       patterns + ")";
+        filters << Translated("FileFilters", f.description) + " (" + patterns + ")";
     }
     return filters.join(";;");
 }
@@ -74,6 +75,31 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// The document's reasons, which it gives in English, marked for the
+// translators. A reason made of parts (a page's own problem, the system's
+// words for an error) matches none of them and stays as the document
+// wrote it.
+[[maybe_unused]] const char* const kReasonTexts[] = {
+    QT_TRANSLATE_NOOP("Reasons", "is not a fax file"),
+    QT_TRANSLATE_NOOP("Reasons", "is a folder"),
+    QT_TRANSLATE_NOOP("Reasons", "cannot be opened: there is no such file"),
+    QT_TRANSLATE_NOOP("Reasons", "cannot be opened: the file cannot be read"),
+    QT_TRANSLATE_NOOP("Reasons", "cannot be opened"),
+    QT_TRANSLATE_NOOP("Reasons", "the output would overwrite the file itself"),
+    QT_TRANSLATE_NOOP("Reasons", "the output cannot be written"),
+    QT_TRANSLATE_NOOP("Reasons", "no page of it could be written; no output was made"),
+    QT_TRANSLATE_NOOP("Reasons", "the converted AWD file holds no page"),
+    QT_TRANSLATE_NOOP("Reasons", "holds no page to convert"),
+    QT_TRANSLATE_NOOP("Reasons", "a page of the converted AWD file cannot be read"),
+    QT_TRANSLATE_NOOP("Reasons", "cannot be converted"),
+};
+
+// A reason of the document in the user's language, where it is one of
+// those above.
+std::string TranslatedReason(const std::string& why) {
+    return why.empty() ? why : QCoreApplication::translate("Reasons", why.c_str()).toStdString();
+}
+
 // "NAME REASON.", or empty when there is no reason.
 std::string Sentence(const std::string& path, const std::string& reason) {
     if (reason.empty()) return {};
@@ -94,7 +120,7 @@ protected:
         if (!files.isEmpty()) {
             const QString folder = QFileInfo(files.first()).absolutePath();
             if (!QFileInfo(folder).isDir()) {
-                QMessageBox::warning(this, windowTitle(), folder + "\nThis folder does not exist.");
+                QMessageBox::warning(this, windowTitle(), folder + "\n" + QCoreApplication::translate("Messages", "This folder does not exist."));
                 return;
             }
         }
@@ -166,6 +192,8 @@ void MainFrame::RegisterHandlers() {
     handlers_[kCmdClosePreview] = [this] { ClosePrintPreview(); };
     handlers_[kCmdPreviewPrev] = [this] { MovePreviewPage(-1); };
     handlers_[kCmdPreviewNext] = [this] { MovePreviewPage(1); };
+    handlers_[kCmdPreviewFit] = [this] { SetPreviewZoom(false); };
+    handlers_[kCmdPreviewActualSize] = [this] { SetPreviewZoom(true); };
     for (int id = kCmdRecentFirst; id <= kCmdRecentLast; ++id) handlers_[id] = [this, id] { OpenRecent(id); };
 }
 
@@ -185,7 +213,7 @@ int MainFrame::OpenInView(const std::string& given) {
     if (BrowsingOwnFolder()) FollowOwnFolder(path);
     std::string why = WhyNotOpenable(path, currentKind);
     if (why.empty()) why = WhyNoPage(viewDocument_, currentKind, opened);
-    openProblem_ = Sentence(path, why);
+    openProblem_ = Sentence(path, TranslatedReason(why));
     currentPage = 0;
     RefreshViewStatus();
     LayOutView();
@@ -274,7 +302,7 @@ void MainFrame::FileOpen() {
     if (chooseOpenName) {
         path = chooseOpenName();
     } else {
-        QFileDialog dialog(QApplication::activeWindow(), "Open image file");
+        QFileDialog dialog(QApplication::activeWindow(), QCoreApplication::translate("MainFrame", "Open image file"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setOption(QFileDialog::ReadOnly, false);
@@ -299,8 +327,7 @@ void MainFrame::RebuildRecentMenu() {
     recentMenu_->clear();
     const std::vector<std::string> entries = recent_.NewestFirst();
     if (entries.empty()) {
-        QAction* empty = recentMenu_->addAction(QString::fromUtf8(kRecentFilesEmpty.data(),
-                                                                  static_cast<qsizetype>(kRecentFilesEmpty.size())));
+        QAction* empty = recentMenu_->addAction(Translated(kMenusContext, kRecentFilesEmpty));
         empty->setData(kCmdRecentFirst);
         empty->setEnabled(false);
         return;
@@ -521,7 +548,8 @@ void MainFrame::Message(const char* caption, const char* text) {
         showMessage(caption, text);
         return;
     }
-    QMessageBox::information(nullptr, caption, text);
+    QMessageBox::information(nullptr, QCoreApplication::translate("Messages", caption),
+                             QCoreApplication::translate("Messages", text));
 }
 
 void MainFrame::SaveAs() {
@@ -534,12 +562,14 @@ void MainFrame::SaveAs() {
         SaveDialog dialog(this);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         QStringList filters;
-        for (const std::string& f : SaveAsFilters()) filters << QString::fromStdString(f);
+        for (const std::string& f : SaveAsFilters()) filters << Translated("FileFilters", f);
         dialog.setNameFilters(filters);
         dialog.setDefaultSuffix("tif");
         // A name typed without an extension takes the chosen type's.
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-            dialog.setDefaultSuffix(QString::fromStdString(DefaultSuffixOf(filter.toStdString())));
+            for (const std::string& f : SaveAsFilters()) {
+                if (Translated("FileFilters", f) == filter) dialog.setDefaultSuffix(QString::fromStdString(DefaultSuffixOf(f)));
+            }
         });
         dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(proposed)));
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
@@ -565,8 +595,9 @@ void MainFrame::SaveAs() {
 
 // The user chose a name and waits for a file: say why there is none.
 void MainFrame::TellConversionFailed(const std::string& output, int result) {
-    const std::string text = output + " was not written: " + ConvertReason(result, currentKind) + ".";
-    Message(kNoExtensionCaption, text.c_str());
+    const QString text = QCoreApplication::translate("Messages", "%1 was not written: %2.")
+                             .arg(QString::fromStdString(output), QString::fromStdString(TranslatedReason(ConvertReason(result, currentKind))));
+    Message(kNoExtensionCaption, text.toUtf8().constData());
 }
 
 // The viewer shows fax files, not PDF: the open file stays in view.

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QLabel>
 #include <QToolBar>
 #include <algorithm>
 
@@ -152,9 +153,11 @@ void MainFrame::TogglePrintPreview() {
         SheetOf(*printer_), printPageCount,
         [this](QPainter& painter, const PrintSheet& sheet, int index) { return PrintPage(painter, sheet, index); },
         clients_);
+    connect(preview_, &PrintPreview::currentPageChanged, this, &MainFrame::ShowPreviewPageField);
     clients_->addWidget(preview_);
     clients_->setCurrentWidget(preview_);
     preview_->setCurrentPage(1);
+    ShowPreviewPageField();
     mainToolbar_->hide();
     previewToolbar_->show();
     previewActive = true;
@@ -177,6 +180,17 @@ void MainFrame::MovePreviewPage(int step) {
     if (preview_ == nullptr) return;
     const int page = preview_->currentPage() + step;
     if (page >= 1 && page <= printPageCount) preview_->setCurrentPage(page);
+}
+
+void MainFrame::SetPreviewZoom(bool actualSize) {
+    if (preview_ != nullptr) preview_->setZoom(actualSize ? PrintPreview::Zoom::kActualSize : PrintPreview::Zoom::kFit);
+}
+
+void MainFrame::ShowPreviewPageField() {
+    if (preview_ == nullptr || previewPageField_ == nullptr) return;
+    previewPageField_->setText(QCoreApplication::translate("PrintPreview", "Page %1 of %2")
+                                   .arg(preview_->currentPage())
+                                   .arg(preview_->pageCount()));
 }
 
 }  // namespace quillon::shell

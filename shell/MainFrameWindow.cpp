@@ -27,6 +27,7 @@
 #include "shell/StatusFields.h"
 #include "shell/StringTable.h"
 #include "shell/ToolbarButton.h"
+#include "shell/Translation.h"
 #include "shell/ViewRules.h"
 
 namespace quillon::shell {
@@ -37,9 +38,24 @@ QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_
 
 // The menu text and its shortcut, split at the tab.
 void SetMenuText(QAction* action, std::string_view text) {
+    // A translation carries the shortcut along, but the key is the source
+    // text's whatever the language.
+    const QString translated = Translated(kMenusContext, text);
+    action->setText(translated.left(translated.indexOf('\t')));
+    // A text button names the command without its mnemonic and the dots
+    // that promise a dialog, whichever dots the language writes.
+    action->setIconText(action->text().remove("...").remove(QChar(0x2026)).remove('&').trimmed());
     const size_t tab = text.find('\t');
-    action->setText(Q(text.substr(0, tab)));
     if (tab != std::string_view::npos) action->setShortcut(QKeySequence(Q(text.substr(tab + 1))));
+}
+
+// NoPageText's sentence in the user's language.
+QString PageNotice(bool hasImage, int pageIndex, int pageCount, const std::string& why) {
+    if (NoPageText(hasImage, pageIndex, pageCount, why).empty()) return {};
+    if (why.empty()) return QCoreApplication::translate("PageView", "Page %1 cannot be shown.").arg(pageIndex + 1);
+    return QCoreApplication::translate("PageView", "Page %1 cannot be shown: it is %2.")
+        .arg(pageIndex + 1)
+        .arg(QString::fromStdString(why));
 }
 
 // The toolbar image of each command that has a button, by its place in
@@ -109,7 +125,7 @@ void MainFrame::BuildActions() {
         auto* action = new QAction(this);
         action->setData(id);
         SetMenuText(action, text);
-        action->setToolTip(QString::fromStdString(ToolTipFor(id)));
+        action->setToolTip(TranslatedToolTip(id));
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
         actions_[id] = action;
     };
@@ -118,13 +134,16 @@ void MainFrame::BuildActions() {
             if (item.id > 0) make(item.id, item.text);
         }
     }
-    make(kCmdReversed, "Reversed image");
-    make(kCmdClosePreview, "Close");
+    make(kCmdReversed, QT_TRANSLATE_NOOP("Menus", "Reversed image"));
+    make(kCmdClosePreview, QT_TRANSLATE_NOOP("Menus", "Close"));
     make(kCmdPreviewPrev, "<");
     make(kCmdPreviewNext, ">");
-    make(kCmdNew, "New");
-    for (int id : {kCmdFitPage, kCmdFitWidth, kCmdActualSize, kCmdSlideShow, kCmdToolbar, kCmdStatusBar, kCmdFolderBar, kCmdSmallThumbnail,
-                   kCmdNormalThumbnail, kCmdLargeThumbnail, kCmdReversed}) {
+    make(kCmdNew, QT_TRANSLATE_NOOP("Menus", "New"));
+    make(kCmdPreviewFit, QT_TRANSLATE_NOOP("Menus", "Fit Page"));
+    make(kCmdPreviewActualSize, QT_TRANSLATE_NOOP("Menus", "100 %"));
+    for (int id : {kCmdFitPage, kCmdFitWidth, kCmdActualSize, kCmdSlideShow, kCmdToolbar, kCmdStatusBar, kCmdFolderBar,
+                   kCmdSmallThumbnail, kCmdNormalThumbnail, kCmdLargeThumbnail, kCmdReversed, kCmdPreviewFit,
+                   kCmdPreviewActualSize}) {
         actions_[id]->setCheckable(true);
     }
     // Accelerators work in every window of the frame, menus shown or not.
@@ -159,12 +178,12 @@ QAction* MainFrame::Action(int id) const {
 }
 
 QMenu* MainFrame::BuildMenu(const Menu& menu, QWidget* parent) {
-    auto* qmenu = new QMenu(Q(menu.title), parent);
+    auto* qmenu = new QMenu(Translated(kMenusContext, menu.title), parent);
     for (const MenuItem& item : menu.items) {
         if (item.id == kSeparator) {
             qmenu->addSeparator();
         } else if (item.id == kRecentFilesPopup) {
-            recentMenu_ = qmenu->addMenu(Q(item.text));
+            recentMenu_ = qmenu->addMenu(Translated(kMenusContext, item.text));
             connect(recentMenu_, &QMenu::hovered, this,
                     [this](QAction* action) { ShowMenuPrompt(recentMenu_, action); });
         } else {
@@ -185,7 +204,7 @@ QMenu* MainFrame::BuildContextMenu(const Menu& menu) {
             qmenu->addSeparator();
             continue;
         }
-        auto* action = new QAction(Q(item.text), qmenu);
+        auto* action = new QAction(Translated(kMenusContext, item.text), qmenu);
         action->setData(item.id);
         connect(action, &QAction::triggered, this, [this, id = item.id] { RunCommand(id); });
         qmenu->addAction(action);
@@ -207,11 +226,11 @@ void MainFrame::BuildMenus() {
 void MainFrame::ShowMenuPrompt(QMenu* menu, QAction* action) {
     if (action == nullptr || menu == nullptr || !menu->isVisible()) return;
     const int id = action->data().toInt();
-    status_->ShowPrompt(QString::fromStdString(PromptFor(id)));
+    status_->ShowPrompt(TranslatedPrompt(id));
 }
 
 void MainFrame::BuildToolbars() {
-    mainToolbar_ = addToolBar("Toolbar");
+    mainToolbar_ = addToolBar(QCoreApplication::translate("MainFrame", "Toolbar"));
     mainToolbar_->setMovable(false);
     mainToolbar_->setIconSize(QSize(16, 16));
     const QColor window = palette().color(QPalette::Window);
@@ -243,9 +262,21 @@ void MainFrame::BuildToolbars() {
         }
     }
     addToolBarBreak();
-    previewToolbar_ = addToolBar("Preview");
+    previewToolbar_ = addToolBar(QCoreApplication::translate("MainFrame", "Preview"));
     previewToolbar_->setMovable(false);
-    for (int id : PreviewToolbarButtons()) previewToolbar_->addAction(actions_[id]);
+    // Its buttons name themselves; the print button shows its picture too.
+    previewToolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (int id : PreviewToolbarButtons()) {
+        if (id == 0) {
+            previewToolbar_->addSeparator();
+        } else if (id == kPreviewPageField) {
+            previewPageField_ = new QLabel(previewToolbar_);
+            previewPageField_->setContentsMargins(8, 0, 8, 0);
+            previewToolbar_->addWidget(previewPageField_);
+        } else {
+            previewToolbar_->addAction(actions_[id]);
+        }
+    }
     previewToolbar_->hide();
 }
 
@@ -290,6 +321,7 @@ FrameState MainFrame::State() const {
     s.previewPage = preview_ != nullptr ? preview_->currentPage() - 1 : 0;
     s.previewFirstPage = 0;
     s.previewLastPage = printPageCount - 1;
+    s.previewActualSize = preview_ != nullptr && preview_->zoom() == PrintPreview::Zoom::kActualSize;
     s.toolbarShown = toolbarShown_;
     s.statusBarShown = !statusBar()->isHidden();
     s.thumbnailSizeCommand = thumbnailSizeCommand_;
@@ -330,7 +362,7 @@ void MainFrame::SetTitle(const std::string& text) { setWindowTitle(QString::from
 void MainFrame::RefreshStatus(int page, int pageCount, int width, int height, int bitsPerPixel, int coding,
                               float zoomValue) {
     status_->SetCoding(Q(PageCodingName(coding)));
-    status_->SetPage(QString::fromStdString(PageFieldText(page, pageCount)));
+    status_->SetPage(QCoreApplication::translate("StatusFields", " %1 (Total: %2)").arg(page + 1).arg(pageCount));
     status_->SetSize(QString::fromStdString(SizeFieldText(width, height, bitsPerPixel)));
     status_->SetZoom(QString::fromStdString(ZoomFieldText(zoomValue)));
 }
@@ -351,10 +383,10 @@ void MainFrame::LayOutView(std::optional<QPoint> keep) {
     // A file with no page at all is spoken of as a whole, as the command-
     // line tool speaks of it; a page missing from a file, by its number.
     const bool noPages = !viewDocument_.HasImage() && viewDocument_.pageCount <= 0 && !openProblem_.empty();
-    const std::string notice = noPages ? openProblem_
-                                       : NoPageText(viewDocument_.HasImage(), currentPage, viewDocument_.pageCount,
-                                                    viewDocument_.PageProblem(currentPage));
-    pageView_->SetNotice(QString::fromStdString(notice));
+    const QString notice = noPages ? QString::fromStdString(openProblem_)
+                                   : PageNotice(viewDocument_.HasImage(), currentPage, viewDocument_.pageCount,
+                                                viewDocument_.PageProblem(currentPage));
+    pageView_->SetNotice(notice);
     if (keep) {
         pageView_->LayOutPageKeeping(*keep);
     } else {
@@ -423,14 +455,20 @@ void MainFrame::dropEvent(QDropEvent* event) {
 }
 
 // A help file of our own, shown by the desktop's handler: beside the
-// program, or in its share folder once installed.
+// program, or in its share folder once installed. The translation names
+// the help file in its language, so help and menus speak the same one;
+// the English file stands in where that is missing.
 void MainFrame::ShowHelp() {
     const QString base = QCoreApplication::applicationDirPath();
-    for (const QString& candidate : {base + "/help/index.html", base + "/../share/quillon/help/index.html",
-                                     QString(QUILLON_SOURCE_HELP)}) {
-        if (QFileInfo::exists(candidate)) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(candidate).absoluteFilePath()));
-            return;
+    //: The name of the help file written in this language, in resources/help.
+    const QString translated = QCoreApplication::translate("MainFrame", "index.html");
+    for (const QString& name : {translated, QString("index.html")}) {
+        for (const QString& folder :
+             {base + "/help/", base + "/../share/quillon/help/", QString(QUILLON_SOURCE_HELP_FOLDER "/")}) {
+            if (QFileInfo::exists(folder + name)) {
+                QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(folder + name).absoluteFilePath()));
+                return;
+            }
         }
     }
 }

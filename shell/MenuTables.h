@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/TextMarks.h"
+
 namespace quillon::shell {
 
 // An item of a menu: a command (id and text, "\t" before its shortcut), a
@@ -26,12 +28,14 @@ const std::vector<Menu>& MainMenus();
 // The popup of menu 222, the page view's context menu.
 const Menu& PageViewContextMenu();
 // The text of the recent-files popup and of its empty entry.
-inline constexpr std::string_view kRecentFilesTitle = "Recent &Files";
-inline constexpr std::string_view kRecentFilesEmpty = "(empty)";
+inline constexpr std::string_view kRecentFilesTitle = QT_TRANSLATE_NOOP("Menus", "Recent &Files");
+inline constexpr std::string_view kRecentFilesEmpty = QT_TRANSLATE_NOOP("Menus", "(empty)");
 
 // The main toolbar, left to right; 0 is a separator.
 const std::vector<int>& MainToolbarButtons();
-// The print preview's toolbar.
+// The print preview's toolbar; 0 is a separator, kPreviewPageField the
+// "Page x of n" field.
+inline constexpr int kPreviewPageField = -1;
 const std::vector<int>& PreviewToolbarButtons();
 
 // Accelerator table 128: key text as Qt writes it ("Ctrl+O") and command.

@@ -7,13 +7,14 @@
 
 #include "shell/CommandIds.h"
 #include "shell/StringTable.h"
+#include "shell/Translation.h"
 
 namespace quillon::shell {
 
 StatusFields::StatusFields(QStatusBar* bar) : QObject(bar) {
     bar->setSizeGripEnabled(true);
     message_ = AddField(bar, ":/icons/status-message.xpm", 0, true);
-    message_->setText(QString::fromStdString(std::string(StringFor(kStrReady))));
+    message_->setText(Translated(kStringsContext, StringFor(kStrReady)));
     coding_ = AddField(bar, nullptr, 200, false);
     page_ = AddField(bar, ":/icons/status-page.xpm", 120, false);
     size_ = AddField(bar, ":/icons/status-size.xpm", 110, false);
@@ -50,7 +51,7 @@ void StatusFields::ShowPrompt(const QString& prompt) {
 
 void StatusFields::ShowFields() {
     for (QWidget* w : fixedFields_) w->show();
-    message_->setText(QString::fromStdString(std::string(StringFor(kStrReady))));
+    message_->setText(Translated(kStringsContext, StringFor(kStrReady)));
 }
 
 }  // namespace quillon::shell

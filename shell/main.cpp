@@ -9,6 +9,7 @@
 #include "folderbar/FolderBar.h"
 #include "platform/QtSettingsStore.h"
 #include "shell/MainFrame.h"
+#include "shell/Translation.h"
 #include "shell/ViewRules.h"
 
 namespace {
@@ -38,6 +39,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QUILLON_VERSION);
     QApplication::setOrganizationName("Brindlecot");
     QApplication::setDesktopFileName("quillon");
+    // English is the source texts; any other language of the user's
+    // locale that the viewer was translated to is shown in it.
+    quillon::shell::InstallTranslations(app, QLocale::system());
 
     // The whole command line after the program's name is one path, as
     // bytes. Qt has taken its own options (-style, ...) out of argv by now.

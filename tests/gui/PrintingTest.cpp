@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageLayout>
@@ -12,6 +13,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -193,6 +196,22 @@ void SetChecked(QCheckBox* box, bool on) {
     QVERIFY(box != nullptr);
     if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
     QCOMPARE(box->isChecked(), on);
+}
+
+// The "Page x of n" field of the preview's toolbar.
+QString PageFieldOf(QToolBar* bar) {
+    for (QLabel* label : bar->findChildren<QLabel*>()) {
+        if (label->text().startsWith("Page ")) return label->text();
+    }
+    return {};
+}
+
+// One notch of the mouse wheel over `widget`, downwards.
+void WheelDown(QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &wheel);
 }
 
 bool HaveGhostscript() { return std::system("command -v gs >/dev/null 2>&1") == 0; }
@@ -407,6 +426,73 @@ private slots:
         QTest::mouseClick(close, Qt::LeftButton);
         QVERIFY(!f->previewActive);
         QTRY_VERIFY(preview.isNull());
+    }
+
+    // The preview's band: which page of how many shows, the sheet fitted
+    // or at its size on paper (scrolled when larger than the window), and
+    // printing from the preview, which closes it.
+    void previewBandCountsZoomsAndPrints() {
+        if (!HaveGhostscript()) QSKIP("gs is needed to read the PDF back");
+        WriteBarFax(Path("band.tif"), 3);
+        auto f = MakeFrame();
+        f->OpenInView(Path("band.tif").toStdString());
+        ChooseFromMenu(f.get(), "&File", f->Action(kCmdPrintPreview));
+        QPointer<PrintPreview> preview = f->preview();
+        QVERIFY(preview != nullptr);
+        QToolBar* bar = ToolbarTitled(f.get(), "Preview");
+        QVERIFY(bar != nullptr);
+        QCOMPARE(PageFieldOf(bar), QString("Page 1 of 3"));
+        QToolButton* next = ButtonFor(bar, f->Action(kCmdPreviewNext));
+        QVERIFY(next != nullptr);
+        QTRY_VERIFY(next->isEnabled());
+        QTest::mouseClick(next, Qt::LeftButton);
+        QCOMPARE(PageFieldOf(bar), QString("Page 2 of 3"));
+
+        QToolButton* fit = ButtonFor(bar, f->Action(kCmdPreviewFit));
+        QToolButton* actual = ButtonFor(bar, f->Action(kCmdPreviewActualSize));
+        QVERIFY(fit != nullptr && actual != nullptr);
+        QCOMPARE(actual->text(), QString("100 %"));
+        QTRY_VERIFY(fit->isChecked() && !actual->isChecked());
+        const QRect fitted = preview->sheetRect();
+        QVERIFY(preview->rect().contains(fitted));
+
+        // At 100 % the sheet has its paper size at the screen's dots per inch.
+        QTest::mouseClick(actual, Qt::LeftButton);
+        QTRY_VERIFY(actual->isChecked() && !fit->isChecked());
+        const QRect paper = f->printer().paperRect(QPrinter::DevicePixel).toRect();
+        const double inchesWide = static_cast<double>(paper.width()) / f->printer().logicalDpiX();
+        const double inchesHigh = static_cast<double>(paper.height()) / f->printer().logicalDpiY();
+        QRect sheet = preview->sheetRect();
+        QVERIFY2(std::abs(sheet.width() - inchesWide * preview->logicalDpiX()) <= 1, qPrintable(QString::number(sheet.width())));
+        QVERIFY2(std::abs(sheet.height() - inchesHigh * preview->logicalDpiY()) <= 1, qPrintable(QString::number(sheet.height())));
+        QCOMPARE(preview->currentPage(), 2);
+        // Taller than the window: the wheel scrolls it.
+        QVERIFY(sheet.height() > preview->height());
+        QTRY_VERIFY(preview->verticalScrollBar()->isVisible());
+        WheelDown(preview->viewport());
+        QTRY_VERIFY(preview->sheetRect().top() < sheet.top());
+
+        QTest::mouseClick(fit, Qt::LeftButton);
+        QTRY_VERIFY(fit->isChecked());
+        QCOMPARE(preview->sheetRect(), fitted);
+
+        // Print in the band prints the file and leaves the preview.
+        const QString pdf = Path("band.pdf");
+        f->printer().setOutputFormat(QPrinter::PdfFormat);
+        f->printer().setOutputFileName(pdf);
+        bool shown = false;
+        WhenPrintDialogShows([&](QPrintDialog* dialog) {
+            shown = true;
+            dialog->accept();
+        });
+        QToolButton* print = ButtonFor(bar, f->Action(kCmdPrint));
+        QVERIFY(print != nullptr);
+        QCOMPARE(print->text(), QString("Print"));
+        QTest::mouseClick(print, Qt::LeftButton);
+        QVERIFY(shown);
+        QVERIFY(!f->previewActive);
+        QTRY_VERIFY(preview.isNull());
+        QCOMPARE(BarPagesOfPdf(pdf, pdf + ".sheets", 3), QList<int>({1, 2, 3}));
     }
 
     // Showing the folder bar or opening a file while the preview is up
