@@ -45,7 +45,8 @@ std::optional<FileTime> CreationTime(const QString& path) {
 
 }  // namespace
 
-ThumbnailList::ThumbnailList(QWidget* parent) : QListWidget(parent) {
+ThumbnailList::ThumbnailList(QWidget* parent)
+    : QListWidget(parent), cacheRoot_(ThumbnailCache::DefaultRoot()) {
     setViewMode(QListView::IconMode);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setResizeMode(QListView::Adjust);
@@ -148,6 +149,8 @@ void ThumbnailList::LaunchWorker(bool firstPass, std::vector<int> redraws) {
     job.summaries = summaries_;
     job.generation = summaries_ != nullptr ? summaries_->generation() : 0;
     job.firstPass = firstPass;
+    job.greyLevels = greyLevels_;
+    job.cacheRoot = cacheRoot_;
     asked_.insert(redraws.begin(), redraws.end());
     job.redraws = std::move(redraws);
     const uint64_t run = run_;

@@ -1,7 +1,9 @@
 #include "folderbar/ThumbnailWorker.h"
 
 #include <QPainter>
+#include <cstring>
 
+#include "codec/GreyScale.h"
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 
@@ -22,7 +24,127 @@ QImage BlankPicture(int w, int h) {
     return picture;
 }
 
+// Area averaging has no stop request inside it: pages larger than this
+// are drawn by "black wins", which has, and are not stored in the cache.
+constexpr int64_t kLargestAveragedPage = int64_t{64} << 20;
+
+bool Averageable(const BilevelPage& page) {
+    return int64_t{page.width} * page.height <= kLargestAveragedPage;
+}
+
+void DrawPageFrame(QImage& picture, const PageRect& r) {
+    // The frame runs from (x - 1, y - 1) to (x + w + 2, y + h + 2), exclusive.
+    QPainter painter(&picture);
+    painter.setPen(kPageFrame);
+    painter.drawRect(r.x - 1, r.y - 1, r.width + 2, r.height + 2);
+}
+
+// Grey bytes, `stride` a row, into the cell at `r`.
+void PutGreyRows(QImage& picture, const PageRect& r, const uint8_t* grey, qsizetype stride) {
+    const int h = picture.height();
+    const int w = picture.width();
+    for (int y = 0; y < r.height && r.y + y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(r.y + y));
+        const uint8_t* source = grey + y * stride;
+        for (int x = 0; x < r.width && r.x + x < w; ++x) row[r.x + x] = qRgb(source[x], source[x], source[x]);
+    }
+}
+
+// "Black wins" over a grey picture: a target pixel is black when any
+// source pixel it covers holds black at all. An averaged pixel is short
+// of white exactly when some page pixel under it is black; a few levels
+// of slack allow for other programs' smoothing.
+constexpr uint8_t kNearWhite = 250;
+
+QImage ReduceGreyBlackWins(const QImage& grey, int width, int height) {
+    QImage out(width, height, QImage::Format_Grayscale8);
+    const int64_t sw = grey.width();
+    const int64_t sh = grey.height();
+    for (int y = 0; y < height; ++y) {
+        const int y0 = static_cast<int>(y * sh / height);
+        const int y1 = std::max(y0 + 1, static_cast<int>((y + 1) * sh / height));
+        uint8_t* target = out.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int x0 = static_cast<int>(x * sw / width);
+            const int x1 = std::max(x0 + 1, static_cast<int>((x + 1) * sw / width));
+            uint8_t darkest = 255;
+            for (int sy = y0; sy < y1 && sy < sh; ++sy) {
+                const uint8_t* row = grey.constScanLine(sy);
+                for (int sx = x0; sx < x1 && sx < sw; ++sx) darkest = std::min(darkest, row[sx]);
+            }
+            target[x] = darkest <= kNearWhite ? 0 : 255;
+        }
+    }
+    return out;
+}
+
+QImage GreyToImage(const GreyImage& grey) {
+    QImage image(grey.width, grey.height, QImage::Format_Grayscale8);
+    for (int32_t y = 0; y < grey.height; ++y) {
+        std::memcpy(image.scanLine(y), grey.Row(y), static_cast<size_t>(grey.width));
+    }
+    return image;
+}
+
+std::string StoredSummary(const ThumbnailCache::Entry& entry) {
+    if (!entry.summary.isEmpty()) return entry.summary.toStdString();
+    // Another program's thumbnail: what it says, a bilevel page.
+    BilevelPage page;
+    page.width = entry.imageWidth;
+    page.height = entry.imageHeight;
+    page.bitsPerPixel = 1;
+    return ItemSummary(std::max(1, entry.pageCount), &page);
+}
+
 }  // namespace
+
+int ThumbnailBox(int cellWidth, int cellHeight) { return std::max(1, std::max(cellWidth, cellHeight) - 12); }
+
+QImage DrawGreyPagePicture(const BilevelPage& page, int w, int h) {
+    QImage picture = BlankPicture(w, h);
+    const PageRect r = FitPageInCell(w, h, page.width, page.height);
+    const GreyImage grey = AverageToGrey(page, r.width, r.height);
+    if (grey.empty()) return picture;
+    PutGreyRows(picture, r, grey.pixels.data(), grey.width);
+    DrawPageFrame(picture, r);
+    return picture;
+}
+
+QImage DrawStoredPicture(const QImage& thumbnail, int pageWidth, int pageHeight, int w, int h, bool greyLevels) {
+    QImage picture = BlankPicture(w, h);
+    if (thumbnail.isNull()) return picture;
+    if (pageWidth <= 0 || pageHeight <= 0) {
+        pageWidth = thumbnail.width();
+        pageHeight = thumbnail.height();
+    }
+    const PageRect r = FitPageInCell(w, h, pageWidth, pageHeight);
+    if (r.width <= 0 || r.height <= 0) return picture;
+    const QImage grey = thumbnail.convertToFormat(QImage::Format_Grayscale8);
+    // Qt's smooth reduction averages the area each target pixel covers.
+    const QImage placed = greyLevels ? grey.scaled(r.width, r.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     : ReduceGreyBlackWins(grey, r.width, r.height);
+    PutGreyRows(picture, r, placed.constBits(), placed.bytesPerLine());
+    DrawPageFrame(picture, r);
+    return picture;
+}
+
+void DrawPageCountBadge(QImage& picture, int pageCount) {
+    if (pageCount <= 1) return;
+    QPainter painter(&picture);
+    QFont font = painter.font();
+    font.setBold(true);
+    painter.setFont(font);
+    const QString text = QString::number(pageCount);
+    const QFontMetrics metrics(font);
+    const int width = std::max(metrics.height(), metrics.horizontalAdvance(text) + 8);
+    const QRect badge(picture.width() - width - 3, 3, width, metrics.height());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 90, 170));
+    painter.drawRoundedRect(badge, badge.height() / 2.0, badge.height() / 2.0);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, text);
+}
 
 QImage DrawPagePicture(const BilevelPage& page, int w, int h, const CancelFlag* cancel) {
     QImage picture = BlankPicture(w, h);
@@ -36,10 +158,7 @@ QImage DrawPagePicture(const BilevelPage& page, int w, int h, const CancelFlag* 
         const uint8_t* source = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(r.width);
         for (int x = 0; x < r.width && r.x + x < w; ++x) row[r.x + x] = source[x] ? black : white;
     }
-    // The frame runs from (x - 1, y - 1) to (x + w + 2, y + h + 2), exclusive.
-    QPainter painter(&picture);
-    painter.setPen(kPageFrame);
-    painter.drawRect(r.x - 1, r.y - 1, r.width + 2, r.height + 2);
+    DrawPageFrame(picture, r);
     return picture;
 }
 
@@ -56,7 +175,7 @@ QImage DrawTextPicture(const std::vector<std::pair<QPoint, QString>>& lines, int
 
 ThumbnailWorker::ThumbnailWorker(ThumbnailJob job, std::function<void(int, QImage)> deliver,
                                  std::function<void(QString)> fail)
-    : job_(std::move(job)), deliver_(std::move(deliver)), fail_(std::move(fail)) {
+    : job_(std::move(job)), cache_(job_.cacheRoot), deliver_(std::move(deliver)), fail_(std::move(fail)) {
     redraws_.assign(job_.redraws.begin(), job_.redraws.end());
     if (!job_.firstPass) next_ = job_.names.size();
 }
@@ -86,36 +205,91 @@ bool ThumbnailWorker::NextItem(int& index, bool& again) {
     return false;
 }
 
+void ThumbnailWorker::Deliver(int index, bool again, const std::string& summary, QImage picture) {
+    if (!again && job_.summaries != nullptr) job_.summaries->Append(job_.generation, summary);
+    deliver_(index, std::move(picture));
+}
+
+static QImage InvalidDataPicture(int w, int h) { return DrawTextPicture({{QPoint(18, h / 2), "Invaid fax data"}}, w, h); }
+
+bool ThumbnailWorker::DrawFromCache(const QString& path, int index, bool again) {
+    const std::optional<ThumbnailCache::Entry> entry = cache_.Find(path, ThumbnailBox(job_.cellWidth, job_.cellHeight));
+    if (!entry) return false;
+    const int w = job_.cellWidth;
+    const int h = job_.cellHeight;
+    if (entry->failed) {
+        // The file failed as it is now: said again, as opening it would.
+        if (entry->failure == "exception" && !again) fail_(path);
+        Deliver(index, again, ItemSummary(0, nullptr), InvalidDataPicture(w, h));
+        return true;
+    }
+    // Without the page's size, the picture's proportions are not the
+    // page's raw ones, and the summary would have no size to tell.
+    if (entry->summary.isEmpty() && (entry->imageWidth <= 0 || entry->imageHeight <= 0)) return false;
+    const std::string summary = StoredSummary(*entry);
+    const SummaryFields fields = ParseSummary(summary);
+    QImage picture = DrawStoredPicture(entry->picture, fields.width, fields.height, w, h, job_.greyLevels);
+    DrawPageCountBadge(picture, fields.pageCount);
+    Deliver(index, again, summary, std::move(picture));
+    return true;
+}
+
+void ThumbnailWorker::StoreInCache(const QString& path, const FaxDocument& document, bool threw) const {
+    const int box = ThumbnailBox(job_.cellWidth, job_.cellHeight);
+    ThumbnailCache::Entry entry;
+    if (!document.HasImage()) {
+        entry.failed = true;
+        entry.failure = threw ? "exception" : "no page";
+        cache_.Store(path, box, entry);
+        return;
+    }
+    if (!Averageable(document.page)) return;
+    const GreyImage grey = GreyThumbnail(document.page, ThumbnailCache::StandardBox(box));
+    if (grey.empty()) return;
+    entry.picture = GreyToImage(grey);
+    entry.pageCount = document.pageCount;
+    entry.imageWidth = document.page.width;
+    entry.imageHeight = document.page.height;
+    entry.summary = QString::fromStdString(ItemSummary(document.pageCount, &document.page));
+    cache_.Store(path, box, entry);
+}
+
 bool ThumbnailWorker::DrawItem(FaxDocument& document, int index, bool again) {
     const int w = job_.cellWidth;
     const int h = job_.cellHeight;
     const QString path = job_.folder + "/" + QString::fromStdString(job_.names[static_cast<size_t>(index)]);
     const FaxFileKind kind = ClassifyFile(path.toStdString());
-    QImage picture;
-    std::string summary = ItemSummary(0, nullptr);
     if (kind == kKindAwd) {
         // Opening an AWD file runs the outside converter: not for a picture.
-        picture = DrawTextPicture({{QPoint(6, h / 2 - 9), "AWD fax"}, {QPoint(6, h / 2 + 9), "double click to open"}},
-                                  w, h);
-    } else {
-        try {
-            document.Open(path.toStdString(), kind);
-        } catch (...) {
-            // Said once, when the file is first drawn.
-            if (!again) fail_(path);
-        }
-        // A page cut short by the stop request is no picture of the file.
-        if (stopRequested_) return false;
-        if (document.HasImage()) {
-            summary = ItemSummary(document.pageCount, &document.page);
-            picture = DrawPagePicture(document.page, w, h, &stopRequested_);
-            if (stopRequested_) return false;
-        } else {
-            picture = DrawTextPicture({{QPoint(18, h / 2), "Invaid fax data"}}, w, h);
-        }
+        Deliver(index, again, ItemSummary(0, nullptr),
+                DrawTextPicture({{QPoint(6, h / 2 - 9), "AWD fax"}, {QPoint(6, h / 2 + 9), "double click to open"}},
+                                w, h));
+        return true;
     }
-    if (!again && job_.summaries != nullptr) job_.summaries->Append(job_.generation, summary);
-    deliver_(index, std::move(picture));
+    if (DrawFromCache(path, index, again)) return true;
+    bool threw = false;
+    try {
+        document.Open(path.toStdString(), kind);
+    } catch (...) {
+        threw = true;
+        // Said once, when the file is first drawn.
+        if (!again) fail_(path);
+    }
+    // A page cut short by the stop request is no picture of the file.
+    if (stopRequested_) return false;
+    if (!document.HasImage()) {
+        StoreInCache(path, document, threw);
+        Deliver(index, again, ItemSummary(0, nullptr), InvalidDataPicture(w, h));
+        return true;
+    }
+    const std::string summary = ItemSummary(document.pageCount, &document.page);
+    QImage picture = job_.greyLevels && Averageable(document.page)
+                         ? DrawGreyPagePicture(document.page, w, h)
+                         : DrawPagePicture(document.page, w, h, &stopRequested_);
+    if (stopRequested_) return false;
+    StoreInCache(path, document, threw);
+    DrawPageCountBadge(picture, document.pageCount);
+    Deliver(index, again, summary, std::move(picture));
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "codec/BilevelPage.h"
+#include "folderbar/ThumbnailCache.h"
 #include "folderbar/ThumbnailRules.h"
 
 namespace quillon {
@@ -37,6 +38,10 @@ struct ThumbnailJob {
     // files asked for again (their pictures were let go), and no summary.
     bool firstPass = true;
     std::vector<int> redraws;
+    // Pages in grey levels by area averaging, rather than "black wins".
+    bool greyLevels = false;
+    // The freedesktop thumbnail folder to read and fill; empty: none.
+    QString cacheRoot;
 };
 
 // The picture of one file: background, frame, and the first page reduced
@@ -44,6 +49,19 @@ struct ThumbnailJob {
 // A raised `cancel` leaves the page out of the picture.
 QImage DrawPagePicture(const BilevelPage& page, int cellWidth, int cellHeight, const CancelFlag* cancel = nullptr);
 QImage DrawTextPicture(const std::vector<std::pair<QPoint, QString>>& lines, int cellWidth, int cellHeight);
+// The same, each pixel the area average of the page pixels it covers.
+QImage DrawGreyPagePicture(const BilevelPage& page, int cellWidth, int cellHeight);
+// The picture from a stored thumbnail (8-bit grey or colour, any size)
+// of a page of pageWidth x pageHeight pixels: placed as the page would
+// be, reduced by averaging, or by "black wins" over its dark pixels.
+QImage DrawStoredPicture(const QImage& thumbnail, int pageWidth, int pageHeight, int cellWidth, int cellHeight,
+                         bool greyLevels);
+// A file of more than one page says how many in the picture's top right
+// corner.
+void DrawPageCountBadge(QImage& picture, int pageCount);
+// The longer side of the page's place in a cell of this size: what the
+// stored thumbnail must at least have.
+int ThumbnailBox(int cellWidth, int cellHeight);
 
 class ThumbnailWorker : public QThread {
     Q_OBJECT
@@ -67,8 +85,14 @@ private:
     bool NextItem(int& index, bool& again);
     // false when a stop request cut the file short.
     bool DrawItem(FaxDocument& document, int index, bool again);
+    // The picture from the thumbnail cache, when it holds the file as it
+    // is now.
+    bool DrawFromCache(const QString& path, int index, bool again);
+    void StoreInCache(const QString& path, const FaxDocument& document, bool threw) const;
+    void Deliver(int index, bool again, const std::string& summary, QImage picture);
 
     ThumbnailJob job_;
+    ThumbnailCache cache_;
     std::function<void(int, QImage)> deliver_;
     std::function<void(QString)> fail_;
     std::atomic<bool> stopRequested_{false};
