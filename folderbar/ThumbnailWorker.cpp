@@ -1,7 +1,11 @@
 #include "folderbar/ThumbnailWorker.h"
 
 #include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <thread>
 
 #include "codec/GreyScale.h"
 #include "document/FaxDocument.h"
@@ -97,6 +101,84 @@ std::string StoredSummary(const ThumbnailCache::Entry& entry) {
 }
 
 }  // namespace
+
+static QImage InvalidDataPicture(int w, int h) { return DrawTextPicture({{QPoint(18, h / 2), "Invaid fax data"}}, w, h); }
+
+// Helper threads that read the cache for the files the worker comes to
+// next, a few files ahead of it: a revisited folder is all cache reads,
+// PNG decoding that spreads over cores, while the worker still hands the
+// pictures over in order. Misses come back empty and the worker decodes.
+class CachePrefetch {
+public:
+    CachePrefetch(const ThumbnailWorker& worker, const std::atomic<bool>& stop, int threads)
+        : worker_(worker), stop_(stop), slots_(worker.job_.names.size()) {
+        for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+    }
+    ~CachePrefetch() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+    // Item `index`'s lookup, once a helper has made it; nothing on a miss
+    // or a stop request. Items are taken in ascending order.
+    std::optional<CachedPicture> Take(int index) {
+        const auto at = static_cast<size_t>(index);
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (at >= slots_.size()) return std::nullopt;
+        // The stop request comes without a notification: looked at often.
+        while (!slots_[at].done && !stop_) changed_.wait_for(lock, std::chrono::milliseconds(10));
+        std::optional<CachedPicture> result = std::move(slots_[at].picture);
+        slots_[at].picture.reset();
+        taken_ = std::max(taken_, at + 1);
+        lock.unlock();
+        changed_.notify_all();
+        return result;
+    }
+
+private:
+    // Pictures made ahead and not yet taken, at most: each is a cell's
+    // worth of pixels.
+    static constexpr size_t kAhead = 32;
+
+    struct Slot {
+        bool done = false;
+        std::optional<CachedPicture> picture;
+    };
+
+    void Work() {
+        for (;;) {
+            size_t at = 0;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                while (!ended_ && !stop_ && next_ < slots_.size() && next_ >= taken_ + kAhead) {
+                    changed_.wait_for(lock, std::chrono::milliseconds(10));
+                }
+                if (ended_ || stop_ || next_ >= slots_.size()) return;
+                at = next_++;
+            }
+            std::optional<CachedPicture> picture = worker_.LookUpCache(worker_.PathOf(static_cast<int>(at)));
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                slots_[at].picture = std::move(picture);
+                slots_[at].done = true;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    const ThumbnailWorker& worker_;
+    const std::atomic<bool>& stop_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Slot> slots_;
+    size_t next_ = 0;
+    size_t taken_ = 0;
+    bool ended_ = false;
+    std::vector<std::thread> threads_;
+};
 
 int ThumbnailBox(int cellWidth, int cellHeight) { return std::max(1, std::max(cellWidth, cellHeight) - 12); }
 
@@ -210,27 +292,37 @@ void ThumbnailWorker::Deliver(int index, bool again, const std::string& summary,
     deliver_(index, std::move(picture));
 }
 
-static QImage InvalidDataPicture(int w, int h) { return DrawTextPicture({{QPoint(18, h / 2), "Invaid fax data"}}, w, h); }
+QString ThumbnailWorker::PathOf(int index) const {
+    return job_.folder + "/" + QString::fromStdString(job_.names[static_cast<size_t>(index)]);
+}
 
-bool ThumbnailWorker::DrawFromCache(const QString& path, int index, bool again) {
+std::optional<CachedPicture> ThumbnailWorker::LookUpCache(const QString& path) const {
+    if (job_.cacheRoot.isEmpty() || ClassifyFile(path.toStdString()) == kKindAwd) return std::nullopt;
     const std::optional<ThumbnailCache::Entry> entry = cache_.Find(path, ThumbnailBox(job_.cellWidth, job_.cellHeight));
-    if (!entry) return false;
+    if (!entry) return std::nullopt;
     const int w = job_.cellWidth;
     const int h = job_.cellHeight;
     if (entry->failed) {
         // The file failed as it is now: said again, as opening it would.
-        if (entry->failure == "exception" && !again) fail_(path);
-        Deliver(index, again, ItemSummary(0, nullptr), InvalidDataPicture(w, h));
-        return true;
+        return CachedPicture{InvalidDataPicture(w, h), ItemSummary(0, nullptr), entry->failure == "exception"};
     }
     // Without the page's size, the picture's proportions are not the
     // page's raw ones, and the summary would have no size to tell.
-    if (entry->summary.isEmpty() && (entry->imageWidth <= 0 || entry->imageHeight <= 0)) return false;
-    const std::string summary = StoredSummary(*entry);
-    const SummaryFields fields = ParseSummary(summary);
-    QImage picture = DrawStoredPicture(entry->picture, fields.width, fields.height, w, h, job_.greyLevels);
-    DrawPageCountBadge(picture, fields.pageCount);
-    Deliver(index, again, summary, std::move(picture));
+    if (entry->summary.isEmpty() && (entry->imageWidth <= 0 || entry->imageHeight <= 0)) return std::nullopt;
+    CachedPicture cached;
+    cached.summary = StoredSummary(*entry);
+    const SummaryFields fields = ParseSummary(cached.summary);
+    cached.picture = DrawStoredPicture(entry->picture, fields.width, fields.height, w, h, job_.greyLevels);
+    DrawPageCountBadge(cached.picture, fields.pageCount);
+    return cached;
+}
+
+bool ThumbnailWorker::DrawFromCache(const QString& path, int index, bool again) {
+    std::optional<CachedPicture> cached =
+        prefetch_ != nullptr && !again ? prefetch_->Take(index) : LookUpCache(path);
+    if (!cached) return false;
+    if (cached->announceFailure && !again) fail_(path);
+    Deliver(index, again, cached->summary, std::move(cached->picture));
     return true;
 }
 
@@ -257,7 +349,7 @@ void ThumbnailWorker::StoreInCache(const QString& path, const FaxDocument& docum
 bool ThumbnailWorker::DrawItem(FaxDocument& document, int index, bool again) {
     const int w = job_.cellWidth;
     const int h = job_.cellHeight;
-    const QString path = job_.folder + "/" + QString::fromStdString(job_.names[static_cast<size_t>(index)]);
+    const QString path = PathOf(index);
     const FaxFileKind kind = ClassifyFile(path.toStdString());
     if (kind == kKindAwd) {
         // Opening an AWD file runs the outside converter: not for a picture.
@@ -299,11 +391,18 @@ void ThumbnailWorker::run() {
     document.SetTempPaths(scratch.File("qlstmp.tmp"), scratch.File("segtemp.tmp"), scratch.File("qlvtif.tmp"));
     document.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
     document.SetCancelFlag(&stopRequested_);
+    std::optional<CachePrefetch> prefetch;
+    if (job_.firstPass && !job_.cacheRoot.isEmpty()) {
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        prefetch.emplace(*this, stopRequested_, std::clamp(cores - 1, 1, 8));
+        prefetch_ = &*prefetch;
+    }
     int index = 0;
     bool again = false;
     while (!stopRequested_ && NextItem(index, again)) {
         if (!DrawItem(document, index, again)) break;
     }
+    prefetch_ = nullptr;
 }
 
 }  // namespace quillon::folderbar

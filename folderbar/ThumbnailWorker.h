@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,16 @@ void DrawPageCountBadge(QImage& picture, int pageCount);
 // stored thumbnail must at least have.
 int ThumbnailBox(int cellWidth, int cellHeight);
 
+class CachePrefetch;
+
+// A file's picture and summary as the thumbnail cache gave them.
+struct CachedPicture {
+    QImage picture;
+    std::string summary;
+    // The file failed with an exception when it was last opened.
+    bool announceFailure = false;
+};
+
 class ThumbnailWorker : public QThread {
     Q_OBJECT
 public:
@@ -86,13 +97,18 @@ private:
     // false when a stop request cut the file short.
     bool DrawItem(FaxDocument& document, int index, bool again);
     // The picture from the thumbnail cache, when it holds the file as it
-    // is now.
+    // is now. LookUpCache is safe on any thread.
+    std::optional<CachedPicture> LookUpCache(const QString& path) const;
     bool DrawFromCache(const QString& path, int index, bool again);
+    QString PathOf(int index) const;
+    friend class CachePrefetch;
     void StoreInCache(const QString& path, const FaxDocument& document, bool threw) const;
     void Deliver(int index, bool again, const std::string& summary, QImage picture);
 
     ThumbnailJob job_;
     ThumbnailCache cache_;
+    // Set while the first pass runs with helpers reading the cache ahead.
+    CachePrefetch* prefetch_ = nullptr;
     std::function<void(int, QImage)> deliver_;
     std::function<void(QString)> fail_;
     std::atomic<bool> stopRequested_{false};
