@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimeZone>
@@ -309,6 +312,44 @@ void ThumbnailList::showEvent(QShowEvent* event) {
 // double-click handling does not run.
 void ThumbnailList::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit thumbOpen(lastChanged_);
+}
+
+// Enter opens the selected item, as a double-click does.
+void ThumbnailList::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (currentRow() >= 0) emit thumbOpen(currentRow());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+// The menu is for the item under the mouse (or, from the keyboard, the
+// selected one), which becomes the selected item first: Print and the
+// others then act on the file the user sees chosen.
+void ThumbnailList::contextMenuEvent(QContextMenuEvent* event) {
+    int row = currentRow();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        const QModelIndex at = indexAt(viewport()->mapFrom(this, event->pos()));
+        if (!at.isValid()) return;
+        row = at.row();
+    }
+    if (row < 0) return;
+    setCurrentRow(row);
+    QMenu menu(this);
+    const std::pair<const char*, ItemAction> entries[] = {{"&Open", ItemAction::kOpen},
+                                                          {"Save &As...", ItemAction::kSaveAs},
+                                                          {"&Print...", ItemAction::kPrint},
+                                                          {"P&roperties", ItemAction::kProperties}};
+    for (const auto& [text, action] : entries) {
+        connect(menu.addAction(text), &QAction::triggered, this, [this, row, action = action] {
+            emit thumbAction(row, action);
+        });
+    }
+    const QPoint where = event->reason() == QContextMenuEvent::Mouse
+                             ? event->globalPos()
+                             : viewport()->mapToGlobal(visualItemRect(item(row)).center());
+    menu.exec(where);
 }
 
 bool ThumbnailList::viewportEvent(QEvent* event) {

@@ -72,14 +72,21 @@ public:
     // The items in view, wholly or in part; none while the list is hidden.
     ItemRange ShownItems() const;
 
+    // What the item's context menu offers.
+    enum class ItemAction { kOpen, kSaveAs, kPrint, kProperties };
+
 signals:
     void thumbChanged(int index);
     void thumbOpen(int index);
+    // A command of the context menu of item `index`.
+    void thumbAction(int index, ItemAction action);
     // Every picture of the current run has arrived.
     void picturesDone();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

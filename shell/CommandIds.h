@@ -46,6 +46,7 @@ enum CommandId : int {
     kCmdNormalThumbnail = 32823,
     kCmdLargeThumbnail = 32825,
     kCmdSmallThumbnail = 32826,
+    kCmdGreyThumbnails = 32860,
 };
 
 // Strings that are not command prompts.

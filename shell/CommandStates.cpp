@@ -48,6 +48,7 @@ bool IsCommandChecked(int id, const FrameState& s) {
         case kCmdToolbar: return s.toolbarShown;
         case kCmdStatusBar: return s.statusBarShown;
         case kCmdFolderBar: return s.thumbnailsVisible;
+        case kCmdGreyThumbnails: return s.greyThumbnails;
         case kCmdSmallThumbnail:
         case kCmdNormalThumbnail:
         case kCmdLargeThumbnail:

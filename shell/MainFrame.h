@@ -18,6 +18,7 @@
 
 #include "dialogs/PropertiesSheet.h"
 #include "dialogs/SettingsDialogs.h"
+#include "shell/FolderBarSettings.h"
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "folderbar/ThumbnailRules.h"
@@ -88,6 +89,8 @@ public:
 
     // Folder bar notifications.
     void OnFolderSelected(const std::string& folder);
+    // The folder listed when the program last ran, if it is still there.
+    void OpenLastFolder();
     void OnThumbChanged(int index);
     void OnThumbOpen(int index);
 
@@ -146,6 +149,13 @@ private:
     void SlideShowStep();
     void ToggleSlideShow();
     void ChangeThumbnailSize(int id);
+    void SetThumbnailCell(int sizeCommand);
+    void ToggleGreyThumbnails();
+    void SaveFolderBarSettings();
+    // The thumbnail's command of its context menu, as the frame's own.
+    void OnThumbAction(int index, int action);
+    // The listed folder changed on disk: listed again, the chosen file kept.
+    void OnFolderContentsChanged(const std::string& folder);
     void ZoomTo(float newZoom);
     void FileOpen();
     void SaveAs();
@@ -194,6 +204,7 @@ private:
     PrintPreview* preview_ = nullptr;
     bool updatePending_ = false;
     int thumbnailSizeCommand_ = 0;
+    FolderBarSettings folderSettings_;
     bool toolbarShown_ = true;  // the user's choice; the preview hides the bar meanwhile
 };
 

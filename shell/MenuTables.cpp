@@ -51,7 +51,9 @@ const std::vector<Menu>& MainMenus() {
           {kSeparator, ""},
           {kCmdSmallThumbnail, "Small Thumbnail"},
           {kCmdNormalThumbnail, "Normal Thumbnail"},
-          {kCmdLargeThumbnail, "Large Thumbnail"}}},
+          {kCmdLargeThumbnail, "Large Thumbnail"},
+          {kSeparator, ""},
+          {kCmdGreyThumbnails, "&Grey-Level Thumbnails"}}},
         {"&Help", {{kCmdHelp, "Help &Contents\tF1"}, {kSeparator, ""}, {kCmdAbout, "&About Quillon..."}}},
     };
     return kMenus;

@@ -50,6 +50,7 @@ constexpr Entry kStrings[] = {
     {kCmdSmallThumbnail, "View fax in small thumbnail\nView fax in small thumbnail"},
     {kCmdNormalThumbnail, "View fax in normal thumbnail\nView fax in normal thumbnail"},
     {kCmdLargeThumbnail, "View fax in large thumbnail\nView fax in large thumbnail"},
+    {kCmdGreyThumbnails, "Draw thumbnails in grey levels, so that small text stays readable\nGrey-level thumbnails"},
     {kCmdClosePreview, "Close print preview\nClose print preview"},
     {kCmdPreviewPrev, "Print preview prevoius page\nPrint preview prevoius page"},
     {kCmdPreviewNext, "Print preview next page\nPrint preview next page"},

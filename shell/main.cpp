@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
         frame->OpenFolder(path);
     } else if (!path.empty()) {
         frame->OpenInView(path);
+    } else {
+        frame->OpenLastFolder();
     }
     frame->showMaximized();
     return QApplication::exec() == 0 ? 0 : 1;
