@@ -3,7 +3,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QImageReader>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +21,8 @@
 #include "folderbar/ThumbnailCache.h"
 #include "folderbar/ThumbnailList.h"
 #include "folderbar/ThumbnailRules.h"
+#include "platform/QtSettingsStore.h"
+#include "shell/MainFrame.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/TiffBuilder.h"
@@ -98,6 +106,75 @@ int CountMidGreys(const QImage& image, const PageRect& r) {
 
 const QRgb kBadge = qRgb(40, 90, 170);
 
+QAction* FindAction(const QList<QAction*>& actions, const QString& text) {
+    for (QAction* a : actions) {
+        if (a->text().remove('&').section('\t', 0, 0) == text) return a;
+    }
+    return nullptr;
+}
+
+// Opens menu `title` of the window's menu bar and clicks its item `text`,
+// both with the mouse.
+void ClickMenuItem(QMainWindow& window, const QString& title, const QString& text) {
+    QMenuBar* bar = window.menuBar();
+    QAction* menuAction = FindAction(bar->actions(), title);
+    QVERIFY(menuAction != nullptr && menuAction->menu() != nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+    QMenu* menu = menuAction->menu();
+    QTRY_VERIFY(menu->isVisible());
+    QAction* item = FindAction(menu->actions(), text);
+    QVERIFY(item != nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+}
+
+// Runs `then` on the first popup menu to show, from the event loop.
+void WhenPopupShows(std::function<void(QMenu&)> then) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, then] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr || !menu->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        then(*menu);
+    });
+    poll->start();
+}
+
+// Runs `then` on the first modal dialog to show, from the event loop.
+void WhenDialogShows(std::function<void(QWidget&)> then) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, then] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        then(*dialog);
+    });
+    poll->start();
+}
+
+// A right-click on item `row`, then a click on `text` in the menu it opens.
+void ChooseFromContextMenu(ThumbnailList& list, int row, const QString& text) {
+    list.scrollToItem(list.item(row));
+    const QPoint at = list.visualItemRect(list.item(row)).center();
+    bool chosen = false;
+    WhenPopupShows([&](QMenu& menu) {
+        QAction* item = FindAction(menu.actions(), text);
+        if (item == nullptr) {
+            menu.close();
+            return;
+        }
+        chosen = true;
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(item).center());
+    });
+    QTest::mouseClick(list.viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, list.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list.viewport(), &event);
+    QVERIFY2(chosen, qPrintable(text));
+}
+
 }  // namespace
 
 class FolderBarMoreTest : public QObject {
@@ -122,6 +199,24 @@ class FolderBarMoreTest : public QObject {
         l.list.Start();
         QVERIFY(done.count() > 0 || done.wait(20000));
         QTRY_VERIFY(!l.list.running());
+    }
+    // A frame over folder `name`, every picture drawn.
+    std::unique_ptr<shell::MainFrame> FrameOver(const QString& folder, const QString& ini) {
+        auto frame = std::make_unique<shell::MainFrame>(std::make_unique<platform::QtSettingsStore>(ini));
+        frame->folderBar()->list()->SetCacheRoot(CacheRoot());
+        frame->resize(1000, 700);
+        frame->show();
+        if (!QTest::qWaitForWindowExposed(frame.get())) return nullptr;
+        QSignalSpy done(frame->folderBar()->list(), &ThumbnailList::picturesDone);
+        frame->OpenFolder(folder.toStdString());
+        if (done.count() == 0 && !done.wait(20000)) return nullptr;
+        frame->UpdateCommandStates();
+        return frame;
+    }
+    static QStringList Names(const ThumbnailList& list) {
+        QStringList names;
+        for (int i = 0; i < list.count(); ++i) names << list.item(i)->text();
+        return names;
     }
     int IndexOf(const Listing& l, const std::string& name) {
         return static_cast<int>(std::find(l.names.begin(), l.names.end(), name) - l.names.begin());
@@ -257,6 +352,125 @@ private slots:
             QCOMPARE(CountColour(one, kBadge), 0);
             QVERIFY(CountColour(l.list.Picture(IndexOf(l, "two.tif")), kBadge) > 20);
         }
+    }
+
+    // Enter opens the selected thumbnail; the context menu's commands act
+    // on the item clicked, as the frame's own commands do.
+    void enterAndContextMenu() {
+        QDir(dir_.path()).mkdir("menu");
+        for (const char* name : {"a.tif", "b.tif", "c.tif"}) WriteFax(Path("menu/") + name, 400, 500, 11, 2);
+        auto frame = FrameOver(Path("menu"), Path("menu.ini"));
+        QVERIFY(frame != nullptr);
+        ThumbnailList& list = *frame->folderBar()->list();
+        const auto file = [&](const char* name) { return Path(QString("menu/") + name).toStdString(); };
+
+        list.setFocus();
+        list.setCurrentRow(0);
+        QTest::keyClick(&list, Qt::Key_Right);
+        QCOMPARE(list.currentRow(), 1);
+        QTest::keyClick(&list, Qt::Key_Return);
+        QCOMPARE(frame->viewMode, 1);
+        QCOMPARE(frame->currentPath, file("b.tif"));
+        frame->ShowFolderBar();
+
+        ChooseFromContextMenu(list, 2, "Open");
+        QCOMPARE(frame->viewMode, 1);
+        QCOMPARE(frame->currentPath, file("c.tif"));
+        frame->ShowFolderBar();
+
+        std::string proposed;
+        frame->chooseSaveName = [&](const std::string& p) {
+            proposed = p;
+            return std::string();
+        };
+        ChooseFromContextMenu(list, 0, "Save As...");
+        QCOMPARE(frame->currentPath, file("a.tif"));
+        QVERIFY2(QString::fromStdString(proposed).contains("/menu/a"), proposed.c_str());
+        frame->ShowFolderBar();
+
+        // Print stays in the folder bar and prints the file clicked.
+        QString printTitle;
+        WhenDialogShows([&](QWidget& dialog) {
+            printTitle = dialog.windowTitle();
+            if (auto* d = qobject_cast<QDialog*>(&dialog)) d->reject();
+        });
+        ChooseFromContextMenu(list, 1, "Print...");
+        QCOMPARE(frame->printPath, file("b.tif"));
+        QCOMPARE(frame->viewMode, 0);
+        QVERIFY(!printTitle.isEmpty());
+
+        bool propertiesShown = false;
+        WhenDialogShows([&](QWidget& dialog) {
+            propertiesShown = true;
+            dialog.close();
+        });
+        ChooseFromContextMenu(list, 2, "Properties");
+        QCOMPARE(frame->currentPath, file("c.tif"));
+        QTRY_VERIFY(propertiesShown);
+    }
+
+    // Files that come, go or change their names show as they are on disk,
+    // the folder never left.
+    void followsTheFolderOnDisk() {
+        QDir(dir_.path()).mkdir("watched");
+        WriteFax(Path("watched/a.tif"), 300, 400, 12);
+        WriteFax(Path("watched/b.tif"), 300, 400, 13);
+        auto frame = FrameOver(Path("watched"), Path("watched.ini"));
+        QVERIFY(frame != nullptr);
+        ThumbnailList& list = *frame->folderBar()->list();
+        list.setCurrentRow(1);
+        QCOMPARE(Names(list), QStringList({"a.tif", "b.tif"}));
+
+        WriteFax(Path("watched/0 new.tif"), 300, 400, 14);
+        QTRY_COMPARE_WITH_TIMEOUT(Names(list), QStringList({"0 new.tif", "a.tif", "b.tif"}), 5000);
+        // The chosen file stays chosen where it now is.
+        QCOMPARE(list.currentItem()->text(), QString("b.tif"));
+        QTRY_VERIFY(!list.running());
+        QCOMPARE(CountColour(list.Picture(0), qRgb(128, 128, 128)) > 100, true);
+
+        QVERIFY(QFile::rename(Path("watched/a.tif"), Path("watched/z.tif")));
+        QTRY_COMPARE_WITH_TIMEOUT(Names(list), QStringList({"0 new.tif", "b.tif", "z.tif"}), 5000);
+        QVERIFY(QFile::remove(Path("watched/b.tif")));
+        QTRY_COMPARE_WITH_TIMEOUT(Names(list), QStringList({"0 new.tif", "z.tif"}), 5000);
+        QCOMPARE(frame->fileNames.size(), size_t{2});
+    }
+
+    // The folder, size and grey levels chosen are there at the next start.
+    void settingsKeptBetweenRuns() {
+        QDir(dir_.path()).mkdir("kept");
+        WriteFax(Path("kept/a.tif"), 300, 400, 15);
+        const QString ini = Path("kept.ini");
+        {
+            auto frame = FrameOver(Path("kept"), ini);
+            QVERIFY(frame != nullptr);
+            ClickMenuItem(*frame, "View", "Normal Thumbnail");
+            QCOMPARE(frame->folderBar()->list()->cellSize(), QSize(260, 270));
+            ClickMenuItem(*frame, "View", "Grey-Level Thumbnails");
+            QVERIFY(frame->folderBar()->list()->greyLevels());
+        }
+        shell::MainFrame frame(std::make_unique<platform::QtSettingsStore>(ini));
+        frame.folderBar()->list()->SetCacheRoot(QString());
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(frame.folderBar()->list()->cellSize(), QSize(260, 270));
+        QVERIFY(frame.folderBar()->list()->greyLevels());
+        QSignalSpy done(frame.folderBar()->list(), &ThumbnailList::picturesDone);
+        frame.OpenLastFolder();
+        QCOMPARE(QString::fromStdString(frame.folderPath), Path("kept"));
+        QVERIFY(done.count() > 0 || done.wait(20000));
+        frame.UpdateCommandStates();
+        QMenu* view = FindAction(frame.menuBar()->actions(), "View")->menu();
+        QVERIFY(FindAction(view->actions(), "Normal Thumbnail")->isChecked());
+        QVERIFY(FindAction(view->actions(), "Grey-Level Thumbnails")->isChecked());
+        const PageRect r = FitPageInCell(260, 270, 300, 400);
+        QVERIFY(CountMidGreys(frame.folderBar()->list()->Picture(0), r) > 100);
+
+        // A folder gone since is not looked for.
+        platform::QtSettingsStore(ini).WriteText("Software\\Brindlecot\\Quillon\\Folder Bar", "Last Folder",
+                                                 Path("gone").toStdString());
+        shell::MainFrame again(std::make_unique<platform::QtSettingsStore>(ini));
+        again.OpenLastFolder();
+        QVERIFY(again.folderPath.empty());
     }
 };
 
