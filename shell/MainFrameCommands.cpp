@@ -314,6 +314,9 @@ void MainFrame::OnFolderContentsChanged(const std::string& folder) {
 void MainFrame::OnThumbAction(int index, int action) {
     using Action = folderbar::ThumbnailList::ItemAction;
     if (index < 0 || static_cast<size_t>(index) >= fileNames.size()) return;
+    // The pointer may have rested on another thumbnail on its way to the
+    // menu item, and resting chooses: the menu's item is the one meant.
+    folderBar_->list()->setCurrentRow(index);
     switch (static_cast<Action>(action)) {
         case Action::kOpen: OnThumbOpen(index); return;
         case Action::kPrint: RunCommand(kCmdPrint); return;
