@@ -330,7 +330,8 @@ void ThumbnailList::keyPressEvent(QKeyEvent* event) {
 void ThumbnailList::contextMenuEvent(QContextMenuEvent* event) {
     int row = currentRow();
     if (event->reason() == QContextMenuEvent::Mouse) {
-        const QModelIndex at = indexAt(viewport()->mapFrom(this, event->pos()));
+        // Sent on by the viewport, in its coordinates.
+        const QModelIndex at = indexAt(event->pos());
         if (!at.isValid()) return;
         row = at.row();
     }
