@@ -290,4 +290,21 @@ void BM_FolderCacheVisits(benchmark::State& state) {
 }
 BENCHMARK(BM_FolderCacheVisits)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
+// The same visit with no cache at all: what filling the cache adds to a
+// first visit.
+void BM_FolderVisitWithoutCache(benchmark::State& state) {
+    static const int kCells[3][2] = {{150, 160}, {260, 270}, {470, 480}};
+    const int* cell = kCells[state.range(0)];
+    const QString folder = LargeFolder();
+    const auto names = folderbar::ListFaxFiles(folder.toStdString());
+    double total = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        total += TimeWholeFolder(folder, names, QString(), cell[0], cell[1]);
+        ++runs;
+    }
+    state.counters["visit_ms"] = total / static_cast<double>(runs);
+}
+BENCHMARK(BM_FolderVisitWithoutCache)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
 }  // namespace

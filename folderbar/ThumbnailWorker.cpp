@@ -180,6 +180,64 @@ private:
     std::vector<std::thread> threads_;
 };
 
+// A thread that encodes and writes cache entries: PNG encoding takes as
+// long as drawing the picture, and the user waits for pictures, not for
+// the cache. At most kQueued entries wait (a few hundred KB each); the
+// worker waits for room beyond that. Entries still waiting at a stop
+// request are dropped: the next visit makes them.
+class CacheWriter {
+public:
+    CacheWriter(const ThumbnailCache& cache, const std::atomic<bool>& stop)
+        : cache_(cache), stop_(stop), thread_([this] { Work(); }) {}
+    ~CacheWriter() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+    void Add(QString path, int box, ThumbnailCache::Entry entry) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (queue_.size() >= kQueued && !stop_) changed_.wait_for(lock, std::chrono::milliseconds(10));
+        if (stop_) return;
+        queue_.push_back({std::move(path), box, std::move(entry)});
+        lock.unlock();
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr size_t kQueued = 16;
+    struct Job {
+        QString path;
+        int box;
+        ThumbnailCache::Entry entry;
+    };
+
+    void Work() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                while (queue_.empty() && !ended_ && !stop_) changed_.wait_for(lock, std::chrono::milliseconds(10));
+                if (stop_ || queue_.empty()) return;
+                job = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            changed_.notify_all();
+            cache_.Store(job.path, job.box, job.entry);
+        }
+    }
+
+    const ThumbnailCache& cache_;
+    const std::atomic<bool>& stop_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Job> queue_;
+    bool ended_ = false;
+    std::thread thread_;
+};
+
 int ThumbnailBox(int cellWidth, int cellHeight) { return std::max(1, std::max(cellWidth, cellHeight) - 12); }
 
 QImage DrawGreyPagePicture(const BilevelPage& page, int w, int h) {
@@ -332,7 +390,7 @@ void ThumbnailWorker::StoreInCache(const QString& path, const FaxDocument& docum
     if (!document.HasImage()) {
         entry.failed = true;
         entry.failure = threw ? "exception" : "no page";
-        cache_.Store(path, box, entry);
+        Store(path, box, std::move(entry));
         return;
     }
     if (!Averageable(document.page)) return;
@@ -343,7 +401,15 @@ void ThumbnailWorker::StoreInCache(const QString& path, const FaxDocument& docum
     entry.imageWidth = document.page.width;
     entry.imageHeight = document.page.height;
     entry.summary = QString::fromStdString(ItemSummary(document.pageCount, &document.page));
-    cache_.Store(path, box, entry);
+    Store(path, box, std::move(entry));
+}
+
+void ThumbnailWorker::Store(const QString& path, int box, ThumbnailCache::Entry entry) const {
+    if (writer_ != nullptr) {
+        writer_->Add(path, box, std::move(entry));
+    } else {
+        cache_.Store(path, box, entry);
+    }
 }
 
 bool ThumbnailWorker::DrawItem(FaxDocument& document, int index, bool again) {
@@ -370,8 +436,8 @@ bool ThumbnailWorker::DrawItem(FaxDocument& document, int index, bool again) {
     // A page cut short by the stop request is no picture of the file.
     if (stopRequested_) return false;
     if (!document.HasImage()) {
-        StoreInCache(path, document, threw);
         Deliver(index, again, ItemSummary(0, nullptr), InvalidDataPicture(w, h));
+        StoreInCache(path, document, threw);
         return true;
     }
     const std::string summary = ItemSummary(document.pageCount, &document.page);
@@ -379,9 +445,10 @@ bool ThumbnailWorker::DrawItem(FaxDocument& document, int index, bool again) {
                          ? DrawGreyPagePicture(document.page, w, h)
                          : DrawPagePicture(document.page, w, h, &stopRequested_);
     if (stopRequested_) return false;
-    StoreInCache(path, document, threw);
     DrawPageCountBadge(picture, document.pageCount);
+    // The picture first: the user waits for it, not for the cache.
     Deliver(index, again, summary, std::move(picture));
+    StoreInCache(path, document, threw);
     return true;
 }
 
@@ -391,6 +458,8 @@ void ThumbnailWorker::run() {
     document.SetTempPaths(scratch.File("qlstmp.tmp"), scratch.File("segtemp.tmp"), scratch.File("qlvtif.tmp"));
     document.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
     document.SetCancelFlag(&stopRequested_);
+    std::optional<CacheWriter> writer;
+    if (!job_.cacheRoot.isEmpty()) writer_ = &writer.emplace(cache_, stopRequested_);
     std::optional<CachePrefetch> prefetch;
     if (job_.firstPass && !job_.cacheRoot.isEmpty()) {
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
@@ -403,6 +472,10 @@ void ThumbnailWorker::run() {
         if (!DrawItem(document, index, again)) break;
     }
     prefetch_ = nullptr;
+    prefetch.reset();
+    // The entries still queued are written before the worker ends.
+    writer.reset();
+    writer_ = nullptr;
 }
 
 }  // namespace quillon::folderbar

@@ -65,6 +65,7 @@ void DrawPageCountBadge(QImage& picture, int pageCount);
 int ThumbnailBox(int cellWidth, int cellHeight);
 
 class CachePrefetch;
+class CacheWriter;
 
 // A file's picture and summary as the thumbnail cache gave them.
 struct CachedPicture {
@@ -103,12 +104,16 @@ private:
     QString PathOf(int index) const;
     friend class CachePrefetch;
     void StoreInCache(const QString& path, const FaxDocument& document, bool threw) const;
+    void Store(const QString& path, int box, ThumbnailCache::Entry entry) const;
     void Deliver(int index, bool again, const std::string& summary, QImage picture);
 
     ThumbnailJob job_;
     ThumbnailCache cache_;
     // Set while the first pass runs with helpers reading the cache ahead.
     CachePrefetch* prefetch_ = nullptr;
+    // Set while run() runs: encodes and writes cache entries off the
+    // worker's own thread.
+    CacheWriter* writer_ = nullptr;
     std::function<void(int, QImage)> deliver_;
     std::function<void(QString)> fail_;
     std::atomic<bool> stopRequested_{false};
