@@ -277,6 +277,23 @@ private slots:
         WriteFax(stale, 1728, 2200, 5);
         WriteForeignThumbnail(CacheRoot() + "/large/" + StandardName(current), current, MTimeOf(current), 0, 4);
         WriteForeignThumbnail(CacheRoot() + "/large/" + StandardName(stale), stale, MTimeOf(stale) - 60, 0, 4);
+        // Entries no thumbnail can be: damaged bytes, and a picture far
+        // beyond any thumbnail size whose keys are right.
+        const QString damaged = Path("read/damaged.tif");
+        const QString huge = Path("read/huge.tif");
+        WriteFax(damaged, 1728, 2200, 5);
+        WriteFax(huge, 1728, 2200, 5);
+        testing::WriteFileBytes((CacheRoot() + "/large/" + StandardName(damaged)).toStdString(),
+                                {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0xff});
+        {
+            QImage big(4000, 4000, QImage::Format_Grayscale8);
+            big.fill(0);
+            big.setText("Thumb::URI", QUrl::fromLocalFile(huge).toEncoded());
+            big.setText("Thumb::MTime", QString::number(MTimeOf(huge)));
+            big.setText("Thumb::Image::Width", "1728");
+            big.setText("Thumb::Image::Height", "2200");
+            QVERIFY(big.save(CacheRoot() + "/large/" + StandardName(huge), "png"));
+        }
 
         Listing l;
         Draw(l, Path("read"), CacheRoot(), true);
@@ -296,6 +313,11 @@ private slots:
         const QImage rewritten = ReadPng(CacheRoot() + "/large/" + StandardName(stale));
         QCOMPARE(rewritten.text("Thumb::MTime").toLongLong(), MTimeOf(stale));
         QCOMPARE(rewritten.text("X-Quillon::Summary"), QString("1,1,1728,2200,7"));
+        for (const char* name : {"damaged.tif", "huge.tif"}) {
+            const int i = IndexOf(l, name);
+            QVERIFY2(CountMidGreys(l.list.Picture(i), r) > 100, name);
+            QCOMPARE(ReadPng(CacheRoot() + "/large/" + StandardName(Path("read/") + name)).height(), 256);
+        }
     }
 
     // The second visit draws from the cache what the first drew from the
