@@ -101,6 +101,8 @@ void BM_ThumbnailListStall(benchmark::State& state) {
     for (auto _ : state) {
         folderbar::SummaryList summaries;
         folderbar::ThumbnailList list;
+        // Every picture drawn from its file: the cache has its own bench.
+        list.SetCacheRoot(QString());
         list.SetListing(folder, &names, &summaries);
         QEventLoop loop;
         QObject::connect(&list, &folderbar::ThumbnailList::picturesDone, &loop, &QEventLoop::quit);
@@ -199,6 +201,7 @@ void BM_LargeFolderMemory(benchmark::State& state) {
     for (auto _ : state) {
         folderbar::SummaryList summaries;
         folderbar::FolderBar bar;
+        bar.list()->SetCacheRoot(QString());
         bar.resize(1280, 1024);
         bar.show();
         QCoreApplication::processEvents();
@@ -239,5 +242,69 @@ void BM_LargeFolderMemory(benchmark::State& state) {
     if (peak >= static_cast<double>(kLargeFolderBudgetBytes)) state.SkipWithError("peak RSS over the 400 MB budget");
 }
 BENCHMARK(BM_LargeFolderMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// ---- the thumbnail cache shared with file managers ---------------------
+
+// Milliseconds from choosing the folder until every one of its pictures
+// has arrived, in a 1280 x 1024 folder bar.
+double TimeWholeFolder(const QString& folder, const std::vector<std::string>& names, const QString& cacheRoot,
+                       int cellWidth, int cellHeight) {
+    folderbar::SummaryList summaries;
+    folderbar::FolderBar bar;
+    bar.list()->SetCacheRoot(cacheRoot);
+    bar.resize(1280, 1024);
+    bar.show();
+    QCoreApplication::processEvents();
+    bar.SetListing(folder.toStdString(), names, &summaries);
+    QEventLoop loop;
+    QObject::connect(bar.list(), &folderbar::ThumbnailList::picturesDone, &loop, &QEventLoop::quit);
+    QElapsedTimer clock;
+    clock.start();
+    bar.SetCellSize(cellWidth, cellHeight);
+    loop.exec();
+    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
+}
+
+// 2000 files at the size the argument names (0 small, 1 normal, 2 large):
+// the first visit decodes every file and fills an empty cache, the
+// revisit finds every picture there. Each phase is timed once per
+// iteration, the cache emptied between iterations.
+void BM_FolderCacheVisits(benchmark::State& state) {
+    static const int kCells[3][2] = {{150, 160}, {260, 270}, {470, 480}};
+    const int* cell = kCells[state.range(0)];
+    const QString folder = LargeFolder();
+    const auto names = folderbar::ListFaxFiles(folder.toStdString());
+    double first = 0, again = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        QTemporaryDir cache;
+        const QString root = cache.filePath("thumbnails");
+        first += TimeWholeFolder(folder, names, root, cell[0], cell[1]);
+        again += TimeWholeFolder(folder, names, root, cell[0], cell[1]);
+        ++runs;
+    }
+    state.counters["files"] = static_cast<double>(names.size());
+    state.counters["first_visit_ms"] = first / static_cast<double>(runs);
+    state.counters["revisit_ms"] = again / static_cast<double>(runs);
+    if (again / static_cast<double>(runs) > 1000) state.SetLabel("revisit over the 1 s budget");
+}
+BENCHMARK(BM_FolderCacheVisits)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The same visit with no cache at all: what filling the cache adds to a
+// first visit.
+void BM_FolderVisitWithoutCache(benchmark::State& state) {
+    static const int kCells[3][2] = {{150, 160}, {260, 270}, {470, 480}};
+    const int* cell = kCells[state.range(0)];
+    const QString folder = LargeFolder();
+    const auto names = folderbar::ListFaxFiles(folder.toStdString());
+    double total = 0;
+    int64_t runs = 0;
+    for (auto _ : state) {
+        total += TimeWholeFolder(folder, names, QString(), cell[0], cell[1]);
+        ++runs;
+    }
+    state.counters["visit_ms"] = total / static_cast<double>(runs);
+}
+BENCHMARK(BM_FolderVisitWithoutCache)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace

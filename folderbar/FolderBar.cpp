@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kFirstDivider = 125;
 constexpr int kNarrowestPane = 110;
+constexpr int kSettleMs = 250;
 
 }  // namespace
 
@@ -25,6 +26,13 @@ FolderBar::FolderBar(QWidget* parent) : QSplitter(Qt::Horizontal, parent) {
     connect(tree_, &FolderTree::folderSelected, this, &FolderBar::folderSelected);
     connect(list_, &ThumbnailList::thumbChanged, this, &FolderBar::thumbChanged);
     connect(list_, &ThumbnailList::thumbOpen, this, &FolderBar::thumbOpen);
+    connect(list_, &ThumbnailList::thumbAction, this, &FolderBar::thumbAction);
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMs);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { settle_.start(); });
+    connect(&settle_, &QTimer::timeout, this, [this] {
+        if (!watched_.isEmpty()) emit folderContentsChanged(watched_);
+    });
     connect(this, &QSplitter::splitterMoved, this, [this](int position) {
         if (width() > 0) dividerShare_ = static_cast<double>(position) / width();
     });
@@ -32,7 +40,13 @@ FolderBar::FolderBar(QWidget* parent) : QSplitter(Qt::Horizontal, parent) {
 
 void FolderBar::SetListing(const std::string& folder, const std::vector<std::string>& names,
                            SummaryList* summaries) {
-    list_->SetListing(QString::fromStdString(folder), &names, summaries);
+    const QString path = QString::fromStdString(folder);
+    list_->SetListing(path, &names, summaries);
+    if (path == watched_) return;
+    if (!watched_.isEmpty()) watcher_.removePath(watched_);
+    settle_.stop();
+    watched_.clear();
+    if (!path.isEmpty() && watcher_.addPath(path)) watched_ = path;
 }
 
 // Stop, the new size, then every picture made again from item 0.

@@ -3,7 +3,9 @@
 // through their notifications.
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QSplitter>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,10 @@ signals:
     void folderSelected(const QString& path);
     void thumbChanged(int index);
     void thumbOpen(int index);
+    void thumbAction(int index, ThumbnailList::ItemAction action);
+    // Files came, went or were renamed in the listed folder; sent once
+    // the changes have settled.
+    void folderContentsChanged(const QString& folder);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -41,6 +47,11 @@ private:
     FolderTree* tree_ = nullptr;
     ThumbnailList* list_ = nullptr;
     double dividerShare_ = 0;
+    // Watches the listed folder; a burst of changes (a copy of many files)
+    // is reported once, after kSettleMs without more.
+    QFileSystemWatcher watcher_;
+    QTimer settle_;
+    QString watched_;
 };
 
 }  // namespace quillon::folderbar

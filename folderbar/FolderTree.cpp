@@ -12,7 +12,9 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QStyle>
+#include <algorithm>
 #include <functional>
+#include <string_view>
 #include <thread>
 
 namespace quillon::folderbar {
@@ -27,10 +29,13 @@ QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
     return QIcon::fromTheme(name, QApplication::style()->standardIcon(fallback));
 }
 
+// Plain constants: probe threads may still ask while the program exits,
+// after a static QList would have been destroyed.
 bool IsNetworkFileSystem(const QByteArray& type) {
-    static const QList<QByteArray> kTypes = {"nfs", "nfs4", "cifs", "smbfs", "smb3", "fuse.sshfs", "afs", "ncpfs",
-                                             "9p",  "davfs", "fuse.rclone"};
-    return kTypes.contains(type);
+    static constexpr std::string_view kTypes[] = {"nfs", "nfs4", "cifs", "smbfs", "smb3", "fuse.sshfs", "afs",
+                                                  "ncpfs", "9p", "davfs", "fuse.rclone"};
+    const std::string_view name(type.constData(), static_cast<size_t>(type.size()));
+    return std::find(std::begin(kTypes), std::end(kTypes), name) != std::end(kTypes);
 }
 
 bool IsRemovableMount(const QString& root) {

@@ -6,6 +6,9 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTimeZone>
@@ -46,7 +49,8 @@ std::optional<FileTime> CreationTime(const QString& path) {
 
 }  // namespace
 
-ThumbnailList::ThumbnailList(QWidget* parent) : QListWidget(parent) {
+ThumbnailList::ThumbnailList(QWidget* parent)
+    : QListWidget(parent), cacheRoot_(ThumbnailCache::DefaultRoot()) {
     setViewMode(QListView::IconMode);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setResizeMode(QListView::Adjust);
@@ -150,6 +154,8 @@ void ThumbnailList::LaunchWorker(bool firstPass, std::vector<int> redraws) {
     job.summaries = summaries_;
     job.generation = summaries_ != nullptr ? summaries_->generation() : 0;
     job.firstPass = firstPass;
+    job.greyLevels = greyLevels_;
+    job.cacheRoot = cacheRoot_;
     asked_.insert(redraws.begin(), redraws.end());
     job.redraws = std::move(redraws);
     const uint64_t run = run_;
@@ -308,6 +314,46 @@ void ThumbnailList::showEvent(QShowEvent* event) {
 // double-click handling does not run.
 void ThumbnailList::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit thumbOpen(lastChanged_);
+}
+
+// Enter opens the selected item, as a double-click does.
+void ThumbnailList::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        if (currentRow() >= 0) emit thumbOpen(currentRow());
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
+// The menu is for the item under the mouse (or, from the keyboard, the
+// selected one), which becomes the selected item first: Print and the
+// others then act on the file the user sees chosen.
+void ThumbnailList::contextMenuEvent(QContextMenuEvent* event) {
+    int row = currentRow();
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        // Sent on by the viewport, in its coordinates.
+        const QModelIndex at = indexAt(event->pos());
+        if (!at.isValid()) return;
+        row = at.row();
+    }
+    if (row < 0) return;
+    setCurrentRow(row);
+    QMenu menu(this);
+    const std::pair<const char*, ItemAction> entries[] = {
+        {QT_TRANSLATE_NOOP("ThumbnailList", "&Open"), ItemAction::kOpen},
+        {QT_TRANSLATE_NOOP("ThumbnailList", "Save &As..."), ItemAction::kSaveAs},
+        {QT_TRANSLATE_NOOP("ThumbnailList", "&Print..."), ItemAction::kPrint},
+        {QT_TRANSLATE_NOOP("ThumbnailList", "P&roperties"), ItemAction::kProperties}};
+    for (const auto& [text, action] : entries) {
+        connect(menu.addAction(QCoreApplication::translate("ThumbnailList", text)), &QAction::triggered, this, [this, row, action = action] {
+            emit thumbAction(row, action);
+        });
+    }
+    const QPoint where = event->reason() == QContextMenuEvent::Mouse
+                             ? event->globalPos()
+                             : viewport()->mapToGlobal(visualItemRect(item(row)).center());
+    menu.exec(where);
 }
 
 bool ThumbnailList::viewportEvent(QEvent* event) {

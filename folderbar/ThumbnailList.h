@@ -34,6 +34,14 @@ public:
     void SetListing(const QString& folder, const std::vector<std::string>* names, SummaryList* summaries);
     void SetCellSize(int width, int height);
     QSize cellSize() const { return {cellWidth_, cellHeight_}; }
+    // Grey levels by area averaging instead of "black wins"; takes effect
+    // at the next Start.
+    void SetGreyLevels(bool grey) { greyLevels_ = grey; }
+    bool greyLevels() const { return greyLevels_; }
+    // The freedesktop thumbnail folder shared with file managers; empty
+    // for none. Takes effect at the next Start.
+    void SetCacheRoot(const QString& root) { cacheRoot_ = root; }
+    const QString& cacheRoot() const { return cacheRoot_; }
     // Lists the items and starts drawing their pictures.
     void Start();
     // Asks the worker to stop and waits for it at most 2000 ms.
@@ -64,14 +72,21 @@ public:
     // The items in view, wholly or in part; none while the list is hidden.
     ItemRange ShownItems() const;
 
+    // What the item's context menu offers.
+    enum class ItemAction { kOpen, kSaveAs, kPrint, kProperties };
+
 signals:
     void thumbChanged(int index);
     void thumbOpen(int index);
+    // A command of the context menu of item `index`.
+    void thumbAction(int index, ItemAction action);
     // Every picture of the current run has arrived.
     void picturesDone();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -99,6 +114,8 @@ private:
     SummaryList* summaries_ = nullptr;
     int cellWidth_ = 150;
     int cellHeight_ = 160;
+    bool greyLevels_ = false;
+    QString cacheRoot_;
     int lastChanged_ = -1;
     uint64_t run_ = 0;
     int picturesArrived_ = 0;

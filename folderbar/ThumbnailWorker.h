@@ -14,10 +14,12 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "codec/BilevelPage.h"
+#include "folderbar/ThumbnailCache.h"
 #include "folderbar/ThumbnailRules.h"
 
 namespace quillon {
@@ -37,6 +39,10 @@ struct ThumbnailJob {
     // files asked for again (their pictures were let go), and no summary.
     bool firstPass = true;
     std::vector<int> redraws;
+    // Pages in grey levels by area averaging, rather than "black wins".
+    bool greyLevels = false;
+    // The freedesktop thumbnail folder to read and fill; empty: none.
+    QString cacheRoot;
 };
 
 // The picture of one file: background, frame, and the first page reduced
@@ -44,6 +50,30 @@ struct ThumbnailJob {
 // A raised `cancel` leaves the page out of the picture.
 QImage DrawPagePicture(const BilevelPage& page, int cellWidth, int cellHeight, const CancelFlag* cancel = nullptr);
 QImage DrawTextPicture(const std::vector<std::pair<QPoint, QString>>& lines, int cellWidth, int cellHeight);
+// The same, each pixel the area average of the page pixels it covers.
+QImage DrawGreyPagePicture(const BilevelPage& page, int cellWidth, int cellHeight);
+// The picture from a stored thumbnail (8-bit grey or colour, any size)
+// of a page of pageWidth x pageHeight pixels: placed as the page would
+// be, reduced by averaging, or by "black wins" over its dark pixels.
+QImage DrawStoredPicture(const QImage& thumbnail, int pageWidth, int pageHeight, int cellWidth, int cellHeight,
+                         bool greyLevels);
+// A file of more than one page says how many in the picture's top right
+// corner.
+void DrawPageCountBadge(QImage& picture, int pageCount);
+// The longer side of the page's place in a cell of this size: what the
+// stored thumbnail must at least have.
+int ThumbnailBox(int cellWidth, int cellHeight);
+
+class CachePrefetch;
+class CacheWriter;
+
+// A file's picture and summary as the thumbnail cache gave them.
+struct CachedPicture {
+    QImage picture;
+    std::string summary;
+    // The file failed with an exception when it was last opened.
+    bool announceFailure = false;
+};
 
 class ThumbnailWorker : public QThread {
     Q_OBJECT
@@ -67,8 +97,23 @@ private:
     bool NextItem(int& index, bool& again);
     // false when a stop request cut the file short.
     bool DrawItem(FaxDocument& document, int index, bool again);
+    // The picture from the thumbnail cache, when it holds the file as it
+    // is now. LookUpCache is safe on any thread.
+    std::optional<CachedPicture> LookUpCache(const QString& path) const;
+    bool DrawFromCache(const QString& path, int index, bool again);
+    QString PathOf(int index) const;
+    friend class CachePrefetch;
+    void StoreInCache(const QString& path, const FaxDocument& document, bool threw) const;
+    void Store(const QString& path, int box, ThumbnailCache::Entry entry) const;
+    void Deliver(int index, bool again, const std::string& summary, QImage picture);
 
     ThumbnailJob job_;
+    ThumbnailCache cache_;
+    // Set while the first pass runs with helpers reading the cache ahead.
+    CachePrefetch* prefetch_ = nullptr;
+    // Set while run() runs: encodes and writes cache entries off the
+    // worker's own thread.
+    CacheWriter* writer_ = nullptr;
     std::function<void(int, QImage)> deliver_;
     std::function<void(QString)> fail_;
     std::atomic<bool> stopRequested_{false};

@@ -58,6 +58,7 @@ enum CommandId : int {
     // Quarter turns of the open document, numbered apart from the rest.
     kCmdRotateLeft = 32840,
     kCmdRotateRight = 32841,
+    kCmdGreyThumbnails = 32870,
 };
 
 // Strings that are not command prompts.

@@ -61,6 +61,7 @@ bool IsCommandChecked(int id, const FrameState& s) {
         case kCmdFitPage:
         case kCmdFitWidth:
         case kCmdActualSize: return id == s.fitCommand;
+        case kCmdGreyThumbnails: return s.greyThumbnails;
         case kCmdSmallThumbnail:
         case kCmdNormalThumbnail:
         case kCmdLargeThumbnail:

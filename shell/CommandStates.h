@@ -24,6 +24,7 @@ struct FrameState {
     // Bars and thumbnail size.
     bool toolbarShown = true;
     bool statusBarShown = true;
+    bool greyThumbnails = false;    // thumbnails in grey levels rather than "black wins"
     int thumbnailSizeCommand = 0;   // the checked one of the three size commands (0: the small one)
 };
 

@@ -19,6 +19,7 @@
 
 #include "dialogs/PropertiesSheet.h"
 #include "dialogs/SettingsDialogs.h"
+#include "shell/FolderBarSettings.h"
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "folderbar/ThumbnailRules.h"
@@ -93,6 +94,8 @@ public:
 
     // Folder bar notifications.
     void OnFolderSelected(const std::string& folder);
+    // The folder listed when the program last ran, if it is still there.
+    void OpenLastFolder();
     void OnThumbChanged(int index);
     void OnThumbOpen(int index);
 
@@ -173,6 +176,13 @@ private:
     void ZoomSteps(int steps, QPoint at);
     void ChooseFit(FitMode mode);
     void FollowViewSize();
+    void SetThumbnailCell(int sizeCommand);
+    void ToggleGreyThumbnails();
+    void SaveFolderBarSettings();
+    // The thumbnail's command of its context menu, as the frame's own.
+    void OnThumbAction(int index, int action);
+    // The listed folder changed on disk: listed again, the chosen file kept.
+    void OnFolderContentsChanged(const std::string& folder);
     void FileOpen();
     void SaveAs();
     void SaveAsPdf(const std::string& output);
@@ -231,6 +241,7 @@ private:
     PrintPreview* preview_ = nullptr;
     bool updatePending_ = false;
     int thumbnailSizeCommand_ = 0;
+    FolderBarSettings folderSettings_;
     bool toolbarShown_ = true;  // the user's choice; the preview hides the bar meanwhile
 };
 

@@ -183,6 +183,7 @@ void MainFrame::RegisterHandlers() {
         {kCmdSmallThumbnail, [this] { ChangeThumbnailSize(kCmdSmallThumbnail); }},
         {kCmdNormalThumbnail, [this] { ChangeThumbnailSize(kCmdNormalThumbnail); }},
         {kCmdLargeThumbnail, [this] { ChangeThumbnailSize(kCmdLargeThumbnail); }},
+        {kCmdGreyThumbnails, [this] { ToggleGreyThumbnails(); }},
         {kCmdHelp, [this] { ShowHelp(); }},
         {kCmdAbout, [this] { ShowAbout(); }},
     };
@@ -373,7 +374,55 @@ void MainFrame::OnFolderSelected(const std::string& folder) {
     folderBar_->SetListing(folderPath, fileNames, &summaries);
     folderBar_->Start();
     folderIndex = -1;
+    SaveFolderBarSettings();
     ScheduleCommandStateUpdate();
+}
+
+void MainFrame::OpenLastFolder() {
+    std::error_code error;
+    const std::string& folder = folderSettings_.lastFolder;
+    if (!folder.empty() && std::filesystem::is_directory(folder, error)) OpenFolder(folder);
+}
+
+void MainFrame::OnFolderContentsChanged(const std::string& folder) {
+    if (folder != folderPath) return;
+    const int chosen = folderBar_->list()->lastChanged();
+    const std::string chosenName =
+        chosen >= 0 && static_cast<size_t>(chosen) < fileNames.size() ? fileNames[static_cast<size_t>(chosen)] : "";
+    const std::string openName = folderIndex >= 0 && static_cast<size_t>(folderIndex) < fileNames.size()
+                                     ? fileNames[static_cast<size_t>(folderIndex)]
+                                     : "";
+    OnFolderSelected(folder);
+    const auto at = [this](const std::string& name) {
+        const auto it = std::find(fileNames.begin(), fileNames.end(), name);
+        return name.empty() || it == fileNames.end() ? -1 : static_cast<int>(it - fileNames.begin());
+    };
+    // Next and Previous Image go on from the open file where it now is.
+    folderIndex = at(openName);
+    if (const int row = at(chosenName); row >= 0) folderBar_->list()->setCurrentRow(row);
+}
+
+// The menu's Open is a double-click; the others open the file as that
+// does, then run the frame's command on it. Print needs no page view: it
+// prints the chosen thumbnail's file.
+void MainFrame::OnThumbAction(int index, int action) {
+    using Action = folderbar::ThumbnailList::ItemAction;
+    if (index < 0 || static_cast<size_t>(index) >= fileNames.size()) return;
+    // The pointer may have rested on another thumbnail on its way to the
+    // menu item, and resting chooses: the menu's item is the one meant.
+    folderBar_->list()->setCurrentRow(index);
+    switch (static_cast<Action>(action)) {
+        case Action::kOpen: OnThumbOpen(index); return;
+        case Action::kPrint: RunCommand(kCmdPrint); return;
+        case Action::kSaveAs:
+            OnThumbOpen(index);
+            RunCommand(kCmdSaveAs);
+            return;
+        case Action::kProperties:
+            OnThumbOpen(index);
+            RunCommand(kCmdProperties);
+            return;
+    }
 }
 
 void MainFrame::OnThumbChanged(int index) {

@@ -108,6 +108,10 @@ MainFrame::MainFrame(std::unique_ptr<SettingsStore> store, QWidget* parent)
     recent_.maxEntries = RecentFileList::kDefaultMaxEntries;
     if (store_ && recent_.Load(*store_, kProgramKey)) RebuildRecentMenu();
     RebuildRecentMenu();
+    if (store_) folderSettings_.Load(*store_, kProgramKey);
+    thumbnailSizeCommand_ = folderSettings_.sizeCommand;
+    SetThumbnailCell(thumbnailSizeCommand_);
+    folderBar_->list()->SetGreyLevels(folderSettings_.greyLevels);
     slideTimer_.setTimerType(Qt::CoarseTimer);
     connect(&slideTimer_, &QTimer::timeout, this, &MainFrame::SlideShowStep);
     qApp->installEventFilter(this);
@@ -143,7 +147,7 @@ void MainFrame::BuildActions() {
     make(kCmdPreviewActualSize, QT_TRANSLATE_NOOP("Menus", "100 %"));
     for (int id : {kCmdFitPage, kCmdFitWidth, kCmdActualSize, kCmdSlideShow, kCmdToolbar, kCmdStatusBar, kCmdFolderBar,
                    kCmdSmallThumbnail, kCmdNormalThumbnail, kCmdLargeThumbnail, kCmdReversed, kCmdPreviewFit,
-                   kCmdPreviewActualSize}) {
+                   kCmdPreviewActualSize, kCmdGreyThumbnails}) {
         actions_[id]->setCheckable(true);
     }
     // Accelerators work in every window of the frame, menus shown or not.
@@ -301,6 +305,12 @@ void MainFrame::BuildClients() {
             [this](const QString& path) { OnFolderSelected(path.toStdString()); });
     connect(folderBar_, &folderbar::FolderBar::thumbChanged, this, &MainFrame::OnThumbChanged);
     connect(folderBar_, &folderbar::FolderBar::thumbOpen, this, &MainFrame::OnThumbOpen);
+    connect(folderBar_, &folderbar::FolderBar::thumbAction, this,
+            [this](int index, folderbar::ThumbnailList::ItemAction action) {
+                OnThumbAction(index, static_cast<int>(action));
+            });
+    connect(folderBar_, &folderbar::FolderBar::folderContentsChanged, this,
+            [this](const QString& folder) { OnFolderContentsChanged(folder.toStdString()); });
 }
 
 FrameState MainFrame::State() const {
@@ -325,6 +335,7 @@ FrameState MainFrame::State() const {
     s.toolbarShown = toolbarShown_;
     s.statusBarShown = !statusBar()->isHidden();
     s.thumbnailSizeCommand = thumbnailSizeCommand_;
+    s.greyThumbnails = folderBar_->list()->greyLevels();
     return s;
 }
 
@@ -432,6 +443,30 @@ void MainFrame::ChangeThumbnailSize(int id) {
     if (id == kCmdSmallThumbnail) folderBar_->SetCellSize(150, 160);
     if (id == kCmdNormalThumbnail) folderBar_->SetCellSize(260, 270);
     if (id == kCmdLargeThumbnail) folderBar_->SetCellSize(470, 480);
+    SaveFolderBarSettings();
+}
+
+// The size kept from the last run, before anything is listed.
+void MainFrame::SetThumbnailCell(int sizeCommand) {
+    if (sizeCommand == kCmdNormalThumbnail) folderBar_->list()->SetCellSize(260, 270);
+    if (sizeCommand == kCmdLargeThumbnail) folderBar_->list()->SetCellSize(470, 480);
+}
+
+void MainFrame::ToggleGreyThumbnails() {
+    folderBar_->list()->SetGreyLevels(!folderBar_->list()->greyLevels());
+    SaveFolderBarSettings();
+    ScheduleCommandStateUpdate();
+    // Every picture drawn again the new way; the summaries start over too.
+    folderBar_->Stop();
+    summaries.Clear();
+    folderBar_->Start();
+}
+
+void MainFrame::SaveFolderBarSettings() {
+    folderSettings_.lastFolder = folderPath;
+    folderSettings_.sizeCommand = thumbnailSizeCommand_;
+    folderSettings_.greyLevels = folderBar_->list()->greyLevels();
+    if (store_) folderSettings_.Save(*store_, kProgramKey);
 }
 
 void MainFrame::closeEvent(QCloseEvent* event) {

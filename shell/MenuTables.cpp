@@ -57,6 +57,8 @@ const std::vector<Menu>& MainMenus() {
           {kCmdNormalThumbnail, QT_TRANSLATE_NOOP("Menus", "Normal Thumbnail")},
           {kCmdLargeThumbnail, QT_TRANSLATE_NOOP("Menus", "Large Thumbnail")},
           {kSeparator, ""},
+          {kCmdGreyThumbnails, QT_TRANSLATE_NOOP("Menus", "&Grey-Level Thumbnails")},
+          {kSeparator, ""},
           {kCmdFitPage, QT_TRANSLATE_NOOP("Menus", "Fit &Page\tCtrl+2")},
           {kCmdFitWidth, QT_TRANSLATE_NOOP("Menus", "Fit &Width\tCtrl+3")},
           {kCmdActualSize, QT_TRANSLATE_NOOP("Menus", "Ac&tual Size\tCtrl+1")},

@@ -53,6 +53,7 @@ constexpr Entry kStrings[] = {
     {kCmdSmallThumbnail, QT_TRANSLATE_NOOP("Strings", "View fax in small thumbnail\nView fax in small thumbnail")},
     {kCmdNormalThumbnail, QT_TRANSLATE_NOOP("Strings", "View fax in normal thumbnail\nView fax in normal thumbnail")},
     {kCmdLargeThumbnail, QT_TRANSLATE_NOOP("Strings", "View fax in large thumbnail\nView fax in large thumbnail")},
+    {kCmdGreyThumbnails, QT_TRANSLATE_NOOP("Strings", "Draw thumbnails in grey levels, so that small text stays readable\nGrey-level thumbnails")},
     {kCmdFitPage, QT_TRANSLATE_NOOP("Strings", "Zoom so that the whole page shows in the window\nFit page")},
     {kCmdFitWidth, QT_TRANSLATE_NOOP("Strings", "Zoom so that the page fills the window's width\nFit width")},
     {kCmdActualSize, QT_TRANSLATE_NOOP("Strings", "Show the page at its paper size on this screen\nActual size")},

@@ -55,6 +55,8 @@ int main(int argc, char** argv) {
         frame->OpenFolder(path);
     } else if (!path.empty()) {
         frame->OpenInView(path);
+    } else {
+        frame->OpenLastFolder();
     }
     frame->ShowMaximizedOrLarge();
     return QApplication::exec() == 0 ? 0 : 1;

@@ -19,6 +19,7 @@ quillon=$1 probe=$2 sample=$3
 export QT_QPA_PLATFORM=xcb
 scratch=$(mktemp -d /tmp/quillon-xvfb-XXXXXX)
 export XDG_CONFIG_HOME=$scratch/config
+export XDG_CACHE_HOME=$scratch/cache
 openbox >/dev/null 2>&1 &
 wm=$!
 app=
