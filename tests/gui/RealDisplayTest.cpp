@@ -86,28 +86,32 @@ QToolButton* ButtonFor(MainFrame& f, int id) {
 }
 
 // What the X server shows of the page in `view`: the extent of the
-// pixels that differ from the background, which its bottom-right corner
-// shows (a page there is one that fills the view), in the view's own
-// pixels at any scale of the screen.
+// pixels that are not the view's background, in the view's own pixels at
+// any scale of the screen.
 QRect ShownPageExtent(PageView* view) {
     QWidget* viewport = view->viewport();
-    const QPoint origin = viewport->mapToGlobal(QPoint(0, 0));
-    const QImage shot = viewport->screen()
-                            ->grabWindow(0, origin.x(), origin.y(), viewport->width(), viewport->height())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
-    if (shot.isNull()) return {};
-    const QRgb background = shot.pixel(shot.width() - 1, shot.height() - 1);
+    QScreen* screen = viewport->screen();
+    const QImage whole = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    if (whole.isNull()) return {};
+    // The whole screen is grabbed, as a part of it would be read at the
+    // wrong place at another scale; the viewport is cut out in device pixels.
+    const double scale = whole.width() / static_cast<double>(screen->geometry().width());
+    const QPoint origin = viewport->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft();
+    // Inset by two device pixels: at a fractional edge the cut would take
+    // in a row of the view's sunken frame.
+    const int inset = 2;
+    const QImage shot = whole.copy(qRound(origin.x() * scale) + inset, qRound(origin.y() * scale) + inset,
+                                   qRound(viewport->width() * scale) - 2 * inset,
+                                   qRound(viewport->height() * scale) - 2 * inset);
     QRect extent;
     for (int y = 0; y < shot.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
         for (int x = 0; x < shot.width(); ++x) {
-            if (row[x] != background) extent |= QRect(x, y, 1, 1);
+            if (!IsBackground(row[x])) extent |= QRect(x, y, 1, 1);
         }
     }
-    const double scale = shot.devicePixelRatio() > 0 ? shot.devicePixelRatio() : 1.0;
-    return QRect(qRound(extent.x() / scale), qRound(extent.y() / scale), qRound(extent.width() / scale),
-                 qRound(extent.height() / scale));
+    return QRect(qRound((extent.x() + inset) / scale), qRound((extent.y() + inset) / scale),
+                 qRound(extent.width() / scale), qRound(extent.height() / scale));
 }
 
 }  // namespace
@@ -216,7 +220,19 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&f, 10000));
         f.OpenInView(qgetenv("QUILLON_SAMPLE").toStdString());
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(f.pageView()), 5000);
-        const QSize display(f.pageView()->layout().display.width, f.pageView()->layout().display.height);
+        // Zoomed out until the page fits the window either way up, at any
+        // scale of the screen, so that what is measured is the whole page.
+        const auto displayed = [&f] {
+            return QSize(f.pageView()->layout().display.width, f.pageView()->layout().display.height);
+        };
+        const QSize port = f.pageView()->viewport()->size();
+        for (int step = 0; step < 12 && std::max(displayed().width(), displayed().height()) >=
+                                             std::min(port.width(), port.height()); ++step) {
+            const QSize before = displayed();
+            QVERIFY(XDoTool({"key", "--clearmodifiers", "ctrl+minus"}));
+            QTRY_VERIFY_WITH_TIMEOUT(displayed() != before, 5000);
+        }
+        const QSize display = displayed();
         QVERIFY(display.height() > display.width());
         QTest::qWait(300);
         const QRect upright = ShownPageExtent(f.pageView());

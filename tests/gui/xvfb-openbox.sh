@@ -61,7 +61,7 @@ expect_title "$scratch/.cache/faxes" "$(title_of "$scratch/.cache/faxes")"
 # Once at one device pixel per pixel and once at two; the screenshots the
 # geometry checks read are kept where QUILLON_SCREENSHOTS says, if set.
 QUILLON_SAMPLE=$sample "$probe" || status=1
-QT_SCALE_FACTOR=2 QUILLON_SAMPLE=$sample "$probe" pageGeometryOnScreen || status=1
+QT_SCALE_FACTOR=2 QUILLON_SAMPLE=$sample "$probe" pageGeometryOnScreen turningThroughXSwapsTheShownSize || status=1
 exit $status
 INNER
 # A display number of its own, away from the :99 other runs start at.
