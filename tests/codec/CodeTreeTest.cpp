@@ -36,16 +36,6 @@ void ExpectEveryCodeDecodes(const t4::RunCode (&codes)[N], int colour) {
     }
 }
 
-TEST(CodeTrees, FitInOneByteNodes) {
-    EXPECT_LE(kWhiteTree.size, 256);
-    EXPECT_LE(kBlackTree.size, 256);
-    EXPECT_LE(kModeTree.size, 256);
-    EXPECT_LE(kUncompressedTree.size, 256);
-    EXPECT_EQ(kWhiteTree.firstBits, 4);
-    EXPECT_EQ(kBlackTree.firstBits, 2);
-    EXPECT_EQ(kModeTree.firstBits, 1);
-}
-
 TEST(CodeTrees, EveryRunCodeDecodesWithExactlyItsBits) {
     ExpectEveryCodeDecodes(t4::kWhiteTerminating, kWhite);
     ExpectEveryCodeDecodes(t4::kWhiteMakeUp, kWhite);

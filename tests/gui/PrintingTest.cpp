@@ -216,6 +216,15 @@ void WheelDown(QWidget* widget) {
 
 bool HaveGhostscript() { return std::system("command -v gs >/dev/null 2>&1") == 0; }
 
+// Skips without Ghostscript, or fails when the build asks for every judge.
+#ifdef QUILLON_REQUIRE_JUDGES
+#define QUILLON_NEED_GHOSTSCRIPT() \
+    if (!HaveGhostscript()) QFAIL("gs is needed to read the PDF back")
+#else
+#define QUILLON_NEED_GHOSTSCRIPT() \
+    if (!HaveGhostscript()) QSKIP("gs is needed to read the PDF back")
+#endif
+
 }  // namespace
 
 class PrintingTest : public QObject {
@@ -232,7 +241,7 @@ class PrintingTest : public QObject {
 
 private slots:
     void printsEachPageScaledAndCentred() {
-        if (!HaveGhostscript()) QSKIP("gs is needed to read the PDF back");
+        QUILLON_NEED_GHOSTSCRIPT();
         WriteBlackFax(Path("five.tif"), 5);
         auto f = MakeFrame();
         f->OpenInView(Path("five.tif").toStdString());
@@ -260,7 +269,7 @@ private slots:
     }
 
     void reversedImagePrintsInverted() {
-        if (!HaveGhostscript()) QSKIP("gs is needed to read the PDF back");
+        QUILLON_NEED_GHOSTSCRIPT();
         WriteBlackFax(Path("one.tif"), 1);
         auto f = MakeFrame();
         f->OpenInView(Path("one.tif").toStdString());
@@ -342,7 +351,7 @@ private slots:
         QFETCH(bool, collate);
         QFETCH(bool, reverse);
         QFETCH(QList<int>, sheets);
-        if (!HaveGhostscript()) QSKIP("gs is needed to read the PDF back");
+        QUILLON_NEED_GHOSTSCRIPT();
         WriteBarFax(Path("bars.tif"), 3);
         auto f = MakeFrame();
         f->OpenInView(Path("bars.tif").toStdString());
@@ -432,7 +441,7 @@ private slots:
     // or at its size on paper (scrolled when larger than the window), and
     // printing from the preview, which closes it.
     void previewBandCountsZoomsAndPrints() {
-        if (!HaveGhostscript()) QSKIP("gs is needed to read the PDF back");
+        QUILLON_NEED_GHOSTSCRIPT();
         WriteBarFax(Path("band.tif"), 3);
         auto f = MakeFrame();
         f->OpenInView(Path("band.tif").toStdString());
