@@ -13,7 +13,7 @@ jobs=$(nproc)
 # build/release) cannot leave its tests or judges out.
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DQUILLON_REQUIRE_JUDGES=ON -DQUILLON_SANITIZE=OFF -DQUILLON_FUZZ=OFF \
+  cmake -S . -B "$dir" -G Ninja -DQUILLON_REQUIRE_JUDGES=ON -DQUILLON_WERROR=ON -DQUILLON_SANITIZE=OFF -DQUILLON_FUZZ=OFF \
     -DQUILLON_BUILD_TESTS=ON -DQUILLON_BUILD_GUI=ON -DQUILLON_BUILD_BENCH=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }

@@ -540,7 +540,9 @@ TEST(InfoCli, JsonIsValidForEveryName) {
         ASSERT_TRUE(json.Valid()) << r.out;
         EXPECT_EQ(NameOf(json), file) << r.out;
         EXPECT_EQ(json.StringAt("pathBytes").has_value(), !c.utf8) << r.out;
-        if (!c.utf8) EXPECT_TRUE(Contains(*json.StringAt("path"), "\xef\xbf\xbd")) << r.out;
+        if (!c.utf8) {
+            EXPECT_TRUE(Contains(*json.StringAt("path"), "\xef\xbf\xbd")) << r.out;
+        }
         // Text info names the file with its control characters shown as '?'.
         const CliRun text = Cli({"info", file});
         EXPECT_EQ(text.out.find('\n'), text.out.find(": kind 16") + std::string(": kind 16 (TIFF), 1 page").size())
