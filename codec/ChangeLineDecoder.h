@@ -60,6 +60,8 @@ template <class Codes, bool kG4>
     // Ends a run at `a1`; false where the run-list decoder would see
     // something other than a good line: a negative run (a1 before the last
     // end), a change past the width, more runs than a run list holds.
+    // Version 14 of clang-format reads the "->" as an operator.
+    // clang-format off
     auto emit = [&](int64_t a1) __attribute__((always_inline)) -> bool {
         if (static_cast<uint64_t>(a1 - last) > static_cast<uint64_t>(width - last) || runs == lastRun) return false;
         at[++runs] = static_cast<uint32_t>(a1);
@@ -67,6 +69,7 @@ template <class Codes, bool kG4>
         last = a0 = a1;
         return true;
     };
+    // clang-format on
 
     for (;;) {
         const int step = Codes::ModeStepWithoutTree(bits);
@@ -125,6 +128,8 @@ template <class Codes, bool kEndsAtWidth>
     // 1 after a run of `kColour`, 0 at a good end, -1 for the caller to
     // decode the line again. Colours alternate, so the loop reads a white
     // and a black run in turn with no test of which it is at.
+    // Version 14 of clang-format reads the "->" as an operator.
+    // clang-format off
     auto run = [&]<int kColour>() __attribute__((always_inline)) -> int {
         for (;;) {
             const int code = kEndsAtWidth ? Codes::template RunWithoutTree<kColour>(bits)
@@ -143,6 +148,7 @@ template <class Codes, bool kEndsAtWidth>
             return kEndsAtWidth && a1 == width ? 0 : 1;
         }
     };
+    // clang-format on
     int step;
     for (;;) {
         step = run.template operator()<kWhite>();

@@ -10,6 +10,9 @@
 
 namespace quillon::t4 {
 
+// The tables keep the rows of the ITU-T T.4 code lists.
+// clang-format off
+
 struct RunCode {
     int32_t run;
     std::string_view bits;
@@ -138,5 +141,7 @@ inline constexpr UncompressedCode kUncompressedCodes[11] = {
     {0, false, true, "0000001"},    {1, false, true, "00000001"},    {2, false, true, "000000001"},
     {3, false, true, "0000000001"}, {4, false, true, "00000000001"},
 };
+
+// clang-format on
 
 }  // namespace quillon::t4

@@ -277,6 +277,8 @@ template <class Codes, class Cursor, bool kDeferred, bool kG4>
 
     // Ends a run at a0 + distance: false for a change before a0, which
     // happens only in damaged data and drops the line.
+    // Version 14 of clang-format reads the "->" as an operator.
+    // clang-format off
     auto emit = [&](int64_t distance) __attribute__((always_inline)) -> bool {
         const int64_t run = pending + distance;
         if (run < 0) return false;
@@ -286,6 +288,7 @@ template <class Codes, class Cursor, bool kDeferred, bool kG4>
         colour ^= 1;
         return true;
     };
+    // clang-format on
 
     for (;;) {
         const int mode = Codes::Mode(d, bits);
