@@ -81,9 +81,9 @@ const Sample& SampleFor(const std::string& device, const std::string& content, i
     s.tiffPath = Temporary() + "/" + key + ".tif";
     const int height = fine ? 2200 : 1100;
     const std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=" + device + " -r204x" +
-                                (fine ? "196" : "98") + " -g" + std::to_string(width) + "x" +
-                                std::to_string(height) + " -dMaxStripSize=0 -sOutputFile=" + s.tiffPath + " " +
-                                ContentFile(content) + " >/dev/null 2>&1";
+                                (fine ? "196" : "98") + " -g" + std::to_string(width) + "x" + std::to_string(height) +
+                                " -dMaxStripSize=0 -sOutputFile=" + s.tiffPath + " " + ContentFile(content) +
+                                " >/dev/null 2>&1";
     if (std::system(command.c_str()) == 0) {
         std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(s.tiffPath.c_str(), "r"));
         if (tiff) {
@@ -120,8 +120,8 @@ void Ours(benchmark::State& state, const Sample& s) {
             benchmark::DoNotOptimize(d.DecodePage(page));
         }
     }
-    state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                            benchmark::Counter::kIsRate);
+    state.counters["pages_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void Libtiff(benchmark::State& state, const Sample& s) {
@@ -134,8 +134,8 @@ void Libtiff(benchmark::State& state, const Sample& s) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(TIFFReadEncodedStrip(tiff.get(), 0, rows.data(), static_cast<tmsize_t>(rows.size())));
     }
-    state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                            benchmark::Counter::kIsRate);
+    state.counters["pages_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 // Writing the raster alone: what no decoder can beat.
@@ -145,8 +145,8 @@ void Floor(benchmark::State& state, const Sample& s) {
         std::memset(rows.data(), 0xFF, rows.size());
         benchmark::ClobberMemory();
     }
-    state.counters["pages_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                            benchmark::Counter::kIsRate);
+    state.counters["pages_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void RegisterAll() {
@@ -154,8 +154,8 @@ void RegisterAll() {
         const char* device;
         const char* name;
     };
-    for (const Kind& k : {Kind{"tiffg4", "G4"}, Kind{"tiffg32d", "G3_2D"}, Kind{"tiffg3", "G3_1D"},
-                          Kind{"tiffcrle", "MH"}}) {
+    for (const Kind& k :
+         {Kind{"tiffg4", "G4"}, Kind{"tiffg32d", "G3_2D"}, Kind{"tiffg3", "G3_1D"}, Kind{"tiffcrle", "MH"}}) {
         for (const char* content : {"text", "halftone", "blank"}) {
             for (int width : {1728, 2432}) {
                 for (bool fine : {false, true}) {
@@ -171,8 +171,9 @@ void RegisterAll() {
                     benchmark::RegisterBenchmark(("Libtiff/" + name).c_str(),
                                                  [sample](benchmark::State& st) { Libtiff(st, sample()); });
                     if (k.name == std::string("G4") && std::string(content) == "text") {
-                        benchmark::RegisterBenchmark(("Floor/" + std::to_string(width) + (fine ? "/fine" : "/normal")).c_str(),
-                                                     [sample](benchmark::State& st) { Floor(st, sample()); });
+                        benchmark::RegisterBenchmark(
+                            ("Floor/" + std::to_string(width) + (fine ? "/fine" : "/normal")).c_str(),
+                            [sample](benchmark::State& st) { Floor(st, sample()); });
                     }
                 }
             }

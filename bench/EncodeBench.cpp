@@ -293,10 +293,9 @@ const Outcome& OutcomeFor(const Raster& r, const Coding& c) {
     }
     MemoryFile file;
     std::vector<uint8_t> rows;
-    o.oursRowsMatch = SameRows(r, decoded) && WriteTiff(r, c, &o.ours, file) && ReadTiff(file, nullptr, &rows) &&
-                      rows == r.rows;
-    o.libtiffRowsMatch =
-        WriteTiff(r, c, nullptr, file) && ReadTiff(file, &o.libtiff, &rows) && rows == r.rows;
+    o.oursRowsMatch =
+        SameRows(r, decoded) && WriteTiff(r, c, &o.ours, file) && ReadTiff(file, nullptr, &rows) && rows == r.rows;
+    o.libtiffRowsMatch = WriteTiff(r, c, nullptr, file) && ReadTiff(file, &o.libtiff, &rows) && rows == r.rows;
     return o;
 }
 
@@ -348,7 +347,8 @@ void Libtiff(benchmark::State& state, const Raster& r, const Coding& c) {
     }
     // The file holds the header and one strip, or each rewrite went to
     // its end and the figure includes growing it.
-    if (failed || file.bytes.size() > outcome.libtiff.size() + 64) state.SkipWithError("libtiff did not rewrite the strip");
+    if (failed || file.bytes.size() > outcome.libtiff.size() + 64)
+        state.SkipWithError("libtiff did not rewrite the strip");
     ReportOutcome(state, outcome, false);
 }
 

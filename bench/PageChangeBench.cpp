@@ -25,8 +25,10 @@ std::string ThreePageTiff() {
         const std::string dir = mkdtemp(pattern.data());
         const std::string file = dir + "/three.tif";
         const std::string page = " " QUILLON_FIXTURE_DIR "/judge-page.ps";
-        const std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiffg4 -r204x196 -g1728x2200 "
-                                    "-sOutputFile=" + file + page + page + page + " >/dev/null 2>&1";
+        const std::string command =
+            "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiffg4 -r204x196 -g1728x2200 "
+            "-sOutputFile=" +
+            file + page + page + page + " >/dev/null 2>&1";
         return std::system(command.c_str()) == 0 ? file : std::string();
     }();
     return path;

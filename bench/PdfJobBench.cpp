@@ -141,8 +141,7 @@ void BM_G4TiffToPdfNoCheck_QuillonVsTiff2pdf(benchmark::State& s) { Versus(s, G4
 void BM_G3TiffToPdfG4_QuillonVsTiff2pdf(benchmark::State& s) { Versus(s, G3Tiff(), "--g4 "); }
 void BM_G4StripsToPdf_QuillonVsTiff2pdf(benchmark::State& s) { Versus(s, G4StripTiff(), ""); }
 
-#define QUILLON_PDF_JOB(name) \
-    BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15)
+#define QUILLON_PDF_JOB(name) BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15)
 QUILLON_PDF_JOB(BM_G4TiffToPdf_QuillonVsTiff2pdf);
 QUILLON_PDF_JOB(BM_G4TiffToPdfNoCheck_QuillonVsTiff2pdf);
 QUILLON_PDF_JOB(BM_G3TiffToPdfG4_QuillonVsTiff2pdf);

@@ -51,8 +51,7 @@ int32_t Size(const std::vector<uint8_t>& data) { return static_cast<int32_t>(dat
 int DecodeRaw(const std::vector<uint8_t>& data, uint8_t bitOrder) {
     FaxDecoder d;
     d.Init(data.data(), Size(data), kMsbFirst, kCodingG3OneD, kWhiteIsOne);
-    return DecodeRawG3(d, Scratch().File("qlstmp.tmp"), Scratch().File("segtemp.tmp"), kThreshold, bitOrder,
-                       1, 1728);
+    return DecodeRawG3(d, Scratch().File("qlstmp.tmp"), Scratch().File("segtemp.tmp"), kThreshold, bitOrder, 1, 1728);
 }
 
 int Detect(const std::vector<uint8_t>& data) {

@@ -95,8 +95,8 @@ const std::string& Scratch() {
 
 std::string Written(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = Scratch() + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path;
 }
 
@@ -110,8 +110,8 @@ struct Document {
 };
 
 void BM_BitwareConvert(benchmark::State& state) {
-    const std::string path = Written("shared" + std::to_string(state.range(0)) + ".bfx",
-                                     BitwareFile(Block(state.range(0) != 0)));
+    const std::string path =
+        Written("shared" + std::to_string(state.range(0)) + ".bfx", BitwareFile(Block(state.range(0) != 0)));
     const std::string out = Scratch() + "/out.tif";
     for (auto _ : state) {
         Document d;
@@ -123,8 +123,8 @@ void BM_BitwareConvert(benchmark::State& state) {
 BENCHMARK(BM_BitwareConvert)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 void BM_QuickLinkWalk(benchmark::State& state) {
-    const std::string path = Written("shared" + std::to_string(state.range(0)) + ".qfx",
-                                     QuickLinkFile(Block(state.range(0) != 0)));
+    const std::string path =
+        Written("shared" + std::to_string(state.range(0)) + ".qfx", QuickLinkFile(Block(state.range(0) != 0)));
     for (auto _ : state) {
         Document d;
         d.doc.Open(path, kKindQuickLink);

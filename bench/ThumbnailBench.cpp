@@ -88,7 +88,8 @@ void BM_ThumbnailPictures(benchmark::State& state) {
             ++pictures;
         }
     }
-    state.counters["pictures_per_second"] = benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
+    state.counters["pictures_per_second"] =
+        benchmark::Counter(static_cast<double>(pictures), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ThumbnailPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -159,7 +160,8 @@ QString LargeFolder() {
             testing::EncodeOptions o;
             o.scheme = testing::Scheme::kG4;
             testing::TiffBuilder b;
-            b.AddPage(testing::FaxPage(1728, 2200, 4, 2200, {testing::Encode(testing::PatternRows(1728, 2200, seed), o)}));
+            b.AddPage(
+                testing::FaxPage(1728, 2200, 4, 2200, {testing::Encode(testing::PatternRows(1728, 2200, seed), o)}));
             files.push_back(b.Build());
         }
         for (int i = 0; i < kLargeFolderFiles; ++i) {

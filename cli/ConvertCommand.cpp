@@ -18,8 +18,8 @@
 #include "cli/Messages.h"
 #include "cli/OpenedFile.h"
 #include "cli/Streams.h"
-#include "document/PdfOutput.h"
 #include "document/OutputFile.h"
+#include "document/PdfOutput.h"
 #include "document/Reasons.h"
 #include "document/TiffMerge.h"
 
@@ -114,8 +114,8 @@ std::string OutputOntoAnInput(const std::string& input, const std::string& outpu
 // One file's conversion, its pages checked for damage by up to
 // `checkWorkers` threads beside it; 0, 1, or kExitPagesLeftOut when the
 // output lacks some of its pages.
-int ConvertOne(const std::string& input, const std::string& output, const Options& options,
-               const RunInputs& inputs, unsigned checkWorkers) {
+int ConvertOne(const std::string& input, const std::string& output, const Options& options, const RunInputs& inputs,
+               unsigned checkWorkers) {
     OpenedFile file(input, options);
     const std::string problem = file.Open();
     if (!problem.empty()) return Fail(input, problem);
@@ -147,10 +147,10 @@ int ConvertIntoFolder(const Options& options) {
     std::error_code error;
     if (!fs::is_directory(options.output, error)) return Fail(options.output, "is not a folder");
     const size_t total = options.files.size();
-    const std::vector<std::string> outputs = OutputsInFolder(
-        options.output, options.files, options.convertOutput == ConvertOutput::kPdf ? ".pdf" : ".tif");
-    const unsigned workers = std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(),
-                                                             static_cast<unsigned>(total)));
+    const std::vector<std::string> outputs =
+        OutputsInFolder(options.output, options.files, options.convertOutput == ConvertOutput::kPdf ? ".pdf" : ".tif");
+    const unsigned workers =
+        std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(total)));
     // Cores the files leave idle go to checking each file's pages.
     const unsigned checkWorkers = std::max(1u, std::thread::hardware_concurrency() / workers) - 1;
     const bool progress = isatty(STDERR_FILENO) != 0;
@@ -269,8 +269,7 @@ int MergeInto(const std::string& output, const Options& options) {
 int ConvertToStandardOutput(const Options& options) {
     const ScratchFolder scratch;
     if (!scratch.ok()) return Fail(kStandardOutputName, "cannot be written: no private scratch folder could be made");
-    const std::string whole =
-        scratch.File(options.convertOutput == ConvertOutput::kPdf ? "output.pdf" : "output.tif");
+    const std::string whole = scratch.File(options.convertOutput == ConvertOutput::kPdf ? "output.pdf" : "output.tif");
     const int status = options.merge ? MergeInto(whole, options)
                                      : ConvertOne(options.files[0], whole, options, RunInputs(options.files),
                                                   DamageCheck::SpareWorkers());

@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 constexpr uint16_t kCompressionMh = 2;
 constexpr uint16_t kCompressionG3 = 3;
 constexpr uint16_t kCompressionG4 = 4;
@@ -119,8 +118,8 @@ int RunEncode(const Options& options) {
     const int status = EncodePage(image.page, coding, 0, bytes);
     if (status == kEncodeNoMemory) return Fail(input, "cannot be coded: not enough memory");
     if (status != kEncodeOk) return Fail(input, "cannot be coded");
-    const CodedPage page{static_cast<uint32_t>(image.page.width), static_cast<uint32_t>(image.page.height), x, y,
-                         &coding, &bytes};
+    const CodedPage page{
+        static_cast<uint32_t>(image.page.width), static_cast<uint32_t>(image.page.height), x, y, &coding, &bytes};
     ResetPage(image.page);
 
     SafeOutput out(output);

@@ -75,8 +75,8 @@ int64_t BytesLeft(std::FILE* f) {
 }
 
 std::string Truncated(int64_t width, int64_t height) {
-    return "is truncated: it ends before the last of its " + std::to_string(width) + " x " +
-           std::to_string(height) + " pixels";
+    return "is truncated: it ends before the last of its " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels";
 }
 
 std::string ReadRawRows(std::FILE* f, InputImage& image) {
@@ -137,8 +137,8 @@ std::string ReadPbm(std::FILE* f, InputImage& image) {
         if (read == HeaderNumber::kEnd) return "is truncated: its PBM header ends before the image size";
         if (read == HeaderNumber::kNotANumber) return "is damaged: its PBM header does not state a size";
     }
-    if (width == 0 || height == 0) return "holds no pixels (" + std::to_string(width) + " x " +
-                                          std::to_string(height) + ")";
+    if (width == 0 || height == 0)
+        return "holds no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")";
     const std::string tooLarge = PageSizeProblem(width, height);
     if (!tooLarge.empty()) return "is " + tooLarge;
     // Every plain pixel takes a character and every raw row its bytes:

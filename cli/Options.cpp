@@ -112,8 +112,7 @@ const CommandText kCommandTexts[] = {
      "                     file managers ask for 128, 256, 512 and 1024)\n"},
 };
 
-const char* const kOtherUsage =
-    "       quillon-cli help [COMMAND] | COMMAND --help | --help | --version\n";
+const char* const kOtherUsage = "       quillon-cli help [COMMAND] | COMMAND --help | --help | --version\n";
 
 const char* const kStreamsText =
     "FILE - reads standard input (a pipe too; it is kept in a private scratch folder\n"
@@ -162,7 +161,8 @@ const CommandText* TextOf(Command command) {
 
 std::string UsageText() {
     std::string usage;
-    for (const CommandText& text : kCommandTexts) usage += (usage.empty() ? "usage: " : "       ") + std::string(text.synopsis);
+    for (const CommandText& text : kCommandTexts)
+        usage += (usage.empty() ? "usage: " : "       ") + std::string(text.synopsis);
     usage += kOtherUsage;
     usage += "\n";
     for (const CommandText& text : kCommandTexts) usage += text.description;
@@ -215,8 +215,11 @@ bool IsEncodeOnlyOption(const std::string& word) {
 
 int CodingFromName(const std::string& name) {
     static const std::map<std::string, int> kNames = {
-        {"mh", kCodingMhByteAligned}, {"mhw", kCodingMhWordAligned}, {"g3", kCodingG3OneD},
-        {"g32d", kCodingG3TwoD},      {"g4", kCodingG4},
+        {"mh", kCodingMhByteAligned},
+        {"mhw", kCodingMhWordAligned},
+        {"g3", kCodingG3OneD},
+        {"g32d", kCodingG3TwoD},
+        {"g4", kCodingG4},
     };
     const auto it = kNames.find(name);
     return it == kNames.end() ? -1 : it->second;
@@ -246,10 +249,12 @@ const std::map<std::string, NumberOption>& NumberOptions() {
         {"--width", {1, 65535, [](Options& o, long v) { o.width = static_cast<int>(v); }}},
         {"--max-rows", {1, 65535, [](Options& o, long v) { o.maxRows = static_cast<int>(v); }}},
         {"--k", {1, 65535, [](Options& o, long v) { o.k = static_cast<int>(v); }}},
-        {"-s", {kMinThumbnailSize, kMaxThumbnailSize, [](Options& o, long v) {
-             o.thumbnailSize = static_cast<int>(v);
-             o.thumbnailSizeGiven = true;
-         }}},
+        {"-s",
+         {kMinThumbnailSize, kMaxThumbnailSize,
+          [](Options& o, long v) {
+              o.thumbnailSize = static_cast<int>(v);
+              o.thumbnailSizeGiven = true;
+          }}},
     };
     return kOptions;
 }
@@ -345,7 +350,7 @@ std::string ApplyOption(const std::string& word, const char* given, Options& o) 
 // the option it belongs to.
 constexpr int kFirstLongCode = 256;
 constexpr int kHelpCode = 'h';
-constexpr int kVersionCode = 1000;  // past the table's codes
+constexpr int kVersionCode = 1000;            // past the table's codes
 const char* const kShortOptions = "-:o:s:h";  // '-': operands in order; ':': getopt stays silent
 
 const std::vector<option>& LongOptions() {
@@ -355,15 +360,30 @@ const std::vector<option>& LongOptions() {
             int hasArg;
         };
         static const Entry kEntries[] = {
-            {"threshold", required_argument}, {"flag-num", required_argument}, {"min-width", required_argument},
-            {"yres", required_argument},      {"page", required_argument},     {"width", required_argument},
-            {"max-rows", required_argument},  {"k", required_argument},        {"bit-order", required_argument},
-            {"to", required_argument},        {"aspect", required_argument},   {"rotate", required_argument},
-            {"format", required_argument},    {"coding", required_argument},   {"resolution", required_argument},
-            {"all", no_argument},             {"json", no_argument},           {"split", no_argument},
-            {"merge", no_argument},           {"g4", no_argument},             {"align-eol", no_argument},
+            {"threshold", required_argument},
+            {"flag-num", required_argument},
+            {"min-width", required_argument},
+            {"yres", required_argument},
+            {"page", required_argument},
+            {"width", required_argument},
+            {"max-rows", required_argument},
+            {"k", required_argument},
+            {"bit-order", required_argument},
+            {"to", required_argument},
+            {"aspect", required_argument},
+            {"rotate", required_argument},
+            {"format", required_argument},
+            {"coding", required_argument},
+            {"resolution", required_argument},
+            {"all", no_argument},
+            {"json", no_argument},
+            {"split", no_argument},
+            {"merge", no_argument},
+            {"g4", no_argument},
+            {"align-eol", no_argument},
             {"no-check", no_argument},
-            {"standard-widths-only", no_argument}, {"g4-no-flags", no_argument},
+            {"standard-widths-only", no_argument},
+            {"g4-no-flags", no_argument},
         };
         std::vector<option> options;
         int code = kFirstLongCode;
@@ -615,8 +635,8 @@ std::string CheckSharedRules(const Options& o) {
     if (o.squareAspect && o.command != Command::kRender && o.command != Command::kDecode) {
         return "--aspect is an option of render and decode only";
     }
-    if (o.rotation != 0 && (o.command == Command::kInfo || o.command == Command::kEncode ||
-                            o.command == Command::kThumbnail)) {
+    if (o.rotation != 0 &&
+        (o.command == Command::kInfo || o.command == Command::kEncode || o.command == Command::kThumbnail)) {
         return "--rotate is an option of render, decode and convert only";
     }
     if (o.thumbnailSizeGiven && o.command != Command::kThumbnail) return "-s is an option of thumbnail only";
@@ -679,7 +699,8 @@ std::string ParseOptions(const std::vector<std::string>& arguments, Options& o) 
     }
     o.command = CommandFromName(first);
     if (o.command == Command::kNone) {
-        if (!first.empty() && first[0] == '-') return "a command comes first (info, render, convert, decode, encode, thumbnail), not " + first;
+        if (!first.empty() && first[0] == '-')
+            return "a command comes first (info, render, convert, decode, encode, thumbnail), not " + first;
         return "unknown command " + first;
     }
     const std::string error = ParseCommandWords(arguments, o);

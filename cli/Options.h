@@ -39,16 +39,16 @@ struct Options {
     // Where the copy of standard input lies once it is read, for a FILE "-"
     std::string standardInputCopy;
     DetectionSettings detection;
-    bool all = false;    // info, render: every page
-    bool json = false;   // info: JSON output
-    int page = 1;        // render: 1-based page number
-    bool split = false;  // convert: one file per page
-    bool merge = false;  // convert: every FILE's pages into one output
-    bool groupFour = false;  // convert to PDF: Group 3 pages re-encoded as Group 4
+    bool all = false;         // info, render: every page
+    bool json = false;        // info: JSON output
+    int page = 1;             // render: 1-based page number
+    bool split = false;       // convert: one file per page
+    bool merge = false;       // convert: every FILE's pages into one output
+    bool groupFour = false;   // convert to PDF: Group 3 pages re-encoded as Group 4
     bool checkDamage = true;  // convert: every page decoded to report its damaged lines
-    std::string to;      // convert into a folder: "pdf" or "tiff" as given; empty when not
+    std::string to;           // convert into a folder: "pdf" or "tiff" as given; empty when not
     ConvertOutput convertOutput = ConvertOutput::kTiff;
-    bool intoFolder = false;  // convert, render: the outputs go into the folder -o names
+    bool intoFolder = false;                // convert, render: the outputs go into the folder -o names
     ImageKind imageKind = ImageKind::kPbm;  // render, decode
     // decode: headerless data of a known coding
     int coding = -1;
@@ -65,11 +65,11 @@ struct Options {
     // render, convert: the page turned clockwise by this many degrees (0, 90,
     // 180 or 270) and, for images, made square (equal resolutions)
     int rotation = 0;
-    bool squareAspect = false;  // --aspect square; keep is the default
-    std::string format;  // --format: the output's kind when its name does not say it
+    bool squareAspect = false;                  // --aspect square; keep is the default
+    std::string format;                         // --format: the output's kind when its name does not say it
     int thumbnailSize = kDefaultThumbnailSize;  // thumbnail: -s, the longer side's most pixels
     bool thumbnailSizeGiven = false;
-    std::string encodeOnlyOption;  // the first option of encode's own that was given
+    std::string encodeOnlyOption;   // the first option of encode's own that was given
     std::string convertOnlyOption;  // the first option of convert's own that was given
 };
 

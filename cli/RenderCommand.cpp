@@ -81,8 +81,8 @@ int RenderFile(const std::string& path, const std::string& output, const Options
     if (options.all) return RenderEveryPage(file, path, output, options);
     FaxDocument& doc = file.document();
     if (options.page > doc.pageCount && !(options.page == 1 && doc.HasImage())) {
-        return Fail(path, "has no page " + std::to_string(options.page) + " (it has " +
-                              std::to_string(doc.pageCount) + ")");
+        return Fail(path,
+                    "has no page " + std::to_string(options.page) + " (it has " + std::to_string(doc.pageCount) + ")");
     }
     if (options.page > 1) doc.LoadPage(file.kind(), options.page - 1);
     if (!doc.HasImage()) {

@@ -30,8 +30,8 @@ private:
     void RemoveTemporary();
 
     std::string path_;
-    std::string folder_;     // the private folder, while it exists
-    std::string temporary_;  // the file in it
+    std::string folder_;      // the private folder, while it exists
+    std::string temporary_;   // the file in it
     int removalHandle_ = -1;  // the folder on the list a signal handler empties
 };
 

@@ -91,9 +91,8 @@ PaperAndResolution WidthToPaper(int32_t width) {
         PaperAndResolution result;
     };
     static constexpr Row kTable[] = {
-        {1728, {kPaperA4, 200}}, {2048, {kPaperB4, 200}}, {2432, {kPaperA3, 200}},
-        {2592, {kPaperA4, 300}}, {3072, {kPaperB4, 300}}, {3456, {kPaperA4, 400}},
-        {3648, {kPaperA3, 300}}, {4096, {kPaperB4, 400}},
+        {1728, {kPaperA4, 200}}, {2048, {kPaperB4, 200}}, {2432, {kPaperA3, 200}}, {2592, {kPaperA4, 300}},
+        {3072, {kPaperB4, 300}}, {3456, {kPaperA4, 400}}, {3648, {kPaperA3, 300}}, {4096, {kPaperB4, 400}},
     };
     for (const Row& row : kTable) {
         if (width <= row.maxWidth) return row.result;
@@ -190,8 +189,7 @@ int FlipPage(BilevelPage& page) {
     if (!flipped) return -2;
     const size_t stride = static_cast<size_t>(page.stride);
     for (int32_t y = 0; y < page.height; ++y) {
-        std::memcpy(flipped.data() + static_cast<size_t>(y) * stride,
-                    page.Row(page.height - 1 - y), stride);
+        std::memcpy(flipped.data() + static_cast<size_t>(y) * stride, page.Row(page.height - 1 - y), stride);
     }
     page.pixels = std::move(flipped);
     return 0;

@@ -49,8 +49,7 @@ enum PixelSense : uint8_t {
 
 // The nine page widths of ITU-T T.4, in the order the standard lists them
 // (A4, B4, A3 at 8, 12 and 16 dots/mm).
-inline constexpr std::array<int32_t, 9> StandardWidths = {
-    1728, 2048, 2432, 2592, 3072, 3648, 3456, 4096, 4864};
+inline constexpr std::array<int32_t, 9> StandardWidths = {1728, 2048, 2432, 2592, 3072, 3648, 3456, 4096, 4864};
 
 bool IsStandardWidth(int32_t width);
 
@@ -136,9 +135,7 @@ struct BilevelPage {
     PageDamage damage;
 
     uint8_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * stride; }
-    const uint8_t* Row(int32_t y) const {
-        return pixels.data() + static_cast<size_t>(y) * stride;
-    }
+    const uint8_t* Row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * stride; }
 };
 
 // Whether `page` has a raster as its fields describe it: a size, a stride

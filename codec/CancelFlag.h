@@ -14,8 +14,6 @@ namespace quillon {
 
 using CancelFlag = std::atomic<bool>;
 
-inline bool IsCancelled(const CancelFlag* flag) {
-    return flag != nullptr && flag->load(std::memory_order_relaxed);
-}
+inline bool IsCancelled(const CancelFlag* flag) { return flag != nullptr && flag->load(std::memory_order_relaxed); }
 
 }  // namespace quillon

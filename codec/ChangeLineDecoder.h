@@ -37,9 +37,9 @@ template <class Codes>
 }
 
 // True when the line was decoded into `current`, with `bits` moved past
-// it and a flip in `edgeMap` (cleared) at each of its changes; false, with `bits` as they were, when the caller must decode it
-// again. The decoder's own reader is not used. Not inlined: the line loop
-// wants every register, and the work of one line dwarfs a call.
+// it and a flip in `edgeMap` (cleared) at each of its changes; false, with `bits` as they were, when the caller must
+// decode it again. The decoder's own reader is not used. Not inlined: the line loop wants every register, and the work
+// of one line dwarfs a call.
 template <class Codes, bool kG4>
 [[gnu::noinline]] bool ChangeLine(typename Codes::State& state, const ChangeList& reference, ChangeList& current,
                                   int32_t lineWidth, EdgeMap& edgeMap) {

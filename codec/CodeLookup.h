@@ -25,9 +25,9 @@
 
 namespace quillon {
 
-inline constexpr int kWhiteLookupBits = 12;  // the longest white code
-inline constexpr int kBlackLookupBits = 13;  // the longest black code
-inline constexpr int kModeLookupBits = 7;    // the longest mode code but the extension
+inline constexpr int kWhiteLookupBits = 12;         // the longest white code
+inline constexpr int kBlackLookupBits = 13;         // the longest black code
+inline constexpr int kModeLookupBits = 7;           // the longest mode code but the extension
 inline constexpr int kUncompressedLookupBits = 12;  // the longest exit code and its tag
 
 template <int kBits>
@@ -94,7 +94,8 @@ constexpr CodeLookup<kUncompressedLookupBits> BuildUncompressedLookup(bool lsbFi
     for (const t4::UncompressedCode& code : t4::kUncompressedCodes) {
         const int length = static_cast<int>(code.bits.size());
         for (int tag = 0; tag < (code.exit ? 2 : 1); ++tag) {
-            const uint32_t bits = code.exit ? CodeBits(code.bits) << 1 | static_cast<uint32_t>(tag) : CodeBits(code.bits);
+            const uint32_t bits =
+                code.exit ? CodeBits(code.bits) << 1 | static_cast<uint32_t>(tag) : CodeBits(code.bits);
             Fill<kUncompressedLookupBits>(table, bits, code.exit ? length + 1 : length,
                                           UncompressedValue(code.whites, code.black, code.exit, tag), lsbFirst);
         }

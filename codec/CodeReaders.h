@@ -166,8 +166,8 @@ struct TableCodes {
     }
     [[gnu::always_inline]] static int RunWithoutTree(State& s, int colour) {
         if (!Ready(s)) return kNeedsTree;
-        const uint16_t entry = colour == kWhite ? Lookups::white[Peek<kWhiteLookupBits>(s)]
-                                                : Lookups::black[Peek<kBlackLookupBits>(s)];
+        const uint16_t entry =
+            colour == kWhite ? Lookups::white[Peek<kWhiteLookupBits>(s)] : Lookups::black[Peek<kBlackLookupBits>(s)];
         if (entry == 0) return kNeedsTree;
         Consume(s, LookupLength(entry));
         return LookupValue(entry);
@@ -182,14 +182,14 @@ struct TableCodes {
     template <int kColour>
     [[gnu::always_inline]] static int RunOrEolWithoutTree(State& s) {
         if (!Ready(s)) return kNeedsTree;
-        const uint16_t entry = kColour == kWhite ? Lookups::white[Peek<kWhiteLookupBits>(s)]
-                                                 : Lookups::black[Peek<kBlackLookupBits>(s)];
+        const uint16_t entry =
+            kColour == kWhite ? Lookups::white[Peek<kWhiteLookupBits>(s)] : Lookups::black[Peek<kBlackLookupBits>(s)];
         if (entry != 0) {
             Consume(s, LookupLength(entry));
             return LookupValue(entry);
         }
         return TakeEol(s, kColour == kWhite ? kWhiteEolOvershoots : kBlackEolOvershoots) ? kLineUnexpectedEol
-                                                                                        : kNeedsTree;
+                                                                                         : kNeedsTree;
     }
 
     // Takes the `length` bits `code` (in the tables' order) if they come

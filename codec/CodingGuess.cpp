@@ -1,8 +1,8 @@
 #include "codec/CodingGuess.h"
 
 #include <algorithm>
-#include <limits>
 #include <array>
+#include <limits>
 #include <vector>
 
 #include "codec/BitReversal.h"

@@ -45,15 +45,12 @@ void StartTrial(FaxDecoder& d, uint8_t bitOrder) {
 
 uint16_t AtLeastOne(uint16_t threshold) { return std::max<uint16_t>(threshold, 1); }
 
-
 int DecodeTaggedLine(FaxDecoder& d, TrialScratch& s, int tag) {
     s.StartLine();
     return tag == 1 ? d.DecodeMhLine(s.writer, &s.current) : d.Decode2dLine(s.writer, s.current, s.reference);
 }
 
-bool IsCandidateWidth(int width, int16_t minimum) {
-    return width > minimum && width <= kWidestNonStandardWidth;
-}
+bool IsCandidateWidth(int width, int16_t minimum) { return width > minimum && width <= kWidestNonStandardWidth; }
 
 }  // namespace
 

@@ -22,10 +22,10 @@ inline constexpr int32_t kWidestStandardWidth = 4864;
 inline constexpr int32_t kWidestNonStandardWidth = 32767;
 
 struct DetectionRecord {
-    int32_t start = 0;       // Group 4: first byte of the flag run where the accepted lines began
+    int32_t start = 0;  // Group 4: first byte of the flag run where the accepted lines began
     int32_t width = 0;
     uint8_t bitOrder = 0;
-    uint8_t coding = 0;      // 5, 6 or 7
+    uint8_t coding = 0;  // 5, 6 or 7
     uint16_t threshold = 50;
     uint8_t flagCount = 3;
 };

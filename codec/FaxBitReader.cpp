@@ -51,8 +51,7 @@ void FaxDecoder::Init(const uint8_t* d, int32_t n, uint8_t order, uint8_t c, uin
     ReadByte(false);
 }
 
-void FaxDecoder::InitG4(const uint8_t* d, int32_t n, uint8_t order, uint8_t options, uint8_t sense,
-                        uint8_t flagCount) {
+void FaxDecoder::InitG4(const uint8_t* d, int32_t n, uint8_t order, uint8_t options, uint8_t sense, uint8_t flagCount) {
     Init(d, n, order, 0, sense);
     g4Options = options;
     flagNum = flagCount;

@@ -24,10 +24,10 @@ inline constexpr int kReadBeforeStart = -2;
 inline constexpr int kReadPastEnd = -3;
 
 // Results of the line decoders besides a pixel count.
-inline constexpr int kLineOutOfData = -11;     // data ran out inside a line
-inline constexpr int kLineInvalidCode = -12;   // a bit string that is no code
-inline constexpr int kLineUnexpectedEol = -13; // EOL where a G4 line or a run was expected
-inline constexpr int kLineEndOfData = -14;     // data ran out right after a whole line
+inline constexpr int kLineOutOfData = -11;      // data ran out inside a line
+inline constexpr int kLineInvalidCode = -12;    // a bit string that is no code
+inline constexpr int kLineUnexpectedEol = -13;  // EOL where a G4 line or a run was expected
+inline constexpr int kLineEndOfData = -14;      // data ran out right after a whole line
 // ReadRunCode's answer for the 1D extension code that enters uncompressed
 // mode; the line decoders take it, and it is never a line's result.
 inline constexpr int kCodeUncompressed = -15;
@@ -37,10 +37,9 @@ enum RunColour : int { kWhite = 0, kBlack = 1 };
 class FaxDecoder {
 public:
     // --- set-up ---
-    void Init(const uint8_t* data, int32_t size, uint8_t bitOrder, uint8_t coding,
-              uint8_t pixelSense);
-    void InitG4(const uint8_t* data, int32_t size, uint8_t bitOrder, uint8_t g4Options,
-                uint8_t pixelSense, uint8_t flagCount);
+    void Init(const uint8_t* data, int32_t size, uint8_t bitOrder, uint8_t coding, uint8_t pixelSense);
+    void InitG4(const uint8_t* data, int32_t size, uint8_t bitOrder, uint8_t g4Options, uint8_t pixelSense,
+                uint8_t flagCount);
     void Rewind(const uint8_t* data, int32_t size);
     void SetDimensions(int32_t width, int32_t heightLimit);
     void SetCoding(uint8_t c) { coding = c; }

@@ -347,8 +347,8 @@ std::vector<uint8_t> FaxEncoder::TakeBytes() {
     return out;
 }
 
-int EncodePage(const BilevelPage& page, const EncodeOptions& options, int32_t rowsPerStrip,
-               std::vector<uint8_t>& out, std::vector<uint32_t>* stripByteCounts) {
+int EncodePage(const BilevelPage& page, const EncodeOptions& options, int32_t rowsPerStrip, std::vector<uint8_t>& out,
+               std::vector<uint32_t>* stripByteCounts) {
     out.clear();
     if (stripByteCounts != nullptr) stripByteCounts->clear();
     const bool hasRaster = page.pixels && page.height >= 0 && page.stride >= (int64_t{page.width} + 7) / 8 &&

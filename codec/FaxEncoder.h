@@ -27,7 +27,7 @@ class BitSink;
 }
 
 struct EncodeOptions {
-    uint8_t coding = kCodingG4;   // kCodingMhByteAligned .. kCodingG4
+    uint8_t coding = kCodingG4;  // kCodingMhByteAligned .. kCodingG4
     uint8_t bitOrder = kMsbFirst;
     // Group 3 2D: a 1D line, then k - 1 2D lines (T.4 asks 2 at normal
     // resolution, 4 at fine; any k >= 1 decodes).
@@ -110,8 +110,8 @@ private:
     // at least one line's bound when a line is coded.
     std::vector<uint8_t> bytes_;
     size_t used_ = 0;
-    size_t ended_ = 0;       // bytes of the strips ended so far
-    uint64_t pending_ = 0;   // bits not yet stored, from the most significant
+    size_t ended_ = 0;      // bytes of the strips ended so far
+    uint64_t pending_ = 0;  // bits not yet stored, from the most significant
     int pendingBits_ = 0;
     std::vector<uint32_t> stripByteCounts_;
     int32_t rowsInStrip_ = 0;
@@ -126,7 +126,7 @@ private:
 // Codes a whole page in strips of `rowsPerStrip` rows (0: one strip). The
 // page's pixel sense says which bits are black. kEncodeOk or a failure;
 // on failure `out` and `stripByteCounts` are empty.
-int EncodePage(const BilevelPage& page, const EncodeOptions& options, int32_t rowsPerStrip,
-               std::vector<uint8_t>& out, std::vector<uint32_t>* stripByteCounts = nullptr);
+int EncodePage(const BilevelPage& page, const EncodeOptions& options, int32_t rowsPerStrip, std::vector<uint8_t>& out,
+               std::vector<uint32_t>* stripByteCounts = nullptr);
 
 }  // namespace quillon

@@ -58,7 +58,6 @@ int FaxDecoder::ReadCodeValue(const CodeTree& tree) {
     return LeafValue(leaf);
 }
 
-
 using lines::ClampCount;
 using lines::WithBuild;
 
@@ -75,20 +74,19 @@ int FaxDecoder::Decode2dLine(RowWriter& writer, RunList& current, RunList& refer
     return WithBuild(*this, [&]<class Codes, bool kDeferred>() {
         typename Codes::State bits = Codes::Load(*this);
         int64_t total = 0;
-        const int result = lines::TwoDimensionalLineOn<Codes, kDeferred, false>(*this, bits, writer, current,
-                                                                                 reference, total);
+        const int result =
+            lines::TwoDimensionalLineOn<Codes, kDeferred, false>(*this, bits, writer, current, reference, total);
         Codes::Store(*this, bits);
         return result;
     });
 }
 
-int FaxDecoder::DecodeG4Line(RowWriter& writer, RunList& current, RunList& reference,
-                             int32_t& totalOut) {
+int FaxDecoder::DecodeG4Line(RowWriter& writer, RunList& current, RunList& reference, int32_t& totalOut) {
     int64_t total = 0;
     const int result = WithBuild(*this, [&]<class Codes, bool kDeferred>() {
         typename Codes::State bits = Codes::Load(*this);
-        const int line = lines::TwoDimensionalLineOn<Codes, kDeferred, true>(*this, bits, writer, current,
-                                                                              reference, total);
+        const int line =
+            lines::TwoDimensionalLineOn<Codes, kDeferred, true>(*this, bits, writer, current, reference, total);
         Codes::Store(*this, bits);
         return line;
     });

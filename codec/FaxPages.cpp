@@ -8,8 +8,8 @@
 #include "codec/ChangeList.h"
 #include "codec/CodeReaders.h"
 #include "codec/FaxDecoder.h"
-#include "codec/LineDecoders.h"
 #include "codec/G3OneDLoop.h"
+#include "codec/LineDecoders.h"
 
 namespace quillon {
 
@@ -113,8 +113,7 @@ static bool PreparePage(const FaxDecoder& d, BilevelPage& page, uint8_t coding) 
     page.height = 0;
     page.damage = {};
     // Unfilled: the page's rows clear it as they go (PageRows).
-    page.pixels = PixelBuffer::AllocateUnfilled(static_cast<size_t>(page.stride) *
-                                                static_cast<size_t>(d.heightLimit));
+    page.pixels = PixelBuffer::AllocateUnfilled(static_cast<size_t>(page.stride) * static_cast<size_t>(d.heightLimit));
     return static_cast<bool>(page.pixels);
 }
 
@@ -209,7 +208,8 @@ static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer,
         }
         if (!whole && !MhAlignedRow<Codes>(d, bits, rows, writer, result)) break;
         rows.NextRow();
-        if (IsCancelled(cancel)) [[unlikely]] break;
+        if (IsCancelled(cancel)) [[unlikely]]
+            break;
         Codes::Store(d, bits);
         d.AlignToByte(d.coding == kCodingMhWordAligned);
         bits = Codes::Load(d);

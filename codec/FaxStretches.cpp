@@ -5,14 +5,14 @@
 
 namespace quillon::lines {
 
-#define QUILLON_STRETCHES(Codes, kDeferred)                                                                      \
+#define QUILLON_STRETCHES(Codes, kDeferred)                                                                    \
     template Stretch<Codes::State, DrawnRuns> ReadStretch<Codes, DrawnRuns>(FaxDecoder&, int64_t,              \
-                                                                          Stretch<Codes::State, DrawnRuns>);   \
-    template OneDimensionalPlace<Codes::State> RunsAfterExtension<Codes, kDeferred>(                            \
-        FaxDecoder&, LineRuns<kDeferred>&, uint32_t*, OneDimensionalPlace<Codes::State>);                       \
-    template TwoDimensionalPlace<Codes::State> ModesAfterExtension<Codes, StepCursor, kDeferred, false>(         \
-        FaxDecoder&, LineRuns<kDeferred>&, uint32_t*, const RunList&, TwoDimensionalPlace<Codes::State>);       \
-    template TwoDimensionalPlace<Codes::State> ModesAfterExtension<Codes, StepCursor, kDeferred, true>(          \
+                                                                            Stretch<Codes::State, DrawnRuns>); \
+    template OneDimensionalPlace<Codes::State> RunsAfterExtension<Codes, kDeferred>(                           \
+        FaxDecoder&, LineRuns<kDeferred>&, uint32_t*, OneDimensionalPlace<Codes::State>);                      \
+    template TwoDimensionalPlace<Codes::State> ModesAfterExtension<Codes, StepCursor, kDeferred, false>(       \
+        FaxDecoder&, LineRuns<kDeferred>&, uint32_t*, const RunList&, TwoDimensionalPlace<Codes::State>);      \
+    template TwoDimensionalPlace<Codes::State> ModesAfterExtension<Codes, StepCursor, kDeferred, true>(        \
         FaxDecoder&, LineRuns<kDeferred>&, uint32_t*, const RunList&, TwoDimensionalPlace<Codes::State>);
 
 QUILLON_STRETCHES(TreeCodes, false)

@@ -105,7 +105,8 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
     // close: 0 when the line goes on after it.
     auto stretch = [&]() -> int {
         using Place = lines::Stretch<typename Codes::State, lines::DrawnRuns>;
-        const Place s = lines::ReadStretch<Codes>(d, width, Place{bits, {row, sense}, sum + pending, pending, colour, 0});
+        const Place s =
+            lines::ReadStretch<Codes>(d, width, Place{bits, {row, sense}, sum + pending, pending, colour, 0});
         bits = s.bits;
         row = s.runs.row;
         sum = s.a0 - s.pending;
@@ -126,7 +127,8 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
     };
     for (;;) {
         if (lineStart) {
-            if (IsCancelled(cancel)) [[unlikely]] break;
+            if (IsCancelled(cancel)) [[unlikely]]
+                break;
             // At a line's start the copy and the writer agree, so a whole
             // line is drawn with the writer itself and the sink told at
             // once: copying the writer just after its fields were stored
@@ -224,9 +226,8 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
 
 template <class Sink>
 int RunG3OneDLines(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineComplete, bool skipWords) {
-    return WithCodeReader(d, [&]<class Codes>() {
-        return RunG3OneDLinesWith<Codes>(d, writer, sink, lineComplete, skipWords);
-    });
+    return WithCodeReader(
+        d, [&]<class Codes>() { return RunG3OneDLinesWith<Codes>(d, writer, sink, lineComplete, skipWords); });
 }
 
 }  // namespace quillon

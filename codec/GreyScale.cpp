@@ -66,7 +66,8 @@ std::vector<ColumnSpan> ColumnSpans(int32_t inWidth, int32_t outWidth) {
 // that stands in for it costs more than the averaging around it.
 constexpr std::array<uint8_t, 256> kBitsSet = [] {
     std::array<uint8_t, 256> bits{};
-    for (int v = 0; v < 256; ++v) bits[static_cast<size_t>(v)] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(v)));
+    for (int v = 0; v < 256; ++v)
+        bits[static_cast<size_t>(v)] = static_cast<uint8_t>(std::popcount(static_cast<unsigned>(v)));
     return bits;
 }();
 
@@ -102,9 +103,7 @@ public:
         return beforeByte_[byte] + kBitsSet[head];
     }
 
-    int32_t IsBlack(int32_t x) const {
-        return ((row_[static_cast<size_t>(x) >> 3] ^ flip_) >> (7 - (x & 7))) & 1;
-    }
+    int32_t IsBlack(int32_t x) const { return ((row_[static_cast<size_t>(x) >> 3] ^ flip_) >> (7 - (x & 7))) & 1; }
 
 private:
     const uint8_t* row_ = nullptr;

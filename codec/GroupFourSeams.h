@@ -94,9 +94,9 @@ inline bool SeamProbe::LinesDecodeFrom(const FaxDecoder& d, int64_t at, int64_t 
         if (!exact) return false;
         const bool ink = !(current_.size == 1 && current_.items[0] == static_cast<uint32_t>(d.width));
         if (n == 0 && firstInk != nullptr) *firstInk = ink;
-        const bool copy = current_.size == reference_.size &&
-                          std::equal(current_.items.begin(), current_.items.begin() + current_.size,
-                                     reference_.items.begin());
+        const bool copy =
+            current_.size == reference_.size &&
+            std::equal(current_.items.begin(), current_.items.begin() + current_.size, reference_.items.begin());
         if (ink && !copy) ++changingInk;
         reference_.CopyFrom(current_);
     }

@@ -34,7 +34,6 @@ inline uint32_t ClampRun(int64_t n) { return static_cast<uint32_t>(std::clamp<in
 
 inline constexpr int kVerticalOffset[7] = {0, 1, 2, 3, -1, -2, -3};
 
-
 // Where the runs of the line being decoded go: into the run list, and into
 // the row. A line decoder keeps the list's size in a local and stores runs
 // itself while the list has room (`items`, `capacity`); this handles the
@@ -111,8 +110,8 @@ private:
 // Stores a finished run: at `next` while a deferred list has room, else
 // through `out`. Where the line's next run goes.
 template <bool kDeferred>
-[[gnu::always_inline]] inline uint32_t* StoreRun(LineRuns<kDeferred>& out, uint32_t* next, uint32_t* end,
-                                                 uint32_t run, int colour) {
+[[gnu::always_inline]] inline uint32_t* StoreRun(LineRuns<kDeferred>& out, uint32_t* next, uint32_t* end, uint32_t run,
+                                                 int colour) {
     if (kDeferred && next < end) {
         *next = run;
         return next + 1;
@@ -160,7 +159,7 @@ inline constexpr int kStretchPastWidth = -20;
 // the loops every ordinary line runs are built with.
 template <class Codes, class Runs>
 [[gnu::noinline]] Stretch<typename Codes::State, Runs> ReadStretch(FaxDecoder& d, int64_t width,
-                                                                    Stretch<typename Codes::State, Runs> s);
+                                                                   Stretch<typename Codes::State, Runs> s);
 
 // Runs drawn into a row as they close, for ReadStretch.
 struct DrawnRuns {

@@ -54,9 +54,9 @@ Line DecodeLine(FaxDecoder& d, RunList& current, RunList& reference, RowWriter& 
     const int result = d.DecodeG4Line(writer, current, reference, total);
     line.end = d.BitAddress();
     line.ink = !(current.size == 1 && current.items[0] == static_cast<uint32_t>(d.width));
-    line.newInk = line.ink && !(current.size == reference.size &&
-                                std::equal(current.items.begin(), current.items.begin() + current.size,
-                                           reference.items.begin()));
+    line.newInk =
+        line.ink && !(current.size == reference.size &&
+                      std::equal(current.items.begin(), current.items.begin() + current.size, reference.items.begin()));
     const bool exact = result != kLineInvalidCode && result != kLineUnexpectedEol && total == d.width;
     if (result == kLineOutOfData) {
         line.outcome = Outcome::kEnd;
@@ -256,9 +256,7 @@ private:
     bool Anchored() const { return !proving_ || anchored_; }
 
     // Damaged lines dropped after the rows that wait to be written.
-    void DropLines(size_t lines) {
-        out_.DropLines(static_cast<int64_t>(lines), static_cast<int64_t>(waiting_.size()));
-    }
+    void DropLines(size_t lines) { out_.DropLines(static_cast<int64_t>(lines), static_cast<int64_t>(waiting_.size())); }
 
     // After damage the reference may be a wrong line; V0 codes copy it,
     // so the blank lines of a page (each a V0 code) would repeat it. Sixteen

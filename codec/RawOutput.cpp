@@ -79,8 +79,8 @@ void RawOutput::StartPage() {
 int RawOutput::Finish(int result, bool lowConfidence) {
     CloseSegment();
     index_.rowCount = static_cast<uint32_t>(rows_);
-    index_.flags = static_cast<uint8_t>(
-        (eolsAligned_ && coding_ != kCodingG4 ? kIndexEolsAligned : 0) | (lowConfidence ? kIndexLowConfidence : 0));
+    index_.flags = static_cast<uint8_t>((eolsAligned_ && coding_ != kCodingG4 ? kIndexEolsAligned : 0) |
+                                        (lowConfidence ? kIndexLowConfidence : 0));
     WriteIndexHeader();
     indexFile_.Close();
     SetResolutionFromSegments(indexPath_, header_.yResolution);

@@ -251,10 +251,8 @@ int DecodeTwoDToFiles(FaxDecoder& d, RawOutput& out, bool lowConfidence) {
 // A detected width the files can hold.
 bool UsableWidth(const FaxDecoder& d) { return IsAcceptablePageSize(d.width, 1); }
 
-
-int DecodeWithGuess(FaxDecoder& d, const std::string& pagePath, const std::string& indexPath,
-                    const CodingGuess& guess, const RawStreamSettings& settings,
-                    std::vector<RawDrop>* drops = nullptr) {
+int DecodeWithGuess(FaxDecoder& d, const std::string& pagePath, const std::string& indexPath, const CodingGuess& guess,
+                    const RawStreamSettings& settings, std::vector<RawDrop>* drops = nullptr) {
     if (!guess.found) return -1;
     if (guess.coding == kCodingG4) {
         d.InitG4(d.data, d.size, guess.bitOrder, 0, settings.pixelSense, settings.flagNum);
@@ -345,9 +343,8 @@ uint16_t ResolutionForPageLength(uint8_t paperSize, uint32_t lines, uint16_t oth
         uint8_t paper;
         uint32_t at100, at200, at300, at400;
     };
-    static constexpr Lengths kLengths[] = {{kPaperA4, 1144, 2288, 3432, 4576},
-                                           {kPaperB4, 1363, 2726, 4089, 5452},
-                                           {kPaperA3, 1617, 3234, 4851, 6468}};
+    static constexpr Lengths kLengths[] = {
+        {kPaperA4, 1144, 2288, 3432, 4576}, {kPaperB4, 1363, 2726, 4089, 5452}, {kPaperA3, 1617, 3234, 4851, 6468}};
     auto within = [lines](uint32_t nominal) { return uint64_t{lines} * 100 <= uint64_t{nominal} * 103; };
     // Too long for a page even at 400 lines per inch: pages whose seams
     // the stream does not show, so a whole number of pages at 200 lines

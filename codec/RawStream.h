@@ -21,7 +21,6 @@ inline constexpr size_t kSegmentRecordSize = 16;
 // One page table entry for every page a walk may give.
 inline constexpr int kSegmentPageTableSize = kMaxPagesWalked;
 
-
 // SegmentIndexHeader::flags
 inline constexpr uint8_t kIndexEolsAligned = 1;    // every EOL of the stream ends on a byte boundary
 inline constexpr uint8_t kIndexLowConfidence = 2;  // the coding passed only a lowered threshold
@@ -46,9 +45,9 @@ struct SegmentIndexHeader {
 };
 
 // SegmentRecord::flags
-inline constexpr uint8_t kSegmentStartsPage = 1;  // a seam (RTC, EOFB, a new page's first line) lies before it
-inline constexpr uint8_t kSegmentStandsAlone = 2; // its first line decodes without the line before it
-inline constexpr uint8_t kSegmentDamaged = 4;     // its coded bits are not all the rows it holds
+inline constexpr uint8_t kSegmentStartsPage = 1;   // a seam (RTC, EOFB, a new page's first line) lies before it
+inline constexpr uint8_t kSegmentStandsAlone = 2;  // its first line decodes without the line before it
+inline constexpr uint8_t kSegmentDamaged = 4;      // its coded bits are not all the rows it holds
 
 // Positions are bit addresses in reading order: byte * 8 + bit.
 struct SegmentRecord {

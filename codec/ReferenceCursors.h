@@ -29,7 +29,6 @@ struct CursorPosition {
 
 class StepCursor {
 public:
-
     StepCursor(const RunList& reference, int32_t width)
         : items_(reference.items.data()), size_(reference.size), width_(width) {
         // An empty reference (a 2D line before any good line) reads as one
@@ -124,7 +123,6 @@ inline bool IsRegularReference(const RunList& reference, int32_t width) {
 // one parity are reached from each other by adding two runs.
 class PairCursor {
 public:
-
     PairCursor(const RunList& reference, int32_t width)
         : items_(reference.items.data()), size_(reference.size), width_(width), b1_(items_[0]) {}
     void Finish(RunList& reference) const { reference.cursor = cursor_; }

@@ -71,8 +71,8 @@ template <class Codes, bool kDeferred>
 
 // As declared in LineDecoders.h.
 template <class Codes, bool kDeferred>
-OneDimensionalPlace<typename Codes::State> RunsAfterExtension(
-    FaxDecoder& d, LineRuns<kDeferred>& out, uint32_t* end, OneDimensionalPlace<typename Codes::State> p) {
+OneDimensionalPlace<typename Codes::State> RunsAfterExtension(FaxDecoder& d, LineRuns<kDeferred>& out, uint32_t* end,
+                                                              OneDimensionalPlace<typename Codes::State> p) {
     for (;;) {
         int64_t a0 = p.total + p.pending;
         p.result = LineStretch<Codes, kDeferred>(d, p.bits, out, p.next, end, a0, p.pending, p.colour);
@@ -89,9 +89,9 @@ OneDimensionalPlace<typename Codes::State> RunsAfterExtension(
 // codes from there, with b1 past a0; an MMR line whose stretch reaches the
 // width ends there.
 template <class Codes, class Cursor, bool kDeferred, bool kG4>
-TwoDimensionalPlace<typename Codes::State> ModesAfterExtension(
-    FaxDecoder& d, LineRuns<kDeferred>& out, uint32_t* end, const RunList& reference,
-    TwoDimensionalPlace<typename Codes::State> p) {
+TwoDimensionalPlace<typename Codes::State> ModesAfterExtension(FaxDecoder& d, LineRuns<kDeferred>& out, uint32_t* end,
+                                                               const RunList& reference,
+                                                               TwoDimensionalPlace<typename Codes::State> p) {
     Cursor ref(reference, d.width);
     ref.MoveTo(p.at);
     for (;;) {
@@ -102,8 +102,8 @@ TwoDimensionalPlace<typename Codes::State> ModesAfterExtension(
             p.result = ClampCount(p.a0 - p.pending);
             break;
         }
-        p.result = TwoDimensionalModes<Codes, Cursor, kDeferred, kG4>(d, p.bits, out, p.next, end, ref, p.a0,
-                                                                       p.pending, p.colour);
+        p.result = TwoDimensionalModes<Codes, Cursor, kDeferred, kG4>(d, p.bits, out, p.next, end, ref, p.a0, p.pending,
+                                                                      p.colour);
         if (p.result != kAtExtension) break;
     }
     p.at = ref.Position();

@@ -47,11 +47,13 @@ QWidget* AboutDialog::BuildGroup() {
     icon->setPixmap(QPixmap(":/icons/quillon-32.xpm"));
     icon->setAlignment(Qt::AlignTop);
     auto* name = new QLabel(VersionText(), group);
-    auto* maker = new QLabel(QCoreApplication::translate("AboutDialog", "A viewer and converter for fax image files,\nmade by Brindlecot."), group);
+    auto* maker = new QLabel(
+        QCoreApplication::translate("AboutDialog", "A viewer and converter for fax image files,\nmade by Brindlecot."),
+        group);
     homePage_ = new HyperLink(QCoreApplication::translate("AboutDialog", "Home Page"), kHomePageAddress, group);
     homePage_->SetCopyMenu(true);
-    support_ = new HyperLink(QCoreApplication::translate("AboutDialog", "Support:   ") + kSupportAddress, QString("mailto:") + kSupportAddress,
-                             group);
+    support_ = new HyperLink(QCoreApplication::translate("AboutDialog", "Support:   ") + kSupportAddress,
+                             QString("mailto:") + kSupportAddress, group);
 
     auto* texts = new QVBoxLayout;
     texts->addWidget(name);

@@ -1,7 +1,7 @@
 #include "dialogs/AdvancedDialog.h"
 
-#include <QCoreApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -18,8 +18,7 @@ uint8_t CheckedByte(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
 
 }  // namespace
 
-AdvancedDialog::AdvancedDialog(QWidget* owner, const AdvancedValues& values)
-    : CentredDialog(owner), values_(values) {
+AdvancedDialog::AdvancedDialog(QWidget* owner, const AdvancedValues& values) : CentredDialog(owner), values_(values) {
     setWindowTitle(QCoreApplication::translate("AdvancedDialog", "Set Advanced Parameters"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(BuildDetectionGroup());
@@ -44,7 +43,8 @@ QWidget* AdvancedDialog::BuildDetectionGroup() {
 QWidget* AdvancedDialog::BuildWidthGroup() {
     auto* group = new QGroupBox(QCoreApplication::translate("AdvancedDialog", "More widths"), this);
     auto* form = new QFormLayout(group);
-    nonStandardWidth_ = new QCheckBox(QCoreApplication::translate("AdvancedDialog", "Support none-standard fax width "), group);
+    nonStandardWidth_ =
+        new QCheckBox(QCoreApplication::translate("AdvancedDialog", "Support none-standard fax width "), group);
     minWidth_ = new NumberField(group);
     form->addRow(nonStandardWidth_);
     form->addRow(QCoreApplication::translate("AdvancedDialog", "Min Width"), minWidth_);

@@ -1,7 +1,7 @@
 #include "dialogs/BitOrderDialog.h"
 
-#include <QCoreApplication>
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QRadioButton>

@@ -1,8 +1,8 @@
 #include "dialogs/HyperLink.h"
 
-#include <QCoreApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>

@@ -45,8 +45,7 @@ LinkLaunchers SystemLaunchers() {
 }
 
 const QStringList& FallbackBrowsers() {
-    static const QStringList browsers = {"xdg-open", "sensible-browser", "x-www-browser", "firefox",
-                                         "chromium"};
+    static const QStringList browsers = {"xdg-open", "sensible-browser", "x-www-browser", "firefox", "chromium"};
     return browsers;
 }
 

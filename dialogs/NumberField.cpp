@@ -15,8 +15,7 @@ void NumberField::SetNumber(long long value) { setText(QString::number(value)); 
 std::optional<int64_t> NumberField::Number() const {
     bool ok = false;
     const qlonglong value = text().toLongLong(&ok);
-    const bool fits =
-        value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<uint32_t>::max();
+    const bool fits = value >= std::numeric_limits<int32_t>::min() && value <= std::numeric_limits<uint32_t>::max();
     if (!ok || !fits) return std::nullopt;
     return value;
 }

@@ -5,9 +5,7 @@
 
 namespace quillon::dialogs {
 
-PathLabel::PathLabel(QWidget* parent) : QWidget(parent) {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
+PathLabel::PathLabel(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed); }
 
 void PathLabel::SetPath(const QString& path) {
     path_ = path;

@@ -42,9 +42,7 @@ void PlaceOverOwner(QWidget* dialog, const QWidget* owner) {
     dialog->move(CentredInside(dialog->frameGeometry().size(), over, workArea));
 }
 
-CentredDialog::CentredDialog(QWidget* owner) : QDialog(owner) {
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-}
+CentredDialog::CentredDialog(QWidget* owner) : QDialog(owner) { setWindowFlag(Qt::WindowContextHelpButtonHint, false); }
 
 void CentredDialog::showEvent(QShowEvent* event) {
     // Qt has sized the dialog to its layout by now; a spontaneous show is

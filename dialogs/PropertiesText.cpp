@@ -20,10 +20,12 @@ struct UnitSuffixes {
 UnitSuffixes SuffixesFor(uint8_t resolutionUnit) {
     switch (resolutionUnit) {
         case 1: return {QT_TRANSLATE_NOOP("PropertiesSheet", "  pixel"), ""};
-        case 2: return {QT_TRANSLATE_NOOP("PropertiesSheet", " inch"),
-                        QT_TRANSLATE_NOOP("PropertiesSheet", " dpi (dots per inch)")};
-        case 3: return {QT_TRANSLATE_NOOP("PropertiesSheet", " cm"),
-                        QT_TRANSLATE_NOOP("PropertiesSheet", " dpc (dots per cm)")};
+        case 2:
+            return {QT_TRANSLATE_NOOP("PropertiesSheet", " inch"),
+                    QT_TRANSLATE_NOOP("PropertiesSheet", " dpi (dots per inch)")};
+        case 3:
+            return {QT_TRANSLATE_NOOP("PropertiesSheet", " cm"),
+                    QT_TRANSLATE_NOOP("PropertiesSheet", " dpc (dots per cm)")};
         default: return {"", ""};
     }
 }
@@ -66,7 +68,12 @@ QString DateTimeText(const QDateTime& when, const QLocale& locale) {
 }
 
 FileInfoTexts MakeFileInfoTexts(const std::string& path, const QLocale& locale) {
-    if (path.empty()) return {QCoreApplication::translate("PropertiesSheet", "(Clipboard)"), QCoreApplication::translate("PropertiesSheet", "N/A"), QCoreApplication::translate("PropertiesSheet", "N/A"), QCoreApplication::translate("PropertiesSheet", "N/A"), QCoreApplication::translate("PropertiesSheet", "N/A")};
+    if (path.empty())
+        return {QCoreApplication::translate("PropertiesSheet", "(Clipboard)"),
+                QCoreApplication::translate("PropertiesSheet", "N/A"),
+                QCoreApplication::translate("PropertiesSheet", "N/A"),
+                QCoreApplication::translate("PropertiesSheet", "N/A"),
+                QCoreApplication::translate("PropertiesSheet", "N/A")};
     FileInfoTexts texts;
     texts.location = QString::fromStdString(path);
     const QFileInfo file(texts.location);
@@ -85,8 +92,7 @@ PageTexts MakePageTexts(const PropertiesValues& values) {
     // The height is rounded to single precision first; next to a half
     // hundredth that can change the last digit shown.
     const auto pixelHeight = static_cast<float>(values.height);
-    const float height =
-        values.yResolution != 0 ? pixelHeight / static_cast<float>(values.yResolution) : pixelHeight;
+    const float height = values.yResolution != 0 ? pixelHeight / static_cast<float>(values.yResolution) : pixelHeight;
     const UnitSuffixes suffixes = SuffixesFor(values.resolutionUnit);
     PageTexts texts;
     texts.width = QString::asprintf("%3.2f", width) + Tr(suffixes.size);
@@ -103,7 +109,8 @@ FaxTexts MakeFaxTexts(const PropertiesValues& values) {
     texts.width = QString::number(values.width);
     texts.height = QString::number(values.height);
     texts.coding = QString::fromUtf8(coding.data(), static_cast<qsizetype>(coding.size()));
-    texts.bitOrder = values.bitOrder == kMsbFirst ? QCoreApplication::translate("PropertiesSheet", "Highest bit first") : QCoreApplication::translate("PropertiesSheet", "Least bit first");
+    texts.bitOrder = values.bitOrder == kMsbFirst ? QCoreApplication::translate("PropertiesSheet", "Highest bit first")
+                                                  : QCoreApplication::translate("PropertiesSheet", "Least bit first");
     return texts;
 }
 

@@ -1,7 +1,7 @@
 #include "dialogs/ResolutionsDialog.h"
 
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 
@@ -27,10 +27,15 @@ QComboBox* MakeList(QWidget* parent, const QStringList& entries, int position, S
 ResolutionsDialog::ResolutionsDialog(QWidget* owner, ResolutionPositions positions)
     : CentredDialog(owner), positions_(positions) {
     setWindowTitle(QCoreApplication::translate("ResolutionsDialog", "Set resolutions"));
-    horizontal_ = MakeList(this, {QCoreApplication::translate("ResolutionsDialog", "Standard (R8)"), QCoreApplication::translate("ResolutionsDialog", "Fine (R12)"), QCoreApplication::translate("ResolutionsDialog", "High (R16)")}, positions.horizontal,
-                           [this](int position) { positions_.horizontal = position; });
+    horizontal_ = MakeList(this,
+                           {QCoreApplication::translate("ResolutionsDialog", "Standard (R8)"),
+                            QCoreApplication::translate("ResolutionsDialog", "Fine (R12)"),
+                            QCoreApplication::translate("ResolutionsDialog", "High (R16)")},
+                           positions.horizontal, [this](int position) { positions_.horizontal = position; });
     vertical_ = MakeList(this,
-                         {QCoreApplication::translate("ResolutionsDialog", "Standard (3.85lines/mm)"), QCoreApplication::translate("ResolutionsDialog", "Fine (7.7lines/mm)"), QCoreApplication::translate("ResolutionsDialog", "SFine (11.55lines/mm)"),
+                         {QCoreApplication::translate("ResolutionsDialog", "Standard (3.85lines/mm)"),
+                          QCoreApplication::translate("ResolutionsDialog", "Fine (7.7lines/mm)"),
+                          QCoreApplication::translate("ResolutionsDialog", "SFine (11.55lines/mm)"),
                           QCoreApplication::translate("ResolutionsDialog", "High (15.4lines/mm)")},
                          positions.vertical, [this](int position) { positions_.vertical = position; });
     auto* form = new QFormLayout(this);

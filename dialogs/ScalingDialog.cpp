@@ -1,7 +1,7 @@
 #include "dialogs/ScalingDialog.h"
 
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,8 +12,8 @@
 namespace quillon::dialogs {
 
 const QStringList& ZoomEntries() {
-    static const QStringList entries = {"1",   "5",   "10",   "15",   "20",   "25",   "30",
-                                        "50",  "75",  "100",  "150",  "200",  "300",  "500",
+    static const QStringList entries = {"1",   "5",    "10",   "15",   "20",   "25",   "30",
+                                        "50",  "75",   "100",  "150",  "200",  "300",  "500",
                                         "750", "1000", "2000", "3000", "5000", "7500", "10000"};
     return entries;
 }

@@ -30,8 +30,7 @@ std::optional<AdvancedValues> SettingsDialogs::AskAdvanced(QWidget* owner, const
     return dialog.Values();
 }
 
-std::optional<ResolutionPositions> SettingsDialogs::AskResolutions(QWidget* owner,
-                                                                  ResolutionPositions positions) {
+std::optional<ResolutionPositions> SettingsDialogs::AskResolutions(QWidget* owner, ResolutionPositions positions) {
     ResolutionsDialog dialog(owner, positions);
     if (!RanToOk(dialog)) return std::nullopt;
     return dialog.Positions();

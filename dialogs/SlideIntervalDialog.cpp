@@ -11,8 +11,7 @@
 
 namespace quillon::dialogs {
 
-SlideIntervalDialog::SlideIntervalDialog(QWidget* owner, unsigned seconds)
-    : CentredDialog(owner), seconds_(seconds) {
+SlideIntervalDialog::SlideIntervalDialog(QWidget* owner, unsigned seconds) : CentredDialog(owner), seconds_(seconds) {
     setWindowTitle(QCoreApplication::translate("SlideIntervalDialog", "Set Slide Show Interval"));
     field_ = new NumberField(this);
     field_->SetNumber(seconds);

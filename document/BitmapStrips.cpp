@@ -50,8 +50,7 @@ void Reverse(uint8_t* p, size_t n) {
 
 }  // namespace
 
-bool DecodeUncompressedStrip(const uint8_t* data, uint32_t length, const BitmapStripFormat& f,
-                             BilevelPage& page) {
+bool DecodeUncompressedStrip(const uint8_t* data, uint32_t length, const BitmapStripFormat& f, BilevelPage& page) {
     if (!PrepareBitmapPage(f, length, kCodingUncompressed, page)) return false;
     const size_t copied = std::min<size_t>(length, page.pixels.size());
     uint8_t* out = page.pixels.data();
@@ -98,8 +97,7 @@ size_t UnpackedLength(const uint8_t* in, size_t length, size_t capacity) {
     return o;
 }
 
-bool DecodePackBitsStrip(const uint8_t* data, uint32_t length, const BitmapStripFormat& f,
-                         BilevelPage& page) {
+bool DecodePackBitsStrip(const uint8_t* data, uint32_t length, const BitmapStripFormat& f, BilevelPage& page) {
     if (!PrepareBitmapPage(f, length, kCodingPackBits, page)) return false;
     std::vector<uint8_t> reversed;
     if (f.fillOrder != 1) {

@@ -17,10 +17,8 @@ struct BitmapStripFormat {
 };
 
 // false when the raster is refused or cannot be allocated (the page is then empty).
-bool DecodeUncompressedStrip(const uint8_t* data, uint32_t length, const BitmapStripFormat& format,
-                             BilevelPage& page);
-bool DecodePackBitsStrip(const uint8_t* data, uint32_t length, const BitmapStripFormat& format,
-                         BilevelPage& page);
+bool DecodeUncompressedStrip(const uint8_t* data, uint32_t length, const BitmapStripFormat& format, BilevelPage& page);
+bool DecodePackBitsStrip(const uint8_t* data, uint32_t length, const BitmapStripFormat& format, BilevelPage& page);
 
 // TIFF PackBits unpacking into a buffer of `capacity` bytes; the bytes written.
 size_t UnpackBits(const uint8_t* in, size_t length, uint8_t* out, size_t capacity);

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "document/FaxFileKind.h"
 #include "codec/FileHandle.h"
+#include "document/FaxFileKind.h"
 
 namespace quillon {
 

@@ -46,8 +46,8 @@ bool IsOnSearchPath(const std::string& program) {
         std::error_code error;
         const std::filesystem::path candidate = std::filesystem::path(folder.empty() ? "." : folder) / program;
         const std::filesystem::file_status status = std::filesystem::status(candidate, error);
-        constexpr auto kRunnable =
-            std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec | std::filesystem::perms::others_exec;
+        constexpr auto kRunnable = std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                   std::filesystem::perms::others_exec;
         if (!error && std::filesystem::is_regular_file(status) &&
             (status.permissions() & kRunnable) != std::filesystem::perms::none) {
             return true;
@@ -143,9 +143,9 @@ decltype(auto) FaxDocument::WithReader(FaxFileKind k, F&& f) {
 }
 
 void FaxDocument::SetCancelFlag(const CancelFlag* flag) {
-    for (FaxFormatReader* reader : std::initializer_list<FaxFormatReader*>{
-             &tiff_, &raw_, &apf_, &bitware_, &bmp_, &cals_, &dcx_, &kofaxDs_, &xeroxEd_, &winFax_, &digiFax_, &ig4_,
-             &quickLink_, &qlnFax_}) {
+    for (FaxFormatReader* reader :
+         std::initializer_list<FaxFormatReader*>{&tiff_, &raw_, &apf_, &bitware_, &bmp_, &cals_, &dcx_, &kofaxDs_,
+                                                 &xeroxEd_, &winFax_, &digiFax_, &ig4_, &quickLink_, &qlnFax_}) {
         reader->cancel = flag;
     }
 }
@@ -266,8 +266,7 @@ void FaxDocument::OpenRaw() {
     raw_.rawFaxFile = settings.RawFaxFile;
     raw_.totalRows = 0;
     raw_.linesPerPage = 0;
-    if (raw_.Detect(settings.BitOrder, settings.NonStandardWidth) < 0 ||
-        raw_.ReadPageHeader(pageFilePath, page) != 0) {
+    if (raw_.Detect(settings.BitOrder, settings.NonStandardWidth) < 0 || raw_.ReadPageHeader(pageFilePath, page) != 0) {
         pageCount = 0;
         loaded = 0;
         return;
@@ -493,8 +492,7 @@ int FaxDocument::CopyResult(int result) {
 // Every page of `reader` into `output`; false when a file could not be
 // written. The reader's pages are the open file's less `skipped`; a page
 // that cannot be turned as the output asks is noted under its own number.
-bool FaxDocument::WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages,
-                                      const std::set<int>& skipped) {
+bool FaxDocument::WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages, const std::set<int>& skipped) {
     if (!output.HasInfo()) {
         output.SetInfo(TiffDocumentInfo(reader, pages));
         output.MarkInfo();
@@ -592,8 +590,7 @@ int FaxDocument::WritePdfPages(PdfOutput& output, FaxFileKind k) {
     return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
 }
 
-std::vector<std::string> FaxDocument::PdfOutputPaths(const std::string& outputPath,
-                                                     const PdfOptions& options) const {
+std::vector<std::string> FaxDocument::PdfOutputPaths(const std::string& outputPath, const PdfOptions& options) const {
     if (!options.split) return {outputPath};
     std::vector<std::string> paths;
     for (int i = 0; i < pageCount; ++i) paths.push_back(PdfOutput::SplitPagePath(outputPath, i));
@@ -632,9 +629,8 @@ uint16_t FaxDocument::ResegmentRawPages() {
 }
 
 void FaxDocument::CloseFiles() {
-    for (FaxFileKind k : {kKindRaw, kKindApf, kKindBitware, kKindBmp, kKindCals, kKindDcx, kKindKofaxDs,
-                          kKindXeroxEd, kKindWinFax, kKindDigiFax, kKindIg4, kKindQuickLink, kKindTiff,
-                          kKindQlnFax}) {
+    for (FaxFileKind k : {kKindRaw, kKindApf, kKindBitware, kKindBmp, kKindCals, kKindDcx, kKindKofaxDs, kKindXeroxEd,
+                          kKindWinFax, kKindDigiFax, kKindIg4, kKindQuickLink, kKindTiff, kKindQlnFax}) {
         WithReader(k, [](auto& reader) { reader.CloseFile(); });
     }
 }

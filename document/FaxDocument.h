@@ -132,9 +132,7 @@ public:
     // How the coding of raw data was found (nullptr for other kinds, or
     // when nothing was): a guess that passed only at a lowered threshold
     // is one the user should know is weak.
-    const CodingGuess* RawCodingGuess() const {
-        return kind == kKindRaw && raw_.guess.found ? &raw_.guess : nullptr;
-    }
+    const CodingGuess* RawCodingGuess() const { return kind == kKindRaw && raw_.guess.found ? &raw_.guess : nullptr; }
     void CloseFiles();
     // The file last given to Open.
     const std::string& sourcePath() const { return sourcePath_; }

@@ -149,8 +149,8 @@ bool PdfWriter::Close() {
         file_.Abandon();
         return false;
     }
-    std::string info = "<< /Producer " + LiteralString(std::string("Quillon ") + kQuillonVersion) +
-                       " /CreationDate " + LiteralString(DateString(clock_ ? clock_() : UtcNow()));
+    std::string info = "<< /Producer " + LiteralString(std::string("Quillon ") + kQuillonVersion) + " /CreationDate " +
+                       LiteralString(DateString(clock_ ? clock_() : UtcNow()));
     if (!info_.title.empty()) info += " /Title " + LiteralString(info_.title);
     if (!info_.author.empty()) info += " /Author " + LiteralString(info_.author);
     if (!info_.subject.empty()) info += " /Subject " + LiteralString(info_.subject);
@@ -180,8 +180,9 @@ bool PdfWriter::Close() {
     // The ID should differ between files; the offsets and page count
     // with the date are enough for that here.
     char id[40];
-    std::snprintf(id, sizeof id, "%016" PRIx64 "%016" PRIx64, static_cast<uint64_t>(xref),
-                  static_cast<uint64_t>(clock_ ? 0 : std::time(nullptr)) ^ (static_cast<uint64_t>(pages_.size()) << 32));
+    std::snprintf(
+        id, sizeof id, "%016" PRIx64 "%016" PRIx64, static_cast<uint64_t>(xref),
+        static_cast<uint64_t>(clock_ ? 0 : std::time(nullptr)) ^ (static_cast<uint64_t>(pages_.size()) << 32));
     Put("trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root 1 0 R /Info " +
         std::to_string(infoNumber) + " 0 R /ID [<" + id + "> <" + id + ">] >>\nstartxref\n" + std::to_string(xref) +
         "\n%%EOF\n");

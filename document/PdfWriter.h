@@ -26,7 +26,7 @@ enum class PdfImageFilter : uint8_t {
 struct PdfImage {
     int32_t width = 0;
     int32_t height = 0;
-    double widthPoints = 0;   // the page's size
+    double widthPoints = 0;  // the page's size
     double heightPoints = 0;
     PdfImageFilter filter = PdfImageFilter::kCcittFax;
     int32_t k = -1;           // CCITTFaxDecode K: < 0 Group 4, 0 Group 3 1D, > 0 Group 3 2D
@@ -37,11 +37,11 @@ struct PdfImage {
 
 // The document information dictionary's strings; empty ones are left out.
 struct PdfInfo {
-    std::string title;     // TIFF ImageDescription
-    std::string author;    // TIFF Artist
-    std::string subject;   // TIFF Make and Model, the machine that made it
-    std::string faxDate;   // TIFF DateTime, as written there
-    std::string creator;   // TIFF Software, the program that wrote the fax
+    std::string title;    // TIFF ImageDescription
+    std::string author;   // TIFF Artist
+    std::string subject;  // TIFF Make and Model, the machine that made it
+    std::string faxDate;  // TIFF DateTime, as written there
+    std::string creator;  // TIFF Software, the program that wrote the fax
     // Entries of the document information dictionary beyond the standard
     // ones (the fax tags BadFaxLines and the like), name and text value;
     // names are the writer's own constants, never taken from a file.
@@ -88,8 +88,8 @@ private:
 
     OutputFile file_;
     bool ok_ = true;
-    int64_t written_ = 0;  // bytes in the file
-    std::string pending_;  // put, not yet written
+    int64_t written_ = 0;           // bytes in the file
+    std::string pending_;           // put, not yet written
     std::vector<int64_t> offsets_;  // of objects 1.., 0 for one not yet written
     std::vector<int> pages_;        // object numbers of the pages
     PdfInfo info_;

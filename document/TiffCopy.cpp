@@ -75,8 +75,7 @@ void CopyPage(TiffReader& reader, const SourcePage& page, TiffWriter& writer, ui
     if (page.tags.yResolution.denominator == 0) y = x;
     uint32_t directory;
     if (page.tags.stripCount > 1) {
-        writer.SetStrips(static_cast<uint16_t>(page.tags.stripCount), page.rowsPerStrip,
-                         page.byteCounts.data());
+        writer.SetStrips(static_cast<uint16_t>(page.tags.stripCount), page.rowsPerStrip, page.byteCounts.data());
         directory = writer.AppendPageStrips(reader.data.data(), reader.dataLength, x, y, page.tags.resolutionUnit);
     } else {
         directory = writer.AppendPage(reader.data.data(), reader.dataLength, x, y, page.tags.resolutionUnit);

@@ -8,8 +8,7 @@
 
 namespace quillon {
 
-TiffMerge::TiffMerge(std::string outputPath, int rotation)
-    : outputPath_(std::move(outputPath)), rotation_(rotation) {}
+TiffMerge::TiffMerge(std::string outputPath, int rotation) : outputPath_(std::move(outputPath)), rotation_(rotation) {}
 
 int TiffMerge::AddDocument(FaxDocument& document, FaxFileKind kind, const std::string& sourcePath) {
     lastAdded_ = {};

@@ -186,9 +186,7 @@ void TiffReader::ParseTags(int entryCount, TiffPageTags& tags) {
             case kTagT6Options: tags.t6Options = number; break;
             case kTagTileWidth:
             case kTagTileOffsets: tags.tiled = true; break;
-            case kTagPageNumber:
-                tags.pageNumber = {To16(e.value.data()), To16(e.value.data() + 2)};
-                break;
+            case kTagPageNumber: tags.pageNumber = {To16(e.value.data()), To16(e.value.data() + 2)}; break;
             case kTagStripOffsets:
                 tags.stripCount = e.count;
                 tags.stripOffsetsType = e.type;
@@ -206,8 +204,8 @@ void TiffReader::ParseTags(int entryCount, TiffPageTags& tags) {
 // Value `index` of a strip table whose entry holds `count` values of
 // `type`: in the entry itself when they fit in its four bytes, else read
 // from the array the entry points at.
-bool TiffReader::StripValue(const std::array<uint8_t, 4>& field, uint16_t type, uint32_t count,
-                            uint32_t index, uint32_t& value) {
+bool TiffReader::StripValue(const std::array<uint8_t, 4>& field, uint16_t type, uint32_t count, uint32_t index,
+                            uint32_t& value) {
     if (index >= count) return false;
     const bool isLong = type == kTiffTypeLong;
     if (count == 1) {
@@ -302,8 +300,8 @@ uint32_t TiffReader::StripRows(const TiffPageTags& tags, uint32_t strip) const {
     return std::min(rows, tags.imageLength);
 }
 
-void TiffReader::DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t length,
-                             const TiffPageTags& tags, uint32_t strip, int32_t rowLimit, int32_t bitmapRows) {
+void TiffReader::DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t length, const TiffPageTags& tags,
+                             uint32_t strip, int32_t rowLimit, int32_t bitmapRows) {
     if (tags.bitsPerSample != 1) return;
     const auto width = static_cast<int32_t>(std::min<uint32_t>(tags.imageWidth, INT32_MAX));
     // The page assembly keeps no more rows than the image has left, so a
@@ -324,8 +322,8 @@ void TiffReader::DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t l
         decoder.SetDimensions(width, height);
         decoder.DecodePage(page);
     };
-    const int32_t rows = bitmapRows >= 0 ? bitmapRows
-                                        : static_cast<int32_t>(std::min<uint32_t>(StripRows(tags, strip), INT32_MAX));
+    const int32_t rows =
+        bitmapRows >= 0 ? bitmapRows : static_cast<int32_t>(std::min<uint32_t>(StripRows(tags, strip), INT32_MAX));
     BitmapStripFormat bitmap{tags.photometric, tags.fillOrder, width, rows};
     const bool fax = tags.compression != 1 && tags.compression != 32773;
     switch (tags.compression) {

@@ -86,15 +86,14 @@ public:
     // All byte counts and offsets; dataLength := the sum of the counts.
     // A count that runs past the end of the file is cut to what the file
     // holds. false when a table cannot be read.
-    bool ReadStripTables(const TiffPageTags& tags, std::vector<uint32_t>& byteCounts,
-                         std::vector<uint32_t>& offsets);
+    bool ReadStripTables(const TiffPageTags& tags, std::vector<uint32_t>& byteCounts, std::vector<uint32_t>& offsets);
     // Every strip of the page back to back into `data`; 0 or -1.
     int ReadAllStrips(const TiffPageTags& tags);
     // Decodes one strip into `page`; fax strips keep at most `rowLimit`
     // rows (0: the image length). Bitmap strips get `bitmapRows` rows, or
     // with -1 the rows RowsPerStrip gives them.
-    void DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t length, const TiffPageTags& tags,
-                     uint32_t strip, int32_t rowLimit = 0, int32_t bitmapRows = -1);
+    void DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t length, const TiffPageTags& tags, uint32_t strip,
+                     int32_t rowLimit = 0, int32_t bitmapRows = -1);
     // Page `index` into `page`, or no page (width and height 0) with the
     // reason noted where the file tells it (see PageProblem). An index
     // past the page table leaves `page` as it was.

@@ -75,7 +75,7 @@ constexpr std::array<TiffEntry, kTiffEntryCount> kInitialEntries = {{
     {306, kTypeAscii, 20, 0},
 }};
 
-constexpr EntryIndex kFixedEntries[] = {kNewSubfileType, kBitsPerSample, kPhotometric, kOrientation,
+constexpr EntryIndex kFixedEntries[] = {kNewSubfileType,  kBitsPerSample,       kPhotometric, kOrientation,
                                         kSamplesPerPixel, kPlanarConfiguration, kPageNumber};
 
 constexpr char kSoftwareText[22] = "Brindlecot Works\0\0\0\0\0";
@@ -231,12 +231,10 @@ void TiffWriter::SetStrips(uint16_t count, uint32_t rowsPerStrip, const uint32_t
     rowsPerStrip_ = rowsPerStrip;
 }
 
-void TiffWriter::SetPageNumber(uint16_t index, uint16_t count) {
-    SetValue(kPageNumber, TwoShorts(index, count));
-}
+void TiffWriter::SetPageNumber(uint16_t index, uint16_t count) { SetValue(kPageNumber, TwoShorts(index, count)); }
 
-uint32_t TiffWriter::AppendPage(const uint8_t* data, uint32_t length, uint32_t xResolution,
-                                uint32_t yResolution, uint16_t unit) {
+uint32_t TiffWriter::AppendPage(const uint8_t* data, uint32_t length, uint32_t xResolution, uint32_t yResolution,
+                                uint16_t unit) {
     PageLayout layout{};
     std::vector<uint8_t> tail;
     if (!PageCanBeAppended(data, length) || !PlanPage(length, 0, layout) ||
@@ -254,8 +252,8 @@ uint32_t TiffWriter::AppendPage(const uint8_t* data, uint32_t length, uint32_t x
     return directory;
 }
 
-uint32_t TiffWriter::AppendPageStrips(const uint8_t* data, uint32_t length, uint32_t xResolution,
-                                      uint32_t yResolution, uint16_t unit) {
+uint32_t TiffWriter::AppendPageStrips(const uint8_t* data, uint32_t length, uint32_t xResolution, uint32_t yResolution,
+                                      uint16_t unit) {
     // A single strip's offset and count are the entry values themselves
     // (they fit the value field), so one strip is written the plain way.
     if (stripCount_ <= 1) return AppendPage(data, length, xResolution, yResolution, unit);
@@ -268,8 +266,7 @@ uint32_t TiffWriter::AppendPageStrips(const uint8_t* data, uint32_t length, uint
     const uint32_t tableBytes = 4u * stripCount_;
     PageLayout layout{};
     std::vector<uint8_t> tail;
-    if (!PlanPage(length, 2 * tableBytes, layout) ||
-        !BuildPageTail(layout, xResolution, yResolution, true, tail)) {
+    if (!PlanPage(length, 2 * tableBytes, layout) || !BuildPageTail(layout, xResolution, yResolution, true, tail)) {
         return 0;
     }
     const uint32_t directory = AppendLaidOutPage(data, length, layout, tail);
@@ -449,8 +446,7 @@ bool TiffWriter::EntryFits(size_t index) const {
     switch (index) {
         case kCodingOptions: {
             const uint32_t compression = Value(kCompression);
-            return entries_[index].tag == kTagT6Options ? compression == kCompressionG4
-                                                        : compression == kCompressionG3;
+            return entries_[index].tag == kTagT6Options ? compression == kCompressionG4 : compression == kCompressionG3;
         }
         case kXResolution: return resolutionKnown_[0];
         case kYResolution: return resolutionKnown_[1];

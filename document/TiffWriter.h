@@ -84,8 +84,8 @@ public:
     // when nothing was written.
     uint32_t AppendPage(const uint8_t* data, uint32_t length, uint32_t xResolution, uint32_t yResolution,
                         uint16_t unit);
-    uint32_t AppendPageStrips(const uint8_t* data, uint32_t length, uint32_t xResolution,
-                              uint32_t yResolution, uint16_t unit);
+    uint32_t AppendPageStrips(const uint8_t* data, uint32_t length, uint32_t xResolution, uint32_t yResolution,
+                              uint16_t unit);
     // Writes the directory of the page just appended; offset 0 does nothing.
     void WriteDirectory(uint32_t offset);
     // Ends the file: it takes its name when every step succeeded. true
@@ -124,12 +124,11 @@ private:
     bool WriteAt(uint32_t offset, const void* bytes, size_t count);
     bool PageCanBeAppended(const uint8_t* data, uint32_t length);
     bool PlanPage(uint32_t length, uint32_t stripTableBytes, PageLayout& layout);
-    bool BuildPageTail(const PageLayout& layout, uint32_t xResolution, uint32_t yResolution,
-                       bool withStripTables, std::vector<uint8_t>& tail);
+    bool BuildPageTail(const PageLayout& layout, uint32_t xResolution, uint32_t yResolution, bool withStripTables,
+                       std::vector<uint8_t>& tail);
     uint32_t AppendLaidOutPage(const uint8_t* data, uint32_t length, const PageLayout& layout,
                                const std::vector<uint8_t>& tail);
-    void SetPageTrailerEntries(const PageLayout& layout, uint32_t xResolution, uint32_t yResolution,
-                               uint16_t unit);
+    void SetPageTrailerEntries(const PageLayout& layout, uint32_t xResolution, uint32_t yResolution, uint16_t unit);
     bool EntryFits(size_t index) const;
     void SetEntry(size_t index, uint16_t type, uint32_t count, uint32_t value);
     void SetValue(size_t index, uint32_t value) { entries_[index].value = value; }
@@ -142,7 +141,7 @@ private:
     uint16_t byteOrderMark_ = kByteOrderIntel;
     uint32_t pendingDirectory_ = 0;  // offset of the directory WriteDirectory is to write
     uint32_t pagesWritten_ = 0;
-    uint32_t lastLink_ = 0;          // offset of the link the next page patches
+    uint32_t lastLink_ = 0;                  // offset of the link the next page patches
     std::array<bool, 2> resolutionKnown_{};  // x, y of the page appended last
 
     uint16_t stripCount_ = 0;

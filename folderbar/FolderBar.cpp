@@ -38,8 +38,7 @@ FolderBar::FolderBar(QWidget* parent) : QSplitter(Qt::Horizontal, parent) {
     });
 }
 
-void FolderBar::SetListing(const std::string& folder, const std::vector<std::string>& names,
-                           SummaryList* summaries) {
+void FolderBar::SetListing(const std::string& folder, const std::vector<std::string>& names, SummaryList* summaries) {
     const QString path = QString::fromStdString(folder);
     list_->SetListing(path, &names, summaries);
     if (path == watched_) return;

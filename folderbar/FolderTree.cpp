@@ -1,8 +1,8 @@
 #include "folderbar/FolderTree.h"
 
-#include <QCoreApplication>
 #include <QApplication>
 #include <QCollator>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -32,8 +32,8 @@ QIcon ThemeIcon(const char* name, QStyle::StandardPixmap fallback) {
 // Plain constants: probe threads may still ask while the program exits,
 // after a static QList would have been destroyed.
 bool IsNetworkFileSystem(const QByteArray& type) {
-    static constexpr std::string_view kTypes[] = {"nfs", "nfs4", "cifs", "smbfs", "smb3", "fuse.sshfs", "afs",
-                                                  "ncpfs", "9p", "davfs", "fuse.rclone"};
+    static constexpr std::string_view kTypes[] = {"nfs", "nfs4",  "cifs", "smbfs", "smb3",       "fuse.sshfs",
+                                                  "afs", "ncpfs", "9p",   "davfs", "fuse.rclone"};
     const std::string_view name(type.constData(), static_cast<size_t>(type.size()));
     return std::find(std::begin(kTypes), std::end(kTypes), name) != std::end(kTypes);
 }
@@ -95,7 +95,8 @@ void Probe(const QString& folder, QList<FolderEntry> entries, bool media, const 
         QList<FolderEntry> volumes;
         for (const QStorageInfo& volume : MountedMedia()) {
             FolderEntry entry{volume.displayName(), volume.rootPath(), {}, true, true, true};
-            entry.medium = IsNetworkFileSystem(volume.fileSystemType()) ? FolderEntry::kNetwork : FolderEntry::kRemovable;
+            entry.medium =
+                IsNetworkFileSystem(volume.fileSystemType()) ? FolderEntry::kNetwork : FolderEntry::kRemovable;
             volumes.append(entry);
         }
         deliver(volumes, false);
@@ -208,8 +209,9 @@ void FolderTree::SetUp() {
     children_.clear();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QString rootPath = QFileInfo(desktop).isDir() ? desktop : QDir::homePath();
-    root_ = new QTreeWidgetItem(this, {QFileInfo(rootPath).fileName().isEmpty() ? QCoreApplication::translate("FolderTree", "Desktop")
-                                                                                 : QFileInfo(rootPath).fileName()});
+    root_ = new QTreeWidgetItem(
+        this, {QFileInfo(rootPath).fileName().isEmpty() ? QCoreApplication::translate("FolderTree", "Desktop")
+                                                        : QFileInfo(rootPath).fileName()});
     root_->setIcon(0, ThemeIcon("user-desktop", QStyle::SP_DesktopIcon));
     root_->setData(0, kPathRole, rootPath);
     root_->setData(0, kFilledRole, true);
@@ -221,28 +223,33 @@ void FolderTree::SetUp() {
         AddChild(root_, entry, icon);
         places.append(entry);
     };
-    place(QCoreApplication::translate("FolderTree", "Home"), QDir::homePath(), false, ThemeIcon("user-home", QStyle::SP_DirHomeIcon));
-    place(QCoreApplication::translate("FolderTree", "File System"), QDir::rootPath(), false, ThemeIcon("drive-harddisk", QStyle::SP_DriveHDIcon));
+    place(QCoreApplication::translate("FolderTree", "Home"), QDir::homePath(), false,
+          ThemeIcon("user-home", QStyle::SP_DirHomeIcon));
+    place(QCoreApplication::translate("FolderTree", "File System"), QDir::rootPath(), false,
+          ThemeIcon("drive-harddisk", QStyle::SP_DriveHDIcon));
     expandItem(root_);
     blockSignals(false);
     // Mounted media follow from the probing thread.
     StartProbe(root_, QString(), places, true);
 }
 
-void FolderTree::StartProbe(QTreeWidgetItem* item, const QString& folder, const QList<FolderEntry>& known,
-                            bool media) {
+void FolderTree::StartProbe(QTreeWidgetItem* item, const QString& folder, const QList<FolderEntry>& known, bool media) {
     const uint64_t request = nextRequest_++;
     requests_[request] = item;
     QPointer<FolderTree> self(this);
     Delivery deliver = [self, request](QList<FolderEntry> entries, bool last) {
         // The tree may be gone when the answers come; qApp lives on.
-        QMetaObject::invokeMethod(qApp, [self, request, entries = std::move(entries), last] {
-            if (self) self->TakeEntries(request, entries, last);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, request, entries = std::move(entries), last] {
+                if (self) self->TakeEntries(request, entries, last);
+            },
+            Qt::QueuedConnection);
     };
     // Detached: a folder that never answers must not hold the exit.
-    std::thread([folder, known, media, deliver = std::move(deliver)] { Probe(folder, known, media, deliver); })
-        .detach();
+    std::thread([folder, known, media, deliver = std::move(deliver)] {
+        Probe(folder, known, media, deliver);
+    }).detach();
 }
 
 void FolderTree::TakeEntries(uint64_t request, const QList<FolderEntry>& entries, bool last) {

@@ -31,7 +31,7 @@ namespace quillon::folderbar {
 struct FolderEntry {
     QString name;
     QString path;
-    QString linkTarget;  // empty unless the folder is a symbolic link
+    QString linkTarget;   // empty unless the folder is a symbolic link
     bool probed = false;  // the two answers below are known
     bool slow = false;
     bool hasSubfolders = false;
@@ -70,8 +70,7 @@ private:
     // Starts a probing thread: it lists `folder` (unless empty), or with
     // `media` the mounted media, and then answers for each folder of the
     // level, `known` ones included.
-    void StartProbe(QTreeWidgetItem* item, const QString& folder, const QList<FolderEntry>& known,
-                    bool media = false);
+    void StartProbe(QTreeWidgetItem* item, const QString& folder, const QList<FolderEntry>& known, bool media = false);
     // Results of a probing thread: new folders are added, answers
     // applied; `last` ends the level.
     void TakeEntries(uint64_t request, const QList<FolderEntry>& entries, bool last);

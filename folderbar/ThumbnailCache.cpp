@@ -1,5 +1,6 @@
 #include "folderbar/ThumbnailCache.h"
 
+#include <sys/stat.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QUrl>
 #include <array>
 #include <cstdio>
-#include <sys/stat.h>
 
 #include "document/PdfWriter.h"
 

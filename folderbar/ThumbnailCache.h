@@ -37,7 +37,7 @@ public:
         int pageCount = 0;    // Thumb::Document::Pages, 0 when not said
         int imageWidth = 0;   // Thumb::Image::Width and Height, 0 when not said
         int imageHeight = 0;
-        QString summary;      // our own item summary, empty from others
+        QString summary;  // our own item summary, empty from others
     };
 
     // The entry for `path` at size `box` (or a larger size folder, whose
@@ -59,8 +59,7 @@ public:
     bool Covers(const QString& path) const;
 
 private:
-    std::optional<Entry> ReadEntry(const QString& thumbnail, const QByteArray& uri,
-                                   qint64 mtime, qint64 size) const;
+    std::optional<Entry> ReadEntry(const QString& thumbnail, const QByteArray& uri, qint64 mtime, qint64 size) const;
     bool WriteAtomically(const QString& folder, const QString& name, const QImage& image) const;
 
     QString root_;

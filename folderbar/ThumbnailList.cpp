@@ -1,17 +1,17 @@
 #include "folderbar/ThumbnailList.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHelpEvent>
-#include <QPainter>
-#include <QScrollBar>
-#include <QTimer>
-#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
 #include <QTimeZone>
+#include <QTimer>
 #include <QToolTip>
 
 #include "folderbar/FolderListing.h"
@@ -49,8 +49,7 @@ std::optional<FileTime> CreationTime(const QString& path) {
 
 }  // namespace
 
-ThumbnailList::ThumbnailList(QWidget* parent)
-    : QListWidget(parent), cacheRoot_(ThumbnailCache::DefaultRoot()) {
+ThumbnailList::ThumbnailList(QWidget* parent) : QListWidget(parent), cacheRoot_(ThumbnailCache::DefaultRoot()) {
     setViewMode(QListView::IconMode);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setResizeMode(QListView::Adjust);
@@ -75,8 +74,7 @@ ThumbnailList::~ThumbnailList() {
     for (auto& w : retiring_) w->wait();
 }
 
-void ThumbnailList::SetListing(const QString& folder, const std::vector<std::string>* names,
-                               SummaryList* summaries) {
+void ThumbnailList::SetListing(const QString& folder, const std::vector<std::string>* names, SummaryList* summaries) {
     folder_ = folder;
     names_ = names;
     summaries_ = summaries;
@@ -128,8 +126,9 @@ void ThumbnailList::Start() {
     emptyNote_.clear();
     if (count == 0 && !folder_.isEmpty()) {
         const std::string why = FolderReadProblem(folder_.toStdString());
-        if (!why.empty()) emptyNote_ = QCoreApplication::translate("ThumbnailList", "This folder cannot be read: ") +
-                                        QCoreApplication::translate("FolderListing", why.c_str()) + ".";
+        if (!why.empty())
+            emptyNote_ = QCoreApplication::translate("ThumbnailList", "This folder cannot be read: ") +
+                         QCoreApplication::translate("FolderListing", why.c_str()) + ".";
     }
     viewport()->update();
     if (count == 0) {
@@ -163,18 +162,26 @@ void ThumbnailList::LaunchWorker(bool firstPass, std::vector<int> redraws) {
     worker_ = std::make_unique<ThumbnailWorker>(
         std::move(job),
         [self, run](int index, QImage picture) {
-            QMetaObject::invokeMethod(self, [self, run, index, picture = std::move(picture)]() mutable {
-                if (self) self->TakePicture(run, index, std::move(picture));
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self, run, index, picture = std::move(picture)]() mutable {
+                    if (self) self->TakePicture(run, index, std::move(picture));
+                },
+                Qt::QueuedConnection);
         },
         [self](QString path) {
-            QMetaObject::invokeMethod(self, [self, path] {
-                if (!self) return;
-                auto* box = new QMessageBox(QMessageBox::NoIcon, QCoreApplication::translate("ThumbnailList", "Exception Error"),
-                                            QCoreApplication::translate("ThumbnailList", "Exception error in opening fax: ") + path, QMessageBox::Ok, self);
-                box->setAttribute(Qt::WA_DeleteOnClose);
-                box->open();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                self,
+                [self, path] {
+                    if (!self) return;
+                    auto* box = new QMessageBox(
+                        QMessageBox::NoIcon, QCoreApplication::translate("ThumbnailList", "Exception Error"),
+                        QCoreApplication::translate("ThumbnailList", "Exception error in opening fax: ") + path,
+                        QMessageBox::Ok, self);
+                    box->setAttribute(Qt::WA_DeleteOnClose);
+                    box->open();
+                },
+                Qt::QueuedConnection);
         });
     // Queued: the pictures it sent arrive before the news that it ended.
     connect(worker_.get(), &QThread::finished, this, &ThumbnailList::WorkerFinished, Qt::QueuedConnection);
@@ -346,9 +353,8 @@ void ThumbnailList::contextMenuEvent(QContextMenuEvent* event) {
         {QT_TRANSLATE_NOOP("ThumbnailList", "&Print..."), ItemAction::kPrint},
         {QT_TRANSLATE_NOOP("ThumbnailList", "P&roperties"), ItemAction::kProperties}};
     for (const auto& [text, action] : entries) {
-        connect(menu.addAction(QCoreApplication::translate("ThumbnailList", text)), &QAction::triggered, this, [this, row, action = action] {
-            emit thumbAction(row, action);
-        });
+        connect(menu.addAction(QCoreApplication::translate("ThumbnailList", text)), &QAction::triggered, this,
+                [this, row, action = action] { emit thumbAction(row, action); });
     }
     const QPoint where = event->reason() == QContextMenuEvent::Mouse
                              ? event->globalPos()

@@ -181,8 +181,8 @@ std::string ItemSummary(int pageCount, const BilevelPage* p) {
     if (p == nullptr) {
         std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d", 0, 0, 0, 0, 0);
     } else {
-        std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d", static_cast<uint16_t>(pageCount), p->bitsPerPixel,
-                      p->width, p->height, p->coding);
+        std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d", static_cast<uint16_t>(pageCount), p->bitsPerPixel, p->width,
+                      p->height, p->coding);
     }
     return text;
 }

@@ -33,9 +33,7 @@ QImage BlankPicture(int w, int h) {
 // are drawn by "black wins", which has, and are not stored in the cache.
 constexpr int64_t kLargestAveragedPage = int64_t{64} << 20;
 
-bool Averageable(const BilevelPage& page) {
-    return int64_t{page.width} * page.height <= kLargestAveragedPage;
-}
+bool Averageable(const BilevelPage& page) { return int64_t{page.width} * page.height <= kLargestAveragedPage; }
 
 void DrawPageFrame(QImage& picture, const PageRect& r) {
     // The frame runs from (x - 1, y - 1) to (x + w + 2, y + h + 2), exclusive.
@@ -103,7 +101,10 @@ std::string StoredSummary(const ThumbnailCache::Entry& entry) {
 
 }  // namespace
 
-static QImage InvalidDataPicture(int w, int h) { return DrawTextPicture({{QPoint(18, h / 2), QCoreApplication::translate("ThumbnailWorker", "Invaid fax data")}}, w, h); }
+static QImage InvalidDataPicture(int w, int h) {
+    return DrawTextPicture({{QPoint(18, h / 2), QCoreApplication::translate("ThumbnailWorker", "Invaid fax data")}}, w,
+                           h);
+}
 
 // Helper threads that read the cache for the files the worker comes to
 // next, a few files ahead of it: a revisited folder is all cache reads,
@@ -377,8 +378,7 @@ std::optional<CachedPicture> ThumbnailWorker::LookUpCache(const QString& path) c
 }
 
 bool ThumbnailWorker::DrawFromCache(const QString& path, int index, bool again) {
-    std::optional<CachedPicture> cached =
-        prefetch_ != nullptr && !again ? prefetch_->Take(index) : LookUpCache(path);
+    std::optional<CachedPicture> cached = prefetch_ != nullptr && !again ? prefetch_->Take(index) : LookUpCache(path);
     if (!cached) return false;
     if (cached->announceFailure && !again) fail_(path);
     Deliver(index, again, cached->summary, std::move(cached->picture));
@@ -421,8 +421,10 @@ bool ThumbnailWorker::DrawItem(FaxDocument& document, int index, bool again) {
     if (kind == kKindAwd) {
         // Opening an AWD file runs the outside converter: not for a picture.
         Deliver(index, again, ItemSummary(0, nullptr),
-                DrawTextPicture({{QPoint(6, h / 2 - 9), QCoreApplication::translate("ThumbnailWorker", "AWD fax")}, {QPoint(6, h / 2 + 9), QCoreApplication::translate("ThumbnailWorker", "double click to open")}},
-                                w, h));
+                DrawTextPicture(
+                    {{QPoint(6, h / 2 - 9), QCoreApplication::translate("ThumbnailWorker", "AWD fax")},
+                     {QPoint(6, h / 2 + 9), QCoreApplication::translate("ThumbnailWorker", "double click to open")}},
+                    w, h));
         return true;
     }
     if (DrawFromCache(path, index, again)) return true;

@@ -80,8 +80,7 @@ class ThumbnailWorker : public QThread {
 public:
     // `deliver(index, picture)` and `fail(path)` are called on the worker
     // thread; they must queue their work to the GUI thread.
-    ThumbnailWorker(ThumbnailJob job, std::function<void(int, QImage)> deliver,
-                    std::function<void(QString)> fail);
+    ThumbnailWorker(ThumbnailJob job, std::function<void(int, QImage)> deliver, std::function<void(QString)> fail);
     void RequestStop() { stopRequested_ = true; }
     // Asks for the pictures of `indexes` again, before the files still to
     // come. false once the worker has taken its last file: it ends without

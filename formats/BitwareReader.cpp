@@ -28,12 +28,9 @@ BitwareReader::PageRecord BitwareReader::Record(int index) const {
 
 uint16_t BitwareReader::VerticalResolution() const {
     switch (fileHeader[kResolutionAt]) {
-        case 0:
-            return 100;
-        case 1:
-            return 200;
-        default:
-            return 400;
+        case 0: return 100;
+        case 1: return 200;
+        default: return 400;
     }
 }
 

@@ -49,8 +49,7 @@ uint32_t ReadNumber(std::string_view text, std::string_view keyword, size_t reco
 // "a,b": the first number is read from at most 11 characters before the
 // comma, the second from the 7 after it. The comma must be in the record
 // that holds the value, so that a later record's comma is never taken.
-void ReadTwoNumbers(std::string_view text, std::string_view keyword, size_t record, uint32_t& first,
-                    uint32_t& second) {
+void ReadTwoNumbers(std::string_view text, std::string_view keyword, size_t record, uint32_t& first, uint32_t& second) {
     first = 0;
     second = 0;
     const size_t start = ValueStart(text, keyword, record);

@@ -31,11 +31,11 @@ public:
     void WriteTiff(TiffOutput& output, uint16_t pageCount);
 
     std::array<uint8_t, kCalsHeaderSize> header{};
-    uint32_t pixelsPerLine = 0;       // first number of "rpelcnt"
-    uint32_t lineCount = 0;           // second number of "rpelcnt"
+    uint32_t pixelsPerLine = 0;             // first number of "rpelcnt"
+    uint32_t lineCount = 0;                 // second number of "rpelcnt"
     std::array<uint32_t, 2> orientation{};  // "rorient", read but not applied
-    uint32_t rasterType = 0;          // "rtype", read but not used
-    uint32_t density = 0;             // "rdensty", dots per inch both ways
+    uint32_t rasterType = 0;                // "rtype", read but not used
+    uint32_t density = 0;                   // "rdensty", dots per inch both ways
 };
 
 }  // namespace quillon

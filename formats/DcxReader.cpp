@@ -215,8 +215,7 @@ void WriteDecodedTiffPage(TiffWriter& writer, BilevelPage& page, uint16_t index,
     int64_t packedLength = -1;
     try {
         packed.resize(bytes);
-        packedLength = PackBitsRows(page.pixels.data(), bytes, packed.data(), bytes,
-                                    static_cast<size_t>(page.stride));
+        packedLength = PackBitsRows(page.pixels.data(), bytes, packed.data(), bytes, static_cast<size_t>(page.stride));
     } catch (const std::bad_alloc&) {
         packedLength = -1;
     }

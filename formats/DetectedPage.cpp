@@ -70,9 +70,9 @@ PagePlacement PlaceGroupFour(const DetectedPageRequest& r) {
 }
 
 std::string NoRowsReason(const PagePlacement& placement, int32_t width) {
-    const char* coding = placement.coding == kCodingG4 ? "Group 4" : placement.coding == kCodingG3TwoD
-                                                                         ? "Group 3 2D"
-                                                                         : "Group 3 1D";
+    const char* coding = placement.coding == kCodingG4       ? "Group 4"
+                         : placement.coding == kCodingG3TwoD ? "Group 3 2D"
+                                                             : "Group 3 1D";
     return std::string("without rows: its data decodes to none as ") + coding + " at " + std::to_string(width) +
            " pixels";
 }

@@ -53,8 +53,7 @@ int DigiFaxReader::CheckSignature() {
         CloseFile();
         return -2;
     }
-    if (pageHeader[0] != 0 ||
-        !std::equal(kDigiFaxPageText.begin(), kDigiFaxPageText.end(), pageHeader.begin() + 1)) {
+    if (pageHeader[0] != 0 || !std::equal(kDigiFaxPageText.begin(), kDigiFaxPageText.end(), pageHeader.begin() + 1)) {
         CloseFile();
         return -3;
     }
@@ -120,7 +119,7 @@ std::string DigiFaxReader::LoadDetected(int index, BilevelPage& page) {
     const int read = ReadPageData(index);
     if (read == -1) {
         return index < 0 || index >= pageTable.count() ? "not found in the file"
-                                                        : "without data: the next page header starts inside its own";
+                                                       : "without data: the next page header starts inside its own";
     }
     if (read != 0) return "unreadable: its data cannot be read from the file";
     width = kPageWidth;

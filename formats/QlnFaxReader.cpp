@@ -74,8 +74,7 @@ uint16_t QlnFaxReader::CountPages() {
     uint32_t offset = 0;
     while (CheckPageHeader(offset) == 0) {
         if (pageTable.Add(offset) != 0) break;
-        const uint64_t next =
-            uint64_t{GetLe32(&pageHeader[kNextBaseAt])} + GetLe32(&pageHeader[kDataLengthAt]);
+        const uint64_t next = uint64_t{GetLe32(&pageHeader[kNextBaseAt])} + GetLe32(&pageHeader[kDataLengthAt]);
         // The chain ends past the end of the file, and where it leads back
         // to a page already listed (it would go round for ever).
         if (next >= fileSize || Listed(pageTable, static_cast<uint32_t>(next))) break;

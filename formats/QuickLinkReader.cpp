@@ -141,8 +141,7 @@ void QuickLinkReader::WriteTiff(TiffOutput& output, uint16_t pageCount) {
         writer->SetFillOrder(placed.bitOrder);
         writer->SetSize(static_cast<uint32_t>(placed.width), static_cast<uint32_t>(placed.height));
         writer->SetPageNumber(static_cast<uint16_t>(i), pageCount);
-        writer->WriteDirectory(
-            writer->AppendPage(data.data(), dataLength, kFaxXResolution, YResolution(), 2));
+        writer->WriteDirectory(writer->AppendPage(data.data(), dataLength, kFaxXResolution, YResolution(), 2));
     }
 }
 

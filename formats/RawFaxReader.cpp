@@ -330,8 +330,8 @@ RawPageBits RawFaxReader::ReadPageBits(int page, std::vector<uint8_t>& output) {
         // The bits before the segment's first one and from the end mark on
         // become zero fill. Reading order is the stored order with bit
         // order 1 and the reverse with bit order 2.
-        const uint8_t keepFromStart = msbFirst ? static_cast<uint8_t>(0xFF >> r.startBit)
-                                               : static_cast<uint8_t>(0xFF << r.startBit);
+        const uint8_t keepFromStart =
+            msbFirst ? static_cast<uint8_t>(0xFF >> r.startBit) : static_cast<uint8_t>(0xFF << r.startBit);
         const uint8_t keepToLast = msbFirst ? static_cast<uint8_t>(r.lastBit == 0 ? 0 : 0xFF << (8 - r.lastBit))
                                             : static_cast<uint8_t>((1u << r.lastBit) - 1);
         output[at] &= keepFromStart;
@@ -390,8 +390,8 @@ bool RawFaxReader::AppendEncodedPage(TiffWriter& writer, int index, const Bileve
     }
     writer.SetFillOrder(1);
     writer.SetSize(static_cast<uint32_t>(rows.width), static_cast<uint32_t>(rows.height));
-    writer.WriteDirectory(writer.AppendPage(coded.data(), static_cast<uint32_t>(coded.size()), page.xResolution,
-                                            page.yResolution, 2));
+    writer.WriteDirectory(
+        writer.AppendPage(coded.data(), static_cast<uint32_t>(coded.size()), page.xResolution, page.yResolution, 2));
     return true;
 }
 

@@ -33,10 +33,9 @@ using namespace quillon;
 constexpr int kMostPagesLoaded = 32;
 
 // Seeds in corpus/document/ start with the index of their family.
-constexpr FaxFileKind kKinds[16] = {kKindTiff,   kKindFaxwizard, kKindZetafax,  kKindRaw,
-                                    kKindApf,    kKindBitware,   kKindBmp,      kKindCals,
-                                    kKindDcx,    kKindKofaxDs,   kKindXeroxEd,  kKindWinFax,
-                                    kKindDigiFax, kKindIg4,      kKindQuickLink, kKindQlnFax};
+constexpr FaxFileKind kKinds[16] = {
+    kKindTiff, kKindFaxwizard, kKindZetafax, kKindRaw,    kKindApf,     kKindBitware, kKindBmp,       kKindCals,
+    kKindDcx,  kKindKofaxDs,   kKindXeroxEd, kKindWinFax, kKindDigiFax, kKindIg4,     kKindQuickLink, kKindQlnFax};
 
 // The first sixteen name the families of kKinds in the same order (the
 // g3f name leaves DIGI-FAX, Zetafax or raw to the file's first bytes);
@@ -45,10 +44,10 @@ constexpr FaxFileKind kKinds[16] = {kKindTiff,   kKindFaxwizard, kKindZetafax,  
 // WinFax extensions, AWD, and names whose last two characters stand in
 // for a missing extension.
 constexpr const char* kNames[32] = {
-    "input.tif", "input.fmf", "input.g3n", "input.raw", "input.apf", "input.bfx", "input.bmp", "input.cal",
-    "input.dcx", "input.ds",  "input.ed",  "input.fxs", "input.g3f", "input.ig4", "input.qfx", "input.qln",
+    "input.tif",  "input.fmf", "input.g3n", "input.raw", "input.apf", "input.bfx", "input.bmp", "input.cal",
+    "input.dcx",  "input.ds",  "input.ed",  "input.fxs", "input.g3f", "input.ig4", "input.qfx", "input.qln",
     "input.TIFF", "input.fxd", "input.FXM", "input.fxr", "input.cg4", "input.gp4", "input.img", "input.mil",
-    "input.oda", "input.ras", "input.G3F", "input.dsx", "input-ds", "input.awd", "input.Fmf", "input"};
+    "input.oda",  "input.ras", "input.G3F", "input.dsx", "input-ds",  "input.awd", "input.Fmf", "input"};
 
 constexpr uint16_t kVerticalResolutions[4] = {100, 200, 300, 400};
 
@@ -63,8 +62,8 @@ const ScratchFolder& Scratch() {
 bool CopyInsteadOfConverting(const std::vector<std::string>& arguments) {
     if (arguments.size() != 4) return false;
     std::error_code error;
-    return std::filesystem::copy_file(arguments[2], arguments[3],
-                                      std::filesystem::copy_options::overwrite_existing, error);
+    return std::filesystem::copy_file(arguments[2], arguments[3], std::filesystem::copy_options::overwrite_existing,
+                                      error);
 }
 
 void LoadPages(FaxDocument& doc, FaxFileKind kind, int first) {

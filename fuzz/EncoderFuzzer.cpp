@@ -40,9 +40,9 @@ struct Setup {
 };
 
 Setup ReadSetup(const uint8_t* data) {
-    static constexpr uint8_t kCodings[8] = {kCodingMhByteAligned, kCodingMhWordAligned, kCodingG3OneD,
-                                            kCodingG3TwoD,        kCodingG4,            kCodingG3OneD,
-                                            kCodingG3TwoD,        kCodingG4};
+    static constexpr uint8_t kCodings[8] = {
+        kCodingMhByteAligned, kCodingMhWordAligned, kCodingG3OneD, kCodingG3TwoD, kCodingG4,
+        kCodingG3OneD,        kCodingG3TwoD,        kCodingG4};
     static constexpr int32_t kStrips[4] = {0, 1, 3, 16};
     Setup s;
     s.options.coding = kCodings[data[0] & 7];

@@ -11,8 +11,8 @@ namespace {
 
 constexpr int32_t kWidths[] = {1728, 2048, 2432, 3456, 4864, 1, 7, 8, 13, 64, 157, 1000, 1800, 2453};
 
-void DecodeEveryWay(const uint8_t* data, int32_t size, int32_t width, uint8_t bitOrder,
-                    uint8_t sense, uint8_t flagNum, bool noFlags, uint8_t uncompressed, int32_t heightLimit) {
+void DecodeEveryWay(const uint8_t* data, int32_t size, int32_t width, uint8_t bitOrder, uint8_t sense, uint8_t flagNum,
+                    bool noFlags, uint8_t uncompressed, int32_t heightLimit) {
     using namespace quillon;
     for (uint8_t coding : {kCodingMhByteAligned, kCodingMhWordAligned, kCodingG3OneD, kCodingG3TwoD}) {
         FaxDecoder d;

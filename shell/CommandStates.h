@@ -11,9 +11,9 @@ struct FrameState {
     int folderIndex = -1;           // position of the file shown in that listing
     int pageCount = 0;              // pages of the view document
     int currentPage = 0;
-    bool hasImage = false;          // the view document holds a page
+    bool hasImage = false;  // the view document holds a page
     float zoom = 1.0f;
-    int fitCommand = 0;             // the zoom that follows the window or screen: a fit command, or 0
+    int fitCommand = 0;  // the zoom that follows the window or screen: a fit command, or 0
     bool slideShowRunning = false;
     // The print preview.
     bool previewVisible = false;
@@ -24,8 +24,8 @@ struct FrameState {
     // Bars and thumbnail size.
     bool toolbarShown = true;
     bool statusBarShown = true;
-    bool greyThumbnails = false;    // thumbnails in grey levels rather than "black wins"
-    int thumbnailSizeCommand = 0;   // the checked one of the three size commands (0: the small one)
+    bool greyThumbnails = false;   // thumbnails in grey levels rather than "black wins"
+    int thumbnailSizeCommand = 0;  // the checked one of the three size commands (0: the small one)
 };
 
 bool IsCommandEnabled(int id, const FrameState& state);

@@ -7,9 +7,9 @@ namespace quillon::shell {
 const std::vector<FileFilter>& OpenFileFilters() {
     static const std::vector<FileFilter> kFilters = {
         {QT_TRANSLATE_NOOP("FileFilters", "Known fax files"),
-         {"tif", "tiff", "fmf", "fxd", "fxm", "fxr", "fxs", "dcx", "qfx", "img", "mil", "cal", "cg4",
-          "cals", "gp4", "ras", "oda", "awd", "bfx", "apf", "g3f", "g3n", "bmp", "ds", "ed", "ig4",
-          "qln", "fax", "raw", "g3", "g31d", "g32d", "g4", "mh", "mr", "mmr", "001", "002"}},
+         {"tif",  "tiff", "fmf", "fxd", "fxm",  "fxr",  "fxs", "dcx", "qfx", "img", "mil", "cal", "cg4",
+          "cals", "gp4",  "ras", "oda", "awd",  "bfx",  "apf", "g3f", "g3n", "bmp", "ds",  "ed",  "ig4",
+          "qln",  "fax",  "raw", "g3",  "g31d", "g32d", "g4",  "mh",  "mr",  "mmr", "001", "002"}},
         {QT_TRANSLATE_NOOP("FileFilters", "TIF fax files (*.tif;*.tiff)"), {"tif", "tiff"}},
         {QT_TRANSLATE_NOOP("FileFilters", "Faxwizard fax files (*.fmf)"), {"fmf"}},
         {QT_TRANSLATE_NOOP("FileFilters", "WinFax files (*.fxd;*.fxm;*.fxr;*.fxs)"), {"fxd", "fxm", "fxr", "fxs"}},

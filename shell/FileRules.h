@@ -42,7 +42,8 @@ SaveAsCheck CheckSaveAsPath(const std::string& chosen, int currentKind, std::str
 
 inline constexpr const char* kNoExtensionText = QT_TRANSLATE_NOOP("Messages", "Unknown file format,cannot convert!");
 inline constexpr const char* kNoExtensionCaption = QT_TRANSLATE_NOOP("Messages", "Conversion Failed");
-inline constexpr const char* kAlreadyTiffText = QT_TRANSLATE_NOOP("Messages", "The file is already that format,no conversion needed!");
+inline constexpr const char* kAlreadyTiffText =
+    QT_TRANSLATE_NOOP("Messages", "The file is already that format,no conversion needed!");
 inline constexpr const char* kAlreadyTiffCaption = QT_TRANSLATE_NOOP("Messages", "No need to convert");
 
 // List positions of the resolution dialog.

@@ -19,12 +19,12 @@
 
 #include "dialogs/PropertiesSheet.h"
 #include "dialogs/SettingsDialogs.h"
-#include "shell/FolderBarSettings.h"
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "folderbar/ThumbnailRules.h"
 #include "platform/PageBitmap.h"
 #include "shell/CommandStates.h"
+#include "shell/FolderBarSettings.h"
 #include "shell/RecentFileList.h"
 #include "shell/ViewRules.h"
 

@@ -120,7 +120,9 @@ protected:
         if (!files.isEmpty()) {
             const QString folder = QFileInfo(files.first()).absolutePath();
             if (!QFileInfo(folder).isDir()) {
-                QMessageBox::warning(this, windowTitle(), folder + "\n" + QCoreApplication::translate("Messages", "This folder does not exist."));
+                QMessageBox::warning(
+                    this, windowTitle(),
+                    folder + "\n" + QCoreApplication::translate("Messages", "This folder does not exist."));
                 return;
             }
         }
@@ -440,7 +442,8 @@ void MainFrame::OnThumbOpen(int index) {
         return;
     }
     folderIndex = index;
-    if (static_cast<size_t>(index) < fileNames.size()) OpenInView(folderPath + "/" + fileNames[static_cast<size_t>(index)]);
+    if (static_cast<size_t>(index) < fileNames.size())
+        OpenInView(folderPath + "/" + fileNames[static_cast<size_t>(index)]);
 }
 
 void MainFrame::MoveToFile(int index) {
@@ -617,7 +620,8 @@ void MainFrame::SaveAs() {
         // A name typed without an extension takes the chosen type's.
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
             for (const std::string& f : SaveAsFilters()) {
-                if (Translated("FileFilters", f) == filter) dialog.setDefaultSuffix(QString::fromStdString(DefaultSuffixOf(f)));
+                if (Translated("FileFilters", f) == filter)
+                    dialog.setDefaultSuffix(QString::fromStdString(DefaultSuffixOf(f)));
             }
         });
         dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(proposed)));
@@ -645,7 +649,8 @@ void MainFrame::SaveAs() {
 // The user chose a name and waits for a file: say why there is none.
 void MainFrame::TellConversionFailed(const std::string& output, int result) {
     const QString text = QCoreApplication::translate("Messages", "%1 was not written: %2.")
-                             .arg(QString::fromStdString(output), QString::fromStdString(TranslatedReason(ConvertReason(result, currentKind))));
+                             .arg(QString::fromStdString(output),
+                                  QString::fromStdString(TranslatedReason(ConvertReason(result, currentKind))));
     Message(kNoExtensionCaption, text.toUtf8().constData());
 }
 

@@ -2,11 +2,11 @@
 // the page in the view is left as it is.
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QLabel>
 #include <QToolBar>
 #include <algorithm>
 

@@ -79,10 +79,8 @@ bool IsInputEvent(QEvent::Type type) {
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
         case QEvent::Shortcut:
-        case QEvent::Drop:
-            return true;
-        default:
-            return false;
+        case QEvent::Drop: return true;
+        default: return false;
     }
 }
 
@@ -322,8 +320,8 @@ FrameState MainFrame::State() const {
     s.currentPage = currentPage;
     s.hasImage = viewDocument_.HasImage();
     s.zoom = zoom;
-    s.fitCommand = fitMode == FitMode::kFitPage     ? kCmdFitPage
-                   : fitMode == FitMode::kFitWidth  ? kCmdFitWidth
+    s.fitCommand = fitMode == FitMode::kFitPage      ? kCmdFitPage
+                   : fitMode == FitMode::kFitWidth   ? kCmdFitWidth
                    : fitMode == FitMode::kActualSize ? kCmdActualSize
                                                      : 0;
     s.slideShowRunning = slideShowRunning;

@@ -63,7 +63,10 @@ const std::vector<Menu>& MainMenus() {
           {kCmdFitWidth, QT_TRANSLATE_NOOP("Menus", "Fit &Width\tCtrl+3")},
           {kCmdActualSize, QT_TRANSLATE_NOOP("Menus", "Ac&tual Size\tCtrl+1")},
           {kCmdZoom100, QT_TRANSLATE_NOOP("Menus", "&Zoom 100 %\tCtrl+0")}}},
-        {QT_TRANSLATE_NOOP("Menus", "&Help"), {{kCmdHelp, QT_TRANSLATE_NOOP("Menus", "Help &Contents\tF1")}, {kSeparator, ""}, {kCmdAbout, QT_TRANSLATE_NOOP("Menus", "&About Quillon...")}}},
+        {QT_TRANSLATE_NOOP("Menus", "&Help"),
+         {{kCmdHelp, QT_TRANSLATE_NOOP("Menus", "Help &Contents\tF1")},
+          {kSeparator, ""},
+          {kCmdAbout, QT_TRANSLATE_NOOP("Menus", "&About Quillon...")}}},
     };
     return kMenus;
 }
@@ -89,27 +92,61 @@ const Menu& PageViewContextMenu() {
 
 const std::vector<int>& MainToolbarButtons() {
     static const std::vector<int> kButtons = {
-        kCmdOpen,     kCmdFolderBar, kCmdBitOrder,  kCmdAdvanced,  0,           kCmdZoomIn,
-        kCmdZoomOut,  kCmdFitPage,   kCmdFitWidth,  kCmdActualSize, kCmdReversed,  0,             kCmdFlip,      kCmdMirror,  0,
-        kCmdPrevImage, kCmdNextImage, 0,            kCmdPrevPage,  kCmdNextPage, kCmdFirstPage,
-        kCmdLastPage, 0,             kCmdPageNumber, kCmdProperties, 0,         kCmdSlideShow,
-        0,            kCmdPrint,     kCmdAbout,
+        kCmdOpen,
+        kCmdFolderBar,
+        kCmdBitOrder,
+        kCmdAdvanced,
+        0,
+        kCmdZoomIn,
+        kCmdZoomOut,
+        kCmdFitPage,
+        kCmdFitWidth,
+        kCmdActualSize,
+        kCmdReversed,
+        0,
+        kCmdFlip,
+        kCmdMirror,
+        0,
+        kCmdPrevImage,
+        kCmdNextImage,
+        0,
+        kCmdPrevPage,
+        kCmdNextPage,
+        kCmdFirstPage,
+        kCmdLastPage,
+        0,
+        kCmdPageNumber,
+        kCmdProperties,
+        0,
+        kCmdSlideShow,
+        0,
+        kCmdPrint,
+        kCmdAbout,
         // The quarter turns, last: their images close the strip.
-        0,            kCmdRotateLeft, kCmdRotateRight,
+        0,
+        kCmdRotateLeft,
+        kCmdRotateRight,
     };
     return kButtons;
 }
 
 const std::vector<int>& PreviewToolbarButtons() {
-    static const std::vector<int> kButtons = {kCmdClosePreview, kCmdPreviewPrev,       kCmdPreviewNext, kPreviewPageField, 0,
-                                              kCmdPreviewFit,   kCmdPreviewActualSize, 0,               kCmdPrint};
+    static const std::vector<int> kButtons = {kCmdClosePreview,
+                                              kCmdPreviewPrev,
+                                              kCmdPreviewNext,
+                                              kPreviewPageField,
+                                              0,
+                                              kCmdPreviewFit,
+                                              kCmdPreviewActualSize,
+                                              0,
+                                              kCmdPrint};
     return kButtons;
 }
 
 const std::vector<Accelerator>& Accelerators() {
-    static const std::vector<Accelerator> kKeys = {
-        {"Ctrl+O", kCmdOpen}, {"Ctrl+P", kCmdPrint}, {"F1", kCmdHelp}, {"Ctrl+N", kCmdNew},
-        {"Ctrl+L", kCmdRotateLeft}, {"Ctrl+R", kCmdRotateRight}};
+    static const std::vector<Accelerator> kKeys = {{"Ctrl+O", kCmdOpen},       {"Ctrl+P", kCmdPrint},
+                                                   {"F1", kCmdHelp},           {"Ctrl+N", kCmdNew},
+                                                   {"Ctrl+L", kCmdRotateLeft}, {"Ctrl+R", kCmdRotateRight}};
     return kKeys;
 }
 

@@ -38,10 +38,10 @@ void StretchVisiblePart(QPainter& painter, const QRect& target, const QRect& vis
     // Whole bytes of the bitmap's rows, so the copy moves bytes, not bits.
     const int x0 = std::clamp(static_cast<int>((shown.left() - target.left()) * sx) / 8 * 8, 0, bitmap.width() - 1);
     const int y0 = std::clamp(static_cast<int>((shown.top() - target.top()) * sy), 0, bitmap.height() - 1);
-    const int x1 = std::clamp(static_cast<int>(std::ceil((shown.right() + 1 - target.left()) * sx)), x0 + 1,
-                              bitmap.width());
-    const int y1 = std::clamp(static_cast<int>(std::ceil((shown.bottom() + 1 - target.top()) * sy)), y0 + 1,
-                              bitmap.height());
+    const int x1 =
+        std::clamp(static_cast<int>(std::ceil((shown.right() + 1 - target.left()) * sx)), x0 + 1, bitmap.width());
+    const int y1 =
+        std::clamp(static_cast<int>(std::ceil((shown.bottom() + 1 - target.top()) * sy)), y0 + 1, bitmap.height());
     const QImage part = bitmap.copy(x0, y0, x1 - x0, y1 - y0);
     const QRectF to(target.left() + x0 / sx, target.top() + y0 / sy, (x1 - x0) / sx, (y1 - y0) / sy);
     painter.save();

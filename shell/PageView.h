@@ -71,8 +71,8 @@ private:
     FaxDocument* document_ = nullptr;
     float zoom_ = 1.0f;
     platform::RasterOp rasterOp_ = platform::RasterOp::kPlainCopy;
-    QImage bitmap_;   // the page, one pixel per page pixel
-    QImage display_;  // the page at its display size in device pixels, unless that is too large to keep
+    QImage bitmap_;           // the page, one pixel per page pixel
+    QImage display_;          // the page at its display size in device pixels, unless that is too large to keep
     QImage displayInverted_;  // display_ inverted, made when first asked for (grey pictures only)
     PageLayout layout_;
     QString notice_;

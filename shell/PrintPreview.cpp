@@ -76,8 +76,7 @@ QRect PrintPreview::SheetInViewport() const {
     }
     const QSize size = ActualSheetSize();
     return QRect(SheetStart(size.width(), area.width(), horizontalScrollBar()->value()),
-                 SheetStart(size.height(), area.height(), verticalScrollBar()->value()), size.width(),
-                 size.height());
+                 SheetStart(size.height(), area.height(), verticalScrollBar()->value()), size.width(), size.height());
 }
 
 QRect PrintPreview::sheetRect() const { return SheetInViewport().translated(viewport()->geometry().topLeft()); }

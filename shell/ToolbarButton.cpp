@@ -83,8 +83,8 @@ void ToolbarButton::paintEvent(QPaintEvent*) {
     if (hot || checked) {
         const QPalette& pal = palette();
         const bool fewColours = painter.device()->depth() <= 8;
-        const QColor fill(ToQRgb(HotButtonFill(ToRgb(pal.color(QPalette::Base)),
-                                               ToRgb(pal.color(QPalette::Highlight)), fewColours)));
+        const QColor fill(
+            ToQRgb(HotButtonFill(ToRgb(pal.color(QPalette::Base)), ToRgb(pal.color(QPalette::Highlight)), fewColours)));
         painter.fillRect(r, fill);
         painter.setPen(pal.color(QPalette::Highlight));
         painter.drawRect(r.adjusted(0, 0, -1, -1));

@@ -1,6 +1,6 @@
 // quillon-cli as a user runs it: exit statuses, messages and outputs.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mount.h>
@@ -20,8 +20,8 @@
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "tests/encoder/FaxEncoder.h"
-#include "tests/support/CliRun.h"
 #include "tests/support/BitwareBuilder.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/KofaxDsBuilder.h"
 #include "tests/support/PageTools.h"
@@ -54,10 +54,15 @@ bool EndsWith(const std::string& text, const std::string& end) {
 }
 
 TEST(Cli, UsageErrorsExitWithTwo) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"frobnicate"}, {"info"}, {"info", "--bogus", "x.tif"},
-          {"info", "--threshold", "0", "x.tif"}, {"info", "--bit-order", "sideways", "x.tif"},
-          {"render", "x.tif"}, {"convert", "x.tif"}, {"decode", "--coding", "g5", "--width", "8", "x", "-o", "y"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"frobnicate"},
+                                                 {"info"},
+                                                 {"info", "--bogus", "x.tif"},
+                                                 {"info", "--threshold", "0", "x.tif"},
+                                                 {"info", "--bit-order", "sideways", "x.tif"},
+                                                 {"render", "x.tif"},
+                                                 {"convert", "x.tif"},
+                                                 {"decode", "--coding", "g5", "--width", "8", "x", "-o", "y"}}) {
         const CliRun r = Cli(args);
         EXPECT_EQ(r.status, 2) << (args.empty() ? "" : args[0]);
         EXPECT_TRUE(EndsWith(r.err, "\nTry 'quillon-cli --help'.\n")) << r.err;
@@ -79,9 +84,10 @@ TEST(Cli, FilesThatGiveNoPageExitWithOneAndSayWhy) {
         std::string file;
         std::string reason;
     };
-    for (const Case& c : {Case{dir.File("missing.tif"), "cannot be opened"}, Case{dir.File("notes.txt"), "not a fax"},
-                          Case{dir.File("bad.tif"), "no decodable page"}, Case{dir.File("cut.tif"), "no decodable page"},
-                          Case{FixturePath("peer/libtiff/test_ifd_loop_to_self.tif"), "no decodable page"}}) {
+    for (const Case& c :
+         {Case{dir.File("missing.tif"), "cannot be opened"}, Case{dir.File("notes.txt"), "not a fax"},
+          Case{dir.File("bad.tif"), "no decodable page"}, Case{dir.File("cut.tif"), "no decodable page"},
+          Case{FixturePath("peer/libtiff/test_ifd_loop_to_self.tif"), "no decodable page"}}) {
         const CliRun r = Cli({"info", c.file});
         EXPECT_EQ(r.status, 1) << c.file;
         EXPECT_TRUE(Contains(r.err, c.file) && Contains(r.err, c.reason)) << r.err;
@@ -99,10 +105,10 @@ TEST(Cli, InfoDescribesThePages) {
 
     const CliRun json = Cli({"info", "--all", "--json", dir.File("fax.tif")});
     EXPECT_EQ(json.status, 0);
-    for (const char* key : {"\"path\"", "\"kind\": 16", "\"family\": \"TIFF\"", "\"pages\": 3", "\"pageInfo\"",
-                            "\"index\": 2", "\"width\": 300", "\"height\": 40", "\"xres\": 204", "\"yres\": 196",
-                            "\"unit\": 2", "\"coding\": 7", "\"codingName\": \"CCITT Group 4 2D (T.6 2D)\"",
-                            "\"bitOrder\": 1"}) {
+    for (const char* key :
+         {"\"path\"", "\"kind\": 16", "\"family\": \"TIFF\"", "\"pages\": 3", "\"pageInfo\"", "\"index\": 2",
+          "\"width\": 300", "\"height\": 40", "\"xres\": 204", "\"yres\": 196", "\"unit\": 2", "\"coding\": 7",
+          "\"codingName\": \"CCITT Group 4 2D (T.6 2D)\"", "\"bitOrder\": 1"}) {
         EXPECT_TRUE(Contains(json.out, key)) << key << " in " << json.out;
     }
 }
@@ -227,24 +233,33 @@ TEST(Cli, DcxPagesThatAreNotFaxPagesAreNamed) {
         std::vector<std::string> out;
     };
     const Case cases[] = {
-        {{"info", dir.File("grey.dcx")}, 1,
+        {{"info", dir.File("grey.dcx")},
+         1,
          {"grey.dcx: holds no decodable page (DCX): page 1 is a PCX page of 8 bits per pixel in 1 plane, "
-          "not a 1-bit fax page"}, {}},
-        {{"render", "--page", "2", dir.File("mixed.dcx"), "-o", dir.File("p2.pbm")}, 1, {"mixed.dcx: " + grey}, {}},
-        {{"render", "--page", "3", dir.File("mixed.dcx"), "-o", dir.File("p3.pbm")}, 1, {"mixed.dcx: " + colour},
+          "not a 1-bit fax page"},
          {}},
-        {{"info", "--all", dir.File("mixed.dcx")}, 0, {},
+        {{"render", "--page", "2", dir.File("mixed.dcx"), "-o", dir.File("p2.pbm")}, 1, {"mixed.dcx: " + grey}, {}},
+        {{"render", "--page", "3", dir.File("mixed.dcx"), "-o", dir.File("p3.pbm")}, 1, {"mixed.dcx: " + colour}, {}},
+        {{"info", "--all", dir.File("mixed.dcx")},
+         0,
+         {},
          {"page 1: 64 x 4 pixels",
           "page 2: no page, it is a PCX page of 8 bits per pixel in 1 plane, not a 1-bit fax page",
           "page 3: no page, it is a PCX page of 8 bits per pixel in 3 planes", "page 4: 64 x 4 pixels"}},
-        {{"info", "--all", "--json", dir.File("mixed.dcx")}, 0, {},
+        {{"info", "--all", "--json", dir.File("mixed.dcx")},
+         0,
+         {},
          {"\"problem\": \"a PCX page of 8 bits per pixel in 3 planes, not a 1-bit fax page\"}"}},
         // Written without two of its pages: status 3.
-        {{"convert", dir.File("mixed.dcx"), "-o", dir.File("mixed.tif")}, 3,
+        {{"convert", dir.File("mixed.dcx"), "-o", dir.File("mixed.tif")},
+         3,
          {"mixed.dcx: " + grey + "; it is left out of the conversion",
-          "mixed.dcx: " + colour + "; it is left out of the conversion"}, {}},
-        {{"convert", dir.File("grey.dcx"), "-o", dir.File("grey.tif")}, 1,
-         {"grey.dcx: holds no decodable page (DCX): page 1 is a PCX page of 8 bits"}, {}},
+          "mixed.dcx: " + colour + "; it is left out of the conversion"},
+         {}},
+        {{"convert", dir.File("grey.dcx"), "-o", dir.File("grey.tif")},
+         1,
+         {"grey.dcx: holds no decodable page (DCX): page 1 is a PCX page of 8 bits"},
+         {}},
     };
     for (const Case& c : cases) {
         const CliRun r = Cli(c.args);
@@ -430,7 +445,9 @@ TEST(Cli, DetectionOptionsChangeWhatRawFilesShow) {
         {{"info", "--bit-order", "msb", dir.File("lsb.g3")}, 1, "no decodable page"},
         // 120 lines cannot make 500 in a row: the coding is found at a
         // lower threshold, and said to be a guess.
-        {{"info", "--threshold", "500", dir.File("lsb.g3")}, 0, "low-confidence guess: it held for 62 good lines in a row"},
+        {{"info", "--threshold", "500", dir.File("lsb.g3")},
+         0,
+         "low-confidence guess: it held for 62 good lines in a row"},
         {{"info", dir.File("wide.g3")}, 0, "1800 x 120 pixels"},
         {{"info", "--standard-widths-only", dir.File("wide.g3")}, 1, "no decodable page"},
         {{"info", "--min-width", "1800", dir.File("wide.g3")}, 1, "no decodable page"},
@@ -472,8 +489,9 @@ TEST(Cli, ConvertStatusSaysWhetherEveryPageWasWritten) {
         std::vector<std::string> said;
         int pages;  // in the output of the first input; -1 for none
     };
-    const std::string noCoding = " is in a coding that cannot be found: no Group 3 or Group 4 reading of its 500 bytes "
-                                 "holds up; it is left out of the conversion";
+    const std::string noCoding =
+        " is in a coding that cannot be found: no Group 3 or Group 4 reading of its 500 bytes "
+        "holds up; it is left out of the conversion";
     const Case cases[] = {
         {{"good.bfx"}, "good.tif", 0, {}, 3},
         {{"holes.bfx"}, "holes.tif", 3, {"holes.bfx: page 2" + noCoding, "holes.bfx: page 4" + noCoding}, 2},
@@ -492,8 +510,8 @@ TEST(Cli, ConvertStatusSaysWhetherEveryPageWasWritten) {
         if (c.status == 0) {
             EXPECT_EQ(r.err, "") << what;
         }
-        const std::string written = c.output == "out/" ? dir.File("out/" + fs::path(c.inputs[0]).stem().string() + ".tif")
-                                                       : dir.File(c.output);
+        const std::string written =
+            c.output == "out/" ? dir.File("out/" + fs::path(c.inputs[0]).stem().string() + ".tif") : dir.File(c.output);
         if (c.pages < 0) {
             EXPECT_FALSE(fs::exists(written)) << what;
             continue;
@@ -579,8 +597,9 @@ TEST(Cli, SplitForAFamilyThatCannotSplitSaysSo) {
     WriteFileBytes(dir.File("fax.bfx"), BuildBitwareFile({BitwarePage(1), BitwarePage(2)}));
     const CliRun kofaxRun = Cli({"convert", "--split", dir.File("fax.ds"), "-o", dir.File("ds.tif")});
     EXPECT_EQ(kofaxRun.status, 0) << kofaxRun.err;
-    EXPECT_TRUE(Contains(kofaxRun.err, "fax.ds: --split does not apply: Kofax DS files cannot be split into pages; "
-                                         "it is converted to one file"))
+    EXPECT_TRUE(Contains(kofaxRun.err,
+                         "fax.ds: --split does not apply: Kofax DS files cannot be split into pages; "
+                         "it is converted to one file"))
         << kofaxRun.err;
     EXPECT_TRUE(fs::exists(dir.File("ds.tif")));
     EXPECT_FALSE(fs::exists(dir.File("ds001.tif")));
@@ -614,8 +633,9 @@ TEST(Cli, AwdWithoutItsConverterSaysSo) {
     fs::create_directory(dir.File("bin"));
     const CliRun r = Cli({"info", dir.File("fax.awd")}, {"PATH=" + dir.File("bin")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, "fax.awd: holds no decodable page (Microsoft AWD): the AWD converter AWDVSTUB.EXE is not on "
-                                "PATH"))
+    EXPECT_TRUE(Contains(r.err,
+                         "fax.awd: holds no decodable page (Microsoft AWD): the AWD converter AWDVSTUB.EXE is not on "
+                         "PATH"))
         << r.err;
 }
 
@@ -634,8 +654,9 @@ TEST(Cli, ZetafaxCopyFailureNamesTheZetafaxFile) {
     WriteFileBytes(dir.File("fax.g3n"), b.Build());
     const CliRun r = Cli({"convert", dir.File("fax.g3n"), "-o", dir.File("out.tif")});
     EXPECT_EQ(r.status, 3);
-    EXPECT_TRUE(Contains(r.err, "fax.g3n: page 2 is unreadable: tag StripOffsets is missing; it is left out of the "
-                                "conversion"))
+    EXPECT_TRUE(Contains(r.err,
+                         "fax.g3n: page 2 is unreadable: tag StripOffsets is missing; it is left out of the "
+                         "conversion"))
         << r.err;
     EXPECT_FALSE(Contains(r.err, "AWD")) << r.err;
     const CliRun info = Cli({"info", dir.File("out.tif")});
@@ -694,8 +715,9 @@ std::set<std::string> NamesIn(const std::string& folder) {
 TEST(Cli, AFullDiskLeavesOlderOutputsAsTheyWere) {
     TempDir dir;
     const SmallFileSystem small(dir.File("small"), "64k");
-    if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root); FaxDocument's injected "
-                                          "write failure covers the case";
+    if (!small.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root); FaxDocument's injected "
+                        "write failure covers the case";
     WriteFileBytes(dir.File("big.dcx"), DcxFile({NoisyPcx(400)}));
     WriteFileBytes(dir.File("two.dcx"), DcxFile({PcxPage(1, 1), NoisyPcx(400)}));
     const std::string older = "an older file";
@@ -790,8 +812,8 @@ TEST(Cli, ASignalMidConversionLeavesNoScratchAndNoPartialOutput) {
     const auto described = [](const std::string& path) {
         return std::regex_replace(Cli({"info", path}).out, std::regex("  DateTime: [^\n]*\n"), "");
     };
-    const std::string whole = std::regex_replace(described(dir.File("whole.tif")), std::regex("whole\\.tif"),
-                                                 "out/out.tif");
+    const std::string whole =
+        std::regex_replace(described(dir.File("whole.tif")), std::regex("whole\\.tif"), "out/out.tif");
     fs::remove(dir.File("whole.tif"));
     const std::string older = "an older file";
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
@@ -912,7 +934,10 @@ TEST(CliEncode, CommandLinesGiveTheirOutputOrOneReason) {
         {{F("plain.pbm"), "-o", F("k.tif")}, 0, Made::kTiff, ""},
         {{F("page.png"), "-o", F("l.g4")}, 0, Made::kRaw, ""},
         // Usage errors.
-        {{"--coding", "g4", page, "-o", F("u1.g3")}, 2, Made::kNothing, "a .g3 file takes --coding mh, mhw, g3 or g32d"},
+        {{"--coding", "g4", page, "-o", F("u1.g3")},
+         2,
+         Made::kNothing,
+         "a .g3 file takes --coding mh, mhw, g3 or g32d"},
         {{"--coding", "g3", page, "-o", F("u2.g4")}, 2, Made::kNothing, "a .g4 file takes --coding g4 only"},
         {{"--coding", "mh", page, "-o", F("u3.g4")}, 2, Made::kNothing, "--coding g4 only"},
         {{page, "-o", F("u4.png")}, 2, Made::kNothing, "encode writes OUT.tif, OUT.tiff, OUT.g3 or OUT.g4"},
@@ -933,9 +958,13 @@ TEST(CliEncode, CommandLinesGiveTheirOutputOrOneReason) {
         {{F("notes.txt"), "-o", F("x2.tif")}, 1, Made::kNothing, "notes.txt: is not a PBM or PNG image"},
         {{F("empty.pbm"), "-o", F("x3.tif")}, 1, Made::kNothing, "empty.pbm: is empty"},
         {{F("cut.pbm"), "-o", F("x4.tif")}, 1, Made::kNothing, "cut.pbm: is truncated"},
-        {{F("huge.pbm"), "-o", F("x5.tif")}, 1, Made::kNothing,
+        {{F("huge.pbm"), "-o", F("x5.tif")},
+         1,
+         Made::kNothing,
          "huge.pbm: is 100000 x 100000 pixels, wider than the 65535 pixels a page may be"},
-        {{F("tall.pbm"), "-o", F("x6.g4")}, 1, Made::kNothing,
+        {{F("tall.pbm"), "-o", F("x6.g4")},
+         1,
+         Made::kNothing,
          "tall.pbm: is 65535 x 70000 pixels, a raster of 547 MB, more than the 512 MB a page may hold"},
         {{F("short.pbm"), "-o", F("x7.tif")}, 1, Made::kNothing, "short.pbm: is truncated"},
         {{F("bad-plain.pbm"), "-o", F("x8.tif")}, 1, Made::kNothing, "bad-plain.pbm: is damaged: row 2"},
@@ -944,7 +973,9 @@ TEST(CliEncode, CommandLinesGiveTheirOutputOrOneReason) {
         {{F("cut.png"), "-o", F("x11.tif")}, 1, Made::kNothing, "cut.png: is truncated"},
         {{F("fax.tif"), "-o", F("x12.g4")}, 1, Made::kNothing, "fax.tif: is not a PBM or PNG image"},
         {{F("folder"), "-o", F("x13.tif")}, 1, Made::kNothing, "folder: is a folder"},
-        {{page, "-o", F("nowhere/x14.tif")}, 1, Made::kNothing,
+        {{page, "-o", F("nowhere/x14.tif")},
+         1,
+         Made::kNothing,
          "nowhere/x14.tif: cannot be written there (No such file or directory)"},
         {{page, "-o", F("folder.tif")}, 0, Made::kTiff, ""},
     };
@@ -1018,8 +1049,8 @@ TEST(CliEncode, AnOutputIsReplacedWholeOrNotAtAll) {
         EXPECT_EQ(done.status, 0) << name << ": " << done.err;
         EXPECT_NE(Slurp(dir.File(name)), "an older file") << name;
     }
-    const CliRun decoded = Cli({"decode", "--coding", "g4", "--width", "300", dir.File("out.g4"), "-o",
-                                dir.File("back.pbm")});
+    const CliRun decoded =
+        Cli({"decode", "--coding", "g4", "--width", "300", dir.File("out.g4"), "-o", dir.File("back.pbm")});
     ASSERT_EQ(decoded.status, 0) << decoded.err;
     PixelRows back;
     ASSERT_TRUE(ReadPbm(dir.File("back.pbm"), back));
@@ -1062,7 +1093,8 @@ TEST(CliEncode, RawOutputIsTheCodingAskedFor) {
         {{"--coding", "g32d", "--resolution", "204x150"}, "out.g3", With(Scheme::kG3TwoD, 1, 2)},
         {{"--coding", "g32d", "--resolution", "204x151"}, "out.g3", With(Scheme::kG3TwoD, 1, 4)},
         {{"--coding", "g32d"}, "out.g3", With(Scheme::kG3TwoD, 1, 4)},  // 200 x 200 from the width
-        {{"--coding", "g32d", "--k", "7", "--align-eol", "--resolution", "200x100"}, "out.g3",
+        {{"--coding", "g32d", "--k", "7", "--align-eol", "--resolution", "200x100"},
+         "out.g3",
          With(Scheme::kG3TwoD, 1, 7, true)},
         {{}, "out.g4", With(Scheme::kG4)},
         {{"--bit-order", "lsb", "--coding", "g4"}, "OUT.G4", With(Scheme::kG4, 2)},

@@ -37,9 +37,9 @@ struct ShellRun {
 // the files made.
 ShellRun Shell(const std::string& folder, const std::string& shell) {
     TempDir io;
-    const std::string line = "cd " + Quote(folder) + " && export TMPDIR=\"$PWD\" && unset XDG_RUNTIME_DIR && CLI=" +
-                             Quote(QUILLON_CLI_PATH) + " && { " + shell + "; } >" + io.File("out") + " 2>" +
-                             io.File("err");
+    const std::string line = "cd " + Quote(folder) +
+                             " && export TMPDIR=\"$PWD\" && unset XDG_RUNTIME_DIR && CLI=" + Quote(QUILLON_CLI_PATH) +
+                             " && { " + shell + "; } >" + io.File("out") + " 2>" + io.File("err");
     const int raw = std::system(("bash -c " + Quote(line)).c_str());
     ShellRun r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -95,8 +95,8 @@ struct Line {
     std::vector<std::string> args;  // after quillon-cli, run in a folder holding kInputs
     std::string input;              // piped into standard input with cat; empty for none
     int status;
-    std::string out;  // a part of stdout
-    std::string err;  // a part of stderr; empty: stderr is empty
+    std::string out;             // a part of stdout
+    std::string err;             // a part of stderr; empty: stderr is empty
     std::set<std::string> made;  // "path:kind" of every file written
 };
 
@@ -123,42 +123,95 @@ TEST(CliCommandLine, EachLineGivesItsStatusMessagesAndFiles) {
         {{"info", "--k", "2", "fax.g3"}, "", 2, "", "--k is an option of encode only", {}},
         {{"render", "--merge", "fax.g3", "-o", "p.pbm"}, "", 2, "", "--merge is an option of convert only", {}},
         {{"info", "--format", "png", "fax.g3"}, "", 2, "", "--format is an option of render, decode and convert", {}},
-        {{"convert", "--aspect", "square", "fax.g3", "-o", "x.tif"}, "", 2, "", "--aspect is an option of render and decode only", {}},
+        {{"convert", "--aspect", "square", "fax.g3", "-o", "x.tif"},
+         "",
+         2,
+         "",
+         "--aspect is an option of render and decode only",
+         {}},
         {{"info", "--rotate=90", "fax.g3"}, "", 2, "", "--rotate is an option of render, decode and convert only", {}},
         {{"frobnicate"}, "", 2, "", "unknown command frobnicate", {}},
         {{"--page", "3"}, "", 2, "", "a command comes first", {}},
         {{}, "", 2, "", "no command given", {}},
         {{"help", "nosuch"}, "", 2, "", "there is no command nosuch", {}},
         // The output's kind: its extension in any case, or --format.
-        {{"render", "fax.g3", "-o", "x.jpg"}, "", 2, "", "render writes .pbm or .png, not x.jpg; or give --format pbm|png", {}},
+        {{"render", "fax.g3", "-o", "x.jpg"},
+         "",
+         2,
+         "",
+         "render writes .pbm or .png, not x.jpg; or give --format pbm|png",
+         {}},
         {{"render", "fax.g3", "-o", "x"}, "", 2, "", "render writes .pbm or .png, not x;", {}},
         {{"render", "fax.g3", "-o", "P.PNG"}, "", 0, "", "", {"P.PNG:png"}},
         {{"render", "--format", "png", "fax.g3", "-o", "x.out"}, "", 0, "", "", {"x.out:png"}},
         {{"render", "--format", "pbm", "fax.g3", "-o", "x.png"}, "", 0, "", "", {"x.png:pbm"}},
         {{"render", "--format", "gif", "fax.g3", "-o", "x.png"}, "", 2, "", "--format takes pbm or png for render", {}},
-        {{"decode", "--coding", "g3", "--width", "1728", "fax.g3", "-o", "d.tif"}, "", 2, "", "decode writes .pbm or .png", {}},
-        {{"decode", "--coding", "g3", "--width", "1728", "--format", "png", "fax.g3", "-o", "d"}, "", 0, "", "", {"d:png"}},
-        {{"convert", "fax.g3", "-o", "x.tfi"}, "", 2, "", "convert writes .tif, .tiff or .pdf, not x.tfi; or give --format tiff|pdf", {}},
+        {{"decode", "--coding", "g3", "--width", "1728", "fax.g3", "-o", "d.tif"},
+         "",
+         2,
+         "",
+         "decode writes .pbm or .png",
+         {}},
+        {{"decode", "--coding", "g3", "--width", "1728", "--format", "png", "fax.g3", "-o", "d"},
+         "",
+         0,
+         "",
+         "",
+         {"d:png"}},
+        {{"convert", "fax.g3", "-o", "x.tfi"},
+         "",
+         2,
+         "",
+         "convert writes .tif, .tiff or .pdf, not x.tfi; or give --format tiff|pdf",
+         {}},
         {{"convert", "fax.g3", "-o", "x.TIFF"}, "", 0, "", "", {"x.TIFF:tiff"}},
         {{"convert", "--format", "pdf", "fax.g3", "-o", "x.out"}, "", 0, "", "", {"x.out:pdf"}},
-        {{"convert", "--format", "png", "fax.g3", "-o", "x.tif"}, "", 2, "", "--format takes tiff or pdf for convert", {}},
+        {{"convert", "--format", "png", "fax.g3", "-o", "x.tif"},
+         "",
+         2,
+         "",
+         "--format takes tiff or pdf for convert",
+         {}},
         {{"convert", "--merge", "--format", "pdf", "fax.g3", "two.dcx", "-o", "m"}, "", 0, "", "", {"m:pdf"}},
-        {{"convert", "--merge", "fax.g3", "two.dcx", "-o", "m.png"}, "", 2, "", "convert writes .tif, .tiff or .pdf", {}},
+        {{"convert", "--merge", "fax.g3", "two.dcx", "-o", "m.png"},
+         "",
+         2,
+         "",
+         "convert writes .tif, .tiff or .pdf",
+         {}},
         // Into a folder --format means what --to means.
         {{"convert", "--format", "pdf", "fax.g3", "two.dcx", "-o", "out/"}, "", 1, "", "out/: is not a folder", {}},
-        {{"convert", "--to", "tiff", "--format", "pdf", "fax.g3", "two.dcx", "-o", "."}, "", 2, "",
-         "--to and --format name different kinds", {}},
+        {{"convert", "--to", "tiff", "--format", "pdf", "fax.g3", "two.dcx", "-o", "."},
+         "",
+         2,
+         "",
+         "--to and --format name different kinds",
+         {}},
         // Standard output: a kind named by --format, one output only.
         {{"render", "fax.g3", "-o", "-"}, "", 2, "", "-o - needs --format pbm|png", {}},
         {{"render", "--all", "--format", "pbm", "two.dcx", "-o", "-"}, "", 2, "", "--all writes a file per page", {}},
         {{"render", "--format", "pbm", "fax.g3", "two.dcx", "-o", "-"}, "", 2, "", "into a folder: -o DIR/", {}},
         {{"convert", "fax.g3", "-o", "-"}, "", 2, "", "-o - needs --format tiff|pdf", {}},
-        {{"convert", "--split", "--format", "tiff", "two.dcx", "-o", "-"}, "", 2, "", "--split writes a file per page", {}},
-        {{"convert", "--format", "tiff", "fax.g3", "two.dcx", "-o", "-"}, "", 2, "", "several FILEs go into a folder", {}},
+        {{"convert", "--split", "--format", "tiff", "two.dcx", "-o", "-"},
+         "",
+         2,
+         "",
+         "--split writes a file per page",
+         {}},
+        {{"convert", "--format", "tiff", "fax.g3", "two.dcx", "-o", "-"},
+         "",
+         2,
+         "",
+         "several FILEs go into a folder",
+         {}},
         {{"convert", "--merge", "--format", "pdf", "fax.g3", "two.dcx", "-o", "-"}, "", 0, "%PDF-", "", {}},
         {{"render", "--format", "png", "fax.g3", "-o", "-"}, "", 0, "\x89PNG", "", {}},
-        {{"decode", "--coding", "g3", "--width", "1728", "--format", "pbm", "fax.g3", "-o", "-"}, "", 0, "P4\n1728 ",
-         "", {}},
+        {{"decode", "--coding", "g3", "--width", "1728", "--format", "pbm", "fax.g3", "-o", "-"},
+         "",
+         0,
+         "P4\n1728 ",
+         "",
+         {}},
         // Standard input, also from a pipe, named "-" in messages.
         {{"info", "-"}, "three.tif", 0, "-: kind 16 (TIFF), 3 pages", "", {}},
         {{"info", "-"}, "two.dcx", 0, "-: kind 7 (DCX), 2 pages", "", {}},
@@ -171,13 +224,29 @@ TEST(CliCommandLine, EachLineGivesItsStatusMessagesAndFiles) {
         {{"info", "-"}, "/dev/null", 1, "", "quillon-cli: -: ", {}},
         // Several FILEs: a block each, a file each; a failing one does not
         // stop the others.
-        {{"info", "fax.g3", "missing.tif", "two.dcx"}, "", 1, "two.dcx: kind 7 (DCX), 2 pages",
-         "missing.tif: cannot be opened", {}},
-        {{"render", "fax.g3", "two.dcx", "-o", "p.pbm"}, "", 2, "", "render writes several FILEs into a folder: -o DIR/",
+        {{"info", "fax.g3", "missing.tif", "two.dcx"},
+         "",
+         1,
+         "two.dcx: kind 7 (DCX), 2 pages",
+         "missing.tif: cannot be opened",
          {}},
-        {{"render", "fax.g3", "missing.tif", "two.dcx", "-", "-o", "./"}, "three.tif", 1, "", "missing.tif: cannot be opened",
+        {{"render", "fax.g3", "two.dcx", "-o", "p.pbm"},
+         "",
+         2,
+         "",
+         "render writes several FILEs into a folder: -o DIR/",
+         {}},
+        {{"render", "fax.g3", "missing.tif", "two.dcx", "-", "-o", "./"},
+         "three.tif",
+         1,
+         "",
+         "missing.tif: cannot be opened",
          {"fax.pbm:pbm", "two.pbm:pbm", "stdin.pbm:pbm"}},
-        {{"render", "--all", "--format", "png", "two.dcx", "three.tif", "-o", "./"}, "", 0, "", "",
+        {{"render", "--all", "--format", "png", "two.dcx", "three.tif", "-o", "./"},
+         "",
+         0,
+         "",
+         "",
          {"two001.png:png", "two002.png:png", "three001.png:png", "three002.png:png", "three003.png:png"}},
         {{"render", "three.tif", "-o", "new/"}, "", 1, "", "new/: is not a folder", {}},
     };
@@ -188,7 +257,8 @@ TEST(CliCommandLine, EachLineGivesItsStatusMessagesAndFiles) {
         fs::create_directory(folder);
         PutInputs(folder);
         const std::string what = ::testing::PrintToString(line.args) + " < " + line.input;
-        const ShellRun r = Shell(folder, (line.input.empty() ? "" : "cat " + Quote(line.input) + " | ") + Words(line.args));
+        const ShellRun r =
+            Shell(folder, (line.input.empty() ? "" : "cat " + Quote(line.input) + " | ") + Words(line.args));
         EXPECT_EQ(r.status, line.status) << what << ": " << r.err;
         if (line.status == 2) {
             EXPECT_TRUE(IsUsageError(r)) << what << ": " << r.err;
@@ -218,7 +288,8 @@ TEST(CliCommandLine, StandardOutputHoldsWhatAFileWouldHold) {
         std::vector<std::string> toStdout;
     };
     const Pair pairs[] = {
-        {{"render", "--page", "2", "two.dcx", "-o", "file.pbm"}, {"render", "--page", "2", "two.dcx", "--format", "pbm", "-o", "-"}},
+        {{"render", "--page", "2", "two.dcx", "-o", "file.pbm"},
+         {"render", "--page", "2", "two.dcx", "--format", "pbm", "-o", "-"}},
         {{"render", "fax.g3", "-o", "file.png"}, {"render", "--format", "png", "fax.g3", "-o", "-"}},
         {{"convert", "two.dcx", "-o", "file.tif"}, {"convert", "--format", "tiff", "two.dcx", "-o", "-"}},
         {{"convert", "--merge", "fax.g3", "two.dcx", "-o", "file.tif"},
@@ -241,8 +312,8 @@ TEST(CliCommandLine, StandardOutputHoldsWhatAFileWouldHold) {
     TempDir dir;
     PutInputs(dir.path());
     ASSERT_EQ(Shell(dir.path(), Words({"convert", "three.tif", "-o", "file.pdf"})).status, 0);
-    ASSERT_EQ(Shell(dir.path(), Words({"convert", "--format", "pdf", "-", "-o", "-"}) + " < three.tif > out.pdf").status,
-              0);
+    ASSERT_EQ(
+        Shell(dir.path(), Words({"convert", "--format", "pdf", "-", "-o", "-"}) + " < three.tif > out.pdf").status, 0);
     EXPECT_TRUE(Slurp(dir.File("out.pdf")) == Slurp(dir.File("file.pdf")));
 }
 
@@ -275,9 +346,9 @@ TEST(CliCommandLine, AStandardOutputThatCannotBeWrittenGivesOne) {
 TEST(CliCommandLine, AStreamRunsFromCommandToCommand) {
     TempDir dir;
     PutInputs(dir.path());
-    const ShellRun r = Shell(dir.path(), Words({"render", "--format", "pbm", "-", "-o", "-"}) + " < fax.g3 | " +
-                                             Words({"encode", "-", "-o", "page.tif"}) + " && " +
-                                             Words({"info", "page.tif"}));
+    const ShellRun r =
+        Shell(dir.path(), Words({"render", "--format", "pbm", "-", "-o", "-"}) + " < fax.g3 | " +
+                              Words({"encode", "-", "-o", "page.tif"}) + " && " + Words({"info", "page.tif"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.out, "page.tif: kind 16 (TIFF), 1 page")) << r.out;
     EXPECT_TRUE(Contains(r.out, "1728 x 2200 pixels")) << r.out;
@@ -292,8 +363,9 @@ TEST(CliCommandLine, AStandardInputPastTheLargestFileIsRefused) {
     const ShellRun r = Shell(dir.path(), "truncate -s 4294967296 big.raw && " + Words({"info", "-"}) +
                                              " < big.raw; status=$?; rm big.raw; exit $status");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quillon-cli: standard input: is longer than 4294967295 bytes, more than a fax file may hold; "
-                     "nothing is read\n");
+    EXPECT_EQ(r.err,
+              "quillon-cli: standard input: is longer than 4294967295 bytes, more than a fax file may hold; "
+              "nothing is read\n");
     EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
@@ -302,7 +374,8 @@ TEST(CliCommandLine, AStandardInputPastTheLargestFileIsRefused) {
 TEST(CliCommandLine, InfoJsonGivesALinePerFile) {
     TempDir dir;
     PutInputs(dir.path());
-    const ShellRun r = Shell(dir.path(), Words({"info", "--json", "three.tif", "nosuch.g3", "-", "fax.g3"}) + " < two.dcx");
+    const ShellRun r =
+        Shell(dir.path(), Words({"info", "--json", "three.tif", "nosuch.g3", "-", "fax.g3"}) + " < two.dcx");
     EXPECT_EQ(r.status, 1);
     std::vector<std::string> lines;
     std::istringstream text(r.out);
@@ -314,8 +387,9 @@ TEST(CliCommandLine, InfoJsonGivesALinePerFile) {
         EXPECT_EQ(lines[i].back(), '}');
         EXPECT_TRUE(Contains(lines[i], paths[i])) << lines[i];
     }
-    const ShellRun judged = Shell(dir.path(), Words({"info", "--json", "--all", "three.tif", "-", "fax.g3"}) +
-                                             " < two.dcx | python3 -c 'import json,sys; [json.loads(l) for l in sys.stdin]'");
+    const ShellRun judged =
+        Shell(dir.path(), Words({"info", "--json", "--all", "three.tif", "-", "fax.g3"}) +
+                              " < two.dcx | python3 -c 'import json,sys; [json.loads(l) for l in sys.stdin]'");
     EXPECT_EQ(judged.status, 0) << judged.err;
 }
 
@@ -336,11 +410,11 @@ TEST(CliCommandLine, HelpAndVersion) {
         const char* has;
         const char* lacks;
     };
-    for (const Topic& t : {Topic{"info", "JSON Lines", "quillon-cli render"},
-                           Topic{"render", "--format pbm|png", "quillon-cli convert"},
-                           Topic{"convert", "--merge", "quillon-cli render"},
-                           Topic{"decode", "--coding mh|mhw|g3|g32d|g4 --width N", "quillon-cli encode"},
-                           Topic{"encode", "--align-eol", "detection options"}}) {
+    for (const Topic& t :
+         {Topic{"info", "JSON Lines", "quillon-cli render"}, Topic{"render", "--format pbm|png", "quillon-cli convert"},
+          Topic{"convert", "--merge", "quillon-cli render"},
+          Topic{"decode", "--coding mh|mhw|g3|g32d|g4 --width N", "quillon-cli encode"},
+          Topic{"encode", "--align-eol", "detection options"}}) {
         const ShellRun help = Shell(dir.path(), Words({"help", t.command}));
         EXPECT_EQ(help.status, 0) << t.command;
         EXPECT_TRUE(Contains(help.out, std::string("usage: quillon-cli ") + t.command)) << help.out;

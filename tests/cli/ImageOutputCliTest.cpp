@@ -10,8 +10,8 @@
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "tests/encoder/FaxEncoder.h"
-#include "tests/support/CliRun.h"
 #include "tests/support/BitwareBuilder.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"
 #include "tests/support/TempDir.h"
@@ -171,9 +171,9 @@ TEST(CliImages, AspectSquareRepeatsOrDropsWholeRows) {
         uint32_t yPerMetre;
     };
     const Case cases[] = {
-        {98, EveryRowTimes(rows, 2), 8031},   // normal: every row twice, as g3topbm -stretch
-        {196, rows, 8031},                    // fine: already square
-        {391, EveryNthRow(rows, 2), 8031},    // superfine: every second row
+        {98, EveryRowTimes(rows, 2), 8031},  // normal: every row twice, as g3topbm -stretch
+        {196, rows, 8031},                   // fine: already square
+        {391, EveryNthRow(rows, 2), 8031},   // superfine: every second row
         {204, rows, 8031},
     };
     for (const Case& c : cases) {
@@ -241,14 +241,15 @@ TEST(CliImages, RotateTurnsRenderedAndDecodedPagesClockwise) {
         EXPECT_EQ(FirstDifference(Turned(second, degrees), Read(dir.File("all002.pbm"))), "") << degrees;
 
         // Made square first, so a normal page's doubled rows turn too.
-        ASSERT_EQ(Cli({"render", "--aspect", "square", "--rotate", turn, dir.File("fax.tif"), "-o",
-                       dir.File("sq.png")}).status, 0);
+        ASSERT_EQ(Cli({"render", "--aspect", "square", "--rotate", turn, dir.File("fax.tif"), "-o", dir.File("sq.png")})
+                      .status,
+                  0);
         const PngFacts f = PngFactsOf(dir.File("sq.png"));
         EXPECT_EQ(f.width, degrees == 180 ? 77u : 40u) << degrees;
         EXPECT_EQ(f.xPerUnit, f.yPerUnit) << degrees;
 
-        const CliRun decoded = Cli({"decode", "--coding", "g4", "--width", "77", "--rotate", turn,
-                                    dir.File("raw.g4"), "-o", dir.File("d.pbm")});
+        const CliRun decoded = Cli({"decode", "--coding", "g4", "--width", "77", "--rotate", turn, dir.File("raw.g4"),
+                                    "-o", dir.File("d.pbm")});
         ASSERT_EQ(decoded.status, 0) << decoded.err;
         EXPECT_EQ(FirstDifference(Turned(first, degrees), Read(dir.File("d.pbm"))), "") << degrees;
     }
@@ -321,8 +322,10 @@ TEST(CliImages, ConvertRotateNamesTheSourcesPagesWhenSomeAreLeftOut) {
     const PixelRows first = textPage(1);
     const PixelRows third = textPage(3);
     const BitwarePageLayout noise{1728, 120, std::vector<uint8_t>(500, 0x5A)};
-    WriteFileBytes(dir.File("holes.bfx"), BuildBitwareFile({{1728, 120, Encode(first, EncodeOptions{})}, noise,
-                                                            {1728, 120, Encode(third, EncodeOptions{})}, noise}));
+    WriteFileBytes(
+        dir.File("holes.bfx"),
+        BuildBitwareFile(
+            {{1728, 120, Encode(first, EncodeOptions{})}, noise, {1728, 120, Encode(third, EncodeOptions{})}, noise}));
     const CliRun r = Cli({"convert", "--rotate", "270", "--split", dir.File("holes.bfx"), "-o", dir.File("h.tif")});
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_TRUE(Contains(r.err, "holes.bfx: page 2 is in a coding that cannot be found")) << r.err;

@@ -244,8 +244,7 @@ TEST(InfoCli, DamagedLinesAreCountedShownAndNoted) {
     EXPECT_FALSE(Contains(clean, "firstDamagedRow")) << clean;
     const std::string damaged = PageObject(json.out, 1);
     EXPECT_TRUE(Contains(damaged, "\"height\": 36,")) << damaged;
-    EXPECT_TRUE(Contains(damaged, "\"damagedLines\": 4, \"longestDamagedRun\": 3, \"firstDamagedRow\": 10"))
-        << damaged;
+    EXPECT_TRUE(Contains(damaged, "\"damagedLines\": 4, \"longestDamagedRun\": 3, \"firstDamagedRow\": 10")) << damaged;
     // The cut page's lost rows are what its ImageLength says it lacks.
     const std::string cut = PageObject(json.out, 2);
     const size_t heightAt = cut.find("\"height\": ");
@@ -258,8 +257,8 @@ TEST(InfoCli, DamagedLinesAreCountedShownAndNoted) {
     const CliRun text = Cli({"info", "--all", file});
     const std::string facts = "A4, fine (196 lines per inch), 204 x 196 dots per inch, Group 3 1D";
     EXPECT_TRUE(Contains(text.out, "  page 1: 1728 x 40 pixels, " + facts + "\n")) << text.out;
-    EXPECT_TRUE(Contains(text.out, "  page 2: 1728 x 36 pixels, " + facts +
-                                       "; 4 lines damaged and dropped, at most 3 in a row\n"))
+    EXPECT_TRUE(Contains(
+        text.out, "  page 2: 1728 x 36 pixels, " + facts + "; 4 lines damaged and dropped, at most 3 in a row\n"))
         << text.out;
 
     const std::string page2 = "quillon-cli: " + file + ": page 2: 4 damaged lines dropped (at most 3 in a row)\n";
@@ -384,8 +383,9 @@ TEST(InfoCli, PagesAreDescribedInWords) {
          "2048 x 8 pixels, B4, fine (196 lines per inch), 80 x 77 dots per centimetre, Group 4, bits least "
          "significant first\n",
          "\"paper\": \"B4\", \"verticalResolution\": \"fine\", \"resolutionUnitName\": \"centimetre\""},
-        {4864, 400, 400, 2, 1, 1, "4864 x 8 pixels, A3, superfine (400 lines per inch), 400 x 400 dots per inch, "
-                                  "uncompressed\n",
+        {4864, 400, 400, 2, 1, 1,
+         "4864 x 8 pixels, A3, superfine (400 lines per inch), 400 x 400 dots per inch, "
+         "uncompressed\n",
          "\"paper\": \"A3\", \"verticalResolution\": \"superfine\""},
         {1000, 300, 300, 2, 32773, 1, "1000 x 8 pixels, 300 x 300 dots per inch, PackBits\n",
          "\"paper\": null, \"verticalResolution\": null, \"resolutionUnitName\": \"inch\", "
@@ -430,8 +430,8 @@ TEST(InfoCli, PagesAreDescribedInWords) {
         const CliRun json = Cli({"info", "--json", file});
         EXPECT_TRUE(Contains(json.out, c.json)) << json.out;
         // The numbers stay as they were.
-        EXPECT_TRUE(Contains(json.out, "\"xres\": " + std::to_string(c.xres) + ", \"yres\": " +
-                                           std::to_string(c.yres) + ", \"unit\": " + std::to_string(c.unit)))
+        EXPECT_TRUE(Contains(json.out, "\"xres\": " + std::to_string(c.xres) + ", \"yres\": " + std::to_string(c.yres) +
+                                           ", \"unit\": " + std::to_string(c.unit)))
             << json.out;
     }
 }
@@ -464,7 +464,8 @@ TEST(InfoCli, FaxMetadataIsShown) {
 
     const CliRun text = Cli({"info", "--all", file});
     ASSERT_EQ(text.status, 0) << text.err;
-    const std::string expected = file + ": kind 16 (TIFF), 2 pages\n"
+    const std::string expected = file +
+                                 ": kind 16 (TIFF), 2 pages\n"
                                  "  ImageDescription: Invoice \"7\"?[31m\n"
                                  "  Make: Brindlecot\n"
                                  "  Model: FX-9\n"
@@ -476,22 +477,25 @@ TEST(InfoCli, FaxMetadataIsShown) {
                                  "  ConsecutiveBadFaxLines: 0\n"
                                  "  page 1: ";
     EXPECT_EQ(text.out.substr(0, expected.size()), expected) << text.out;
-    EXPECT_TRUE(Contains(text.out, "Group 4\n    BadFaxLines: 23\n"
-                                   "    CleanFaxData: 2 (damaged lines present, not regenerated)\n"
-                                   "    ConsecutiveBadFaxLines: 7\n"))
+    EXPECT_TRUE(Contains(text.out,
+                         "Group 4\n    BadFaxLines: 23\n"
+                         "    CleanFaxData: 2 (damaged lines present, not regenerated)\n"
+                         "    ConsecutiveBadFaxLines: 7\n"))
         << text.out;
 
     const CliRun json = Cli({"info", "--all", "--json", file});
     Json parsed(json.out);
     EXPECT_TRUE(parsed.Valid()) << json.out;
     EXPECT_EQ(parsed.StringAt("ImageDescription"), std::optional<std::string>("Invoice \"7\"\x1b[31m"));
-    EXPECT_TRUE(Contains(json.out, "\"metadata\": {\"ImageDescription\": \"Invoice \\\"7\\\"\\u001b[31m\", "
-                                   "\"Make\": \"Brindlecot\", \"Model\": \"FX-9\", \"Software\": \"FaxSrv 3.1\", "
-                                   "\"DateTime\": \"2026:12:31 10:00:00\", \"Artist\": \"Front desk\", "
-                                   "\"BadFaxLines\": 0, \"CleanFaxData\": 0, \"ConsecutiveBadFaxLines\": 0}"))
+    EXPECT_TRUE(Contains(json.out,
+                         "\"metadata\": {\"ImageDescription\": \"Invoice \\\"7\\\"\\u001b[31m\", "
+                         "\"Make\": \"Brindlecot\", \"Model\": \"FX-9\", \"Software\": \"FaxSrv 3.1\", "
+                         "\"DateTime\": \"2026:12:31 10:00:00\", \"Artist\": \"Front desk\", "
+                         "\"BadFaxLines\": 0, \"CleanFaxData\": 0, \"ConsecutiveBadFaxLines\": 0}"))
         << json.out;
-    EXPECT_TRUE(Contains(PageObject(json.out, 1), "\"BadFaxLines\": 23, \"CleanFaxData\": 2, "
-                                                  "\"ConsecutiveBadFaxLines\": 7}"))
+    EXPECT_TRUE(Contains(PageObject(json.out, 1),
+                         "\"BadFaxLines\": 23, \"CleanFaxData\": 2, "
+                         "\"ConsecutiveBadFaxLines\": 7}"))
         << json.out;
     // The PDF keeps them for the whole file: page 1's strings, the damaged
     // lines of every page summed, the longest run and the worst state.
@@ -515,8 +519,7 @@ TEST(InfoCli, JsonIsValidForEveryName) {
     TempDir dir;
     const std::vector<uint8_t> tiff = [] {
         TiffBuilder b;
-        b.AddPage(FaxPage(1728, 8, kCompressionG4, 8,
-                          {Encode(PatternRows(1728, 8, 1), {.scheme = Scheme::kG4})}));
+        b.AddPage(FaxPage(1728, 8, kCompressionG4, 8, {Encode(PatternRows(1728, 8, 1), {.scheme = Scheme::kG4})}));
         return b.Build();
     }();
     struct Case {

@@ -57,14 +57,14 @@ bool HaveTool(const std::string& name) {
 
 // Skips without the tools, or fails when the build asks for every judge.
 #ifdef QUILLON_REQUIRE_JUDGES
-#define QUILLON_REQUIRE_PDF_TOOLS()                                               \
-    for (const char* tool : {"qpdf", "pdfinfo", "pdfimages", "tiffinfo"}) {       \
-        if (!HaveTool(tool)) FAIL() << "missing tool " << tool;                   \
+#define QUILLON_REQUIRE_PDF_TOOLS()                                         \
+    for (const char* tool : {"qpdf", "pdfinfo", "pdfimages", "tiffinfo"}) { \
+        if (!HaveTool(tool)) FAIL() << "missing tool " << tool;             \
     }
 #else
-#define QUILLON_REQUIRE_PDF_TOOLS()                                               \
-    for (const char* tool : {"qpdf", "pdfinfo", "pdfimages", "tiffinfo"}) {       \
-        if (!HaveTool(tool)) GTEST_SKIP() << "missing tool " << tool;             \
+#define QUILLON_REQUIRE_PDF_TOOLS()                                         \
+    for (const char* tool : {"qpdf", "pdfinfo", "pdfimages", "tiffinfo"}) { \
+        if (!HaveTool(tool)) GTEST_SKIP() << "missing tool " << tool;       \
     }
 #endif
 
@@ -122,7 +122,7 @@ struct Input {
 };
 const std::vector<Input>& MergeInputs() {
     static const std::vector<Input> kInputs = {
-        {"test-page-3pages-g4.tif", 3}, {"test-page-2pages.dcx", 2},      {"test-page-fine-lsb.g3", 1},
+        {"test-page-3pages-g4.tif", 3},   {"test-page-2pages.dcx", 2}, {"test-page-fine-lsb.g3", 1},
         {"test-page-2pages-kofax.ds", 2}, {"test-page-2pages.apf", 2}, {"test-page-zetafax.g3n", 1},
     };
     return kInputs;
@@ -169,10 +169,15 @@ TEST(CliPdf, TheOutputsNameTheirKindAndTheirPages) {
         // Into a folder: TIFF unless --to pdf.
         {{g3, dcx, "-o", "OUT/"}, 0, "", {{"test-page-fine.tif", 1}, {"test-page-2pages.tif", 2}}},
         {{"--to", "tiff", g3, dcx, "-o", "OUT/"}, 0, "", {{"test-page-fine.tif", 1}, {"test-page-2pages.tif", 2}}},
-        {{"--to", "pdf", g3, dcx, tif, "-o", "OUT/"}, 0, "",
+        {{"--to", "pdf", g3, dcx, tif, "-o", "OUT/"},
+         0,
+         "",
          {{"test-page-fine.pdf", 1}, {"test-page-2pages.pdf", 2}, {"test-page-3pages-g4.pdf", 3}}},
         {{"--to", "pdf", "--g4", g3, "-o", "OUT/"}, 0, "", {{"test-page-fine.pdf", 1}}},
-        {{"--to", "pdf", "--split", dcx, "-o", "OUT/"}, 0, "", {{"test-page-2pages001.pdf", 1}, {"test-page-2pages002.pdf", 1}}},
+        {{"--to", "pdf", "--split", dcx, "-o", "OUT/"},
+         0,
+         "",
+         {{"test-page-2pages001.pdf", 1}, {"test-page-2pages002.pdf", 1}}},
         // --merge: every page of every file in one PDF or TIFF file.
         {{"--merge", tif, dcx, g3, "-o", "OUT/m.pdf"}, 0, "", {{"m.pdf", 6}}},
         {{"--merge", tif, dcx, g3, "-o", "OUT/m.tif"}, 0, "", {{"m.tif", 6}}},
@@ -184,10 +189,18 @@ TEST(CliPdf, TheOutputsNameTheirKindAndTheirPages) {
          3,
          "missing.g3: cannot be opened: there is no such file; it is left out of the merge",
          {{"m.pdf", 3}}},
-        {{"--merge", tif, notes, "-o", "OUT/m.tif"}, 3, "notes.txt: is not a fax file; it is left out of the merge",
+        {{"--merge", tif, notes, "-o", "OUT/m.tif"},
+         3,
+         "notes.txt: is not a fax file; it is left out of the merge",
          {{"m.tif", 3}}},
-        {{"--merge", missing, notes, "-o", "OUT/m.pdf"}, 1, "no page of any file could be merged; nothing is written", {}},
-        {{"--merge", missing, notes, "-o", "OUT/m.tif"}, 1, "no page of any file could be merged; nothing is written", {}},
+        {{"--merge", missing, notes, "-o", "OUT/m.pdf"},
+         1,
+         "no page of any file could be merged; nothing is written",
+         {}},
+        {{"--merge", missing, notes, "-o", "OUT/m.tif"},
+         1,
+         "no page of any file could be merged; nothing is written",
+         {}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -211,8 +224,8 @@ TEST(CliPdf, TheOutputsNameTheirKindAndTheirPages) {
         EXPECT_EQ(NamesIn(folder), expected) << line;
         for (const Made& m : c.made) {
             const std::string path = folder + "/" + m.name;
-            const bool pdf = m.name.size() > 4 && (m.name.substr(m.name.size() - 4) == ".pdf" ||
-                                                   m.name.substr(m.name.size() - 4) == ".PDF");
+            const bool pdf = m.name.size() > 4 &&
+                             (m.name.substr(m.name.size() - 4) == ".pdf" || m.name.substr(m.name.size() - 4) == ".PDF");
             if (pdf) {
                 ExpectQpdfClean(path);
                 EXPECT_EQ(PdfPages(path), m.pages) << line << ": " << m.name;
@@ -262,7 +275,8 @@ TEST(CliPdf, MergeKeepsEveryPageInOrder) {
             ExpectQpdfClean(dir.File(output));
             EXPECT_EQ(PdfPages(dir.File(output)), total) << output;
             std::string said;
-            ASSERT_EQ(RunTool("pdfimages " + Quote(dir.File(output)) + " " + Quote(dir.File("image")), said), 0) << said;
+            ASSERT_EQ(RunTool("pdfimages " + Quote(dir.File(output)) + " " + Quote(dir.File("image")), said), 0)
+                << said;
             for (int i = 0; i < total; ++i) {
                 char name[32];
                 std::snprintf(name, sizeof name, "image-%03d.pbm", i);
@@ -488,8 +502,8 @@ TEST(CliPdf, AMergeNeverWritesOverItsInputs) {
         {{"--merge", dir.File("fax.tif"), dir.File("fax.dcx"), "-o", dir.File("link.pdf")}, "link.pdf: is "},
         {{"--merge", dir.File("fax.tif"), dir.File("fax.dcx"), "-o", dir.File("hard.tif")}, "hard.tif: is "},
         {{dir.File("fax.dcx"), "-o", dir.File("link.pdf")}, "would overwrite"},
-        {{"--split", dir.File("fax.tif"), "-o", dir.File("split.pdf")}, "the output " + dir.File("split002.pdf") +
-                                                                           " would overwrite"},
+        {{"--split", dir.File("fax.tif"), "-o", dir.File("split.pdf")},
+         "the output " + dir.File("split002.pdf") + " would overwrite"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"convert"};

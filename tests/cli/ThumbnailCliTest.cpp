@@ -59,24 +59,24 @@ struct SampleCase {
 // One sample of every family with one, and the size its first page's
 // thumbnail has in a 256 box.
 const SampleCase kSamples[] = {
-    {"test-page-3pages-g4.tif", 193, 256},    // 1728 x 2200 at 204 x 196
+    {"test-page-3pages-g4.tif", 193, 256},  // 1728 x 2200 at 204 x 196
     {"test-page-zetafax.g3n", 193, 256},
     {"test-page-faxwizard.fmf", 193, 256},
-    {"test-page-2pages.dcx", 256, 170},       // 1728 x 550 at 204 x 98: rows count twice
+    {"test-page-2pages.dcx", 256, 170},  // 1728 x 550 at 204 x 98: rows count twice
     {"test-page-2pages.apf", 256, 163},
     {"test-page-2pages.bfx", 256, 163},
     {"test-page-2pages.qfx", 256, 163},
     {"test-page-2pages.fxs", 256, 163},
-    {"test-page-2pages.qln", 256, 170},       // 1728 x 1100 at 204 x 196
-    {"test-page-2pages-kofax.ds", 256, 62},   // 1728 x 400
+    {"test-page-2pages.qln", 256, 170},      // 1728 x 1100 at 204 x 196
+    {"test-page-2pages-kofax.ds", 256, 62},  // 1728 x 400
     {"test-page-xerox.ed", 256, 163},
     {"test-page-strips.ig4", 256, 163},
     {"test-page-3pages.g3f", 256, 59},
-    {"test-page-imagemagick.bmp", 256, 39},   // 1728 x 256
+    {"test-page-imagemagick.bmp", 256, 39},  // 1728 x 256
     {"test-page-imagemagick.cal", 256, 163},
     {"test-page-fine.g3", 201, 256},
     {"test-page-fine-lsb.g3", 201, 256},
-    {"test-page-normal.g4", 201, 256},        // 1728 x 1100 at 200 x 100; raw rows would give 256 x 163
+    {"test-page-normal.g4", 201, 256},  // 1728 x 1100 at 200 x 100; raw rows would give 256 x 163
 };
 
 TEST(ThumbnailCli, EveryFamilyGivesAGreyPngOfItsTruePropertions) {
@@ -104,10 +104,8 @@ TEST(ThumbnailCli, SizeBoundsTheLongerSideAndNeverGrowsThePage) {
     };
     // A fine 1728 x 2200 page at 204 x 196: 1728 x 2290 in square pixels.
     const Case cases[] = {
-        {{"-s", "128"}, 97, 128},
-        {{"--size=512"}, 386, 512},
-        {{"-s1024"}, 773, 1024},
-        {{}, 193, 256},  // the default
+        {{"-s", "128"}, 97, 128},     {{"--size=512"}, 386, 512},
+        {{"-s1024"}, 773, 1024},      {{}, 193, 256},  // the default
         {{"-s", "2048"}, 1546, 2048},
     };
     TempDir dir;
@@ -171,14 +169,10 @@ TEST(ThumbnailCli, UsageErrorsExitWithTwo) {
     TempDir dir;
     const std::string in = Sample("test-page-normal.g4");
     const std::vector<std::vector<std::string>> cases = {
-        {"thumbnail", "-s", "8", in, dir.File("o")},
-        {"thumbnail", "-s", "4096", in, dir.File("o")},
-        {"thumbnail", "-s", "big", in, dir.File("o")},
-        {"thumbnail", in},
-        {"thumbnail", in, dir.File("o"), dir.File("p")},
-        {"thumbnail", in, "-o", dir.File("o")},
-        {"thumbnail", "--page", "2", in, dir.File("o")},
-        {"render", "-s", "256", in, "-o", dir.File("o.png")},
+        {"thumbnail", "-s", "8", in, dir.File("o")},     {"thumbnail", "-s", "4096", in, dir.File("o")},
+        {"thumbnail", "-s", "big", in, dir.File("o")},   {"thumbnail", in},
+        {"thumbnail", in, dir.File("o"), dir.File("p")}, {"thumbnail", in, "-o", dir.File("o")},
+        {"thumbnail", "--page", "2", in, dir.File("o")}, {"render", "-s", "256", in, "-o", dir.File("o.png")},
     };
     for (const auto& args : cases) {
         const CliRun r = Cli(args);
@@ -305,7 +299,9 @@ bool ReadPgm(const std::string& path, Grey& grey) {
     return true;
 }
 
-bool HaveTool(const char* tool) { return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0; }
+bool HaveTool(const char* tool) {
+    return std::system(("command -v " + std::string(tool) + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // netpbm's pamscale mixes pixels by the area each covers, as ours does
 // (-linear: on the samples themselves, not gamma-adjusted ones), so on
@@ -327,7 +323,8 @@ TEST(ThumbnailCli, AgreesWithNetpbmsPixelMixing) {
         for (const char* size : {"256", "97"}) {
             ASSERT_EQ(Cli({"thumbnail", "-s", size, Sample(c.file), dir.File("t.png")}).status, 0) << c.file;
             Grey ours;
-            ASSERT_EQ(std::system(("pngtopnm " + Quote(dir.File("t.png")) + " >" + Quote(dir.File("t.pgm"))).c_str()), 0);
+            ASSERT_EQ(std::system(("pngtopnm " + Quote(dir.File("t.png")) + " >" + Quote(dir.File("t.pgm"))).c_str()),
+                      0);
             ASSERT_TRUE(ReadPgm(dir.File("t.pgm"), ours)) << c.file;
             const std::string scale = "pamscale -linear -xsize " + std::to_string(ours.width) + " -ysize " +
                                       std::to_string(ours.height) + " " + Quote(pbm) + " 2>/dev/null >" +

@@ -79,9 +79,8 @@ TEST(PageRecord, StoredFormIs37LittleEndianBytesWithZeroPixelField) {
     page.pixelSense = kBlackIsOne;
 
     const PageRecordBytes r = WritePageRecord(page);
-    const uint8_t expected[37] = {0, 0, 0, 0,  4, 3, 2, 1,  0x98, 0x08, 0, 0,  216, 0, 0, 0,
-                                  1, 0,        1, 0,        0x40, 0xE2, 1, 0,  204, 0,  196, 0,
-                                  2, 2, 6, 2, 1,  0, 0, 0, 0};
+    const uint8_t expected[37] = {0, 0,    0,    0, 4, 3,   2, 1,   0x98, 0x08, 0, 0, 216, 0, 0, 0, 1, 0, 1,
+                                  0, 0x40, 0xE2, 1, 0, 204, 0, 196, 0,    2,    2, 6, 2,   1, 0, 0, 0, 0};
     EXPECT_EQ(0, std::memcmp(r.data(), expected, sizeof expected));
 
     BilevelPage back = PageFromBits(8, {"11111111"});

@@ -97,9 +97,9 @@ TEST(BitReader, FindEolCases) {
     struct Case {
         const char* name;
         std::string bits;
-        int skipBits;    // bits read before the search
+        int skipBits;  // bits read before the search
         int result;
-        int64_t after;   // bit address after a successful search
+        int64_t after;  // bit address after a successful search
     };
     const Case cases[] = {
         {"bare EOL", "000000000001 0000", 0, 0, 12},
@@ -108,8 +108,7 @@ TEST(BitReader, FindEolCases) {
         {"ten zeros are not enough", "11111000 00000001", 0, kReadPastEnd, 0},
         {"junk then EOL", "10110011 10100000 00000000 00010000", 0, 0, 28},
         {"whole current byte counts", "11110000 00000001", 6, 0, 16},
-        {"the next EOL after a one in the current byte", "00000000 00010000 00000000 01000000", 9,
-         0, 26},
+        {"the next EOL after a one in the current byte", "00000000 00010000 00000000 01000000", 9, 0, 26},
         {"no EOL", "10101010 10101010", 0, kReadPastEnd, 0},
     };
     for (const Case& c : cases) {

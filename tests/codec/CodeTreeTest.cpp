@@ -65,11 +65,21 @@ TEST(CodeTrees, EveryUncompressedCodeWordDecodesWithExactlyItsBits) {
         int tag;
     };
     const Word words[] = {
-        {"1", 0, true, false, 0},          {"01", 1, true, false, 0},          {"001", 2, true, false, 0},
-        {"0001", 3, true, false, 0},       {"00001", 4, true, false, 0},       {"000001", 5, false, false, 0},
-        {"00000010", 0, false, true, 0},   {"00000011", 0, false, true, 1},    {"000000010", 1, false, true, 0},
-        {"000000011", 1, false, true, 1},  {"0000000010", 2, false, true, 0},  {"0000000011", 2, false, true, 1},
-        {"00000000010", 3, false, true, 0}, {"00000000011", 3, false, true, 1}, {"000000000010", 4, false, true, 0},
+        {"1", 0, true, false, 0},
+        {"01", 1, true, false, 0},
+        {"001", 2, true, false, 0},
+        {"0001", 3, true, false, 0},
+        {"00001", 4, true, false, 0},
+        {"000001", 5, false, false, 0},
+        {"00000010", 0, false, true, 0},
+        {"00000011", 0, false, true, 1},
+        {"000000010", 1, false, true, 0},
+        {"000000011", 1, false, true, 1},
+        {"0000000010", 2, false, true, 0},
+        {"0000000011", 2, false, true, 1},
+        {"00000000010", 3, false, true, 0},
+        {"00000000011", 3, false, true, 1},
+        {"000000000010", 4, false, true, 0},
         {"000000000011", 4, false, true, 1},
     };
     for (const Word& w : words) {
@@ -131,15 +141,15 @@ TEST(CodeTrees, EolAfterAnyFillLeavesTheReaderAfterItsOneBit) {
 
 TEST(CodeTrees, InvalidBitStringsReachTheInvalidLeaf) {
     // The last three are extension codes T.4 does not define.
-    for (const char* bits : {"0000000001", "0000000010", "00000000110", "000000000011", "000000001110",
-                             "000000001101", "000000001000"}) {
+    for (const char* bits :
+         {"0000000001", "0000000010", "00000000110", "000000000011", "000000001110", "000000001101", "000000001000"}) {
         for (int colour : {kWhite, kBlack}) {
             Reader r(std::string(bits) + kTail);
             EXPECT_EQ(r.decoder.ReadRunCode(colour), kLineInvalidCode) << bits;
         }
     }
-    for (const char* bits : {"00000001", "00000010", "0000001100", "0000001101", "0000001110",
-                             "0000001000", "000000001", "0000000001"}) {
+    for (const char* bits :
+         {"00000001", "00000010", "0000001100", "0000001101", "0000001110", "0000001000", "000000001", "0000000001"}) {
         Reader r(std::string(bits) + kTail);
         EXPECT_EQ(r.decoder.ReadModeCode(), kLineInvalidCode) << bits;
     }
@@ -150,9 +160,8 @@ TEST(CodeTrees, DataEndingInsideACodeIsOutOfData) {
         int colour;
         const char* bits;  // a whole number of bytes, ending inside a code
     };
-    for (const Case& c : {Case{kWhite, "00000000"}, Case{kWhite, "00000001"},
-                          Case{kWhite, "01100110"}, Case{kBlack, "00001100"},
-                          Case{kBlack, "00000011"}}) {
+    for (const Case& c : {Case{kWhite, "00000000"}, Case{kWhite, "00000001"}, Case{kWhite, "01100110"},
+                          Case{kBlack, "00001100"}, Case{kBlack, "00000011"}}) {
         Reader r(c.bits);
         EXPECT_EQ(r.decoder.ReadRunCode(c.colour), kLineOutOfData) << c.bits;
     }
@@ -178,7 +187,10 @@ void ExpectLookupAgreesWithTree(const CodeLookup<kBits>& table, bool lsbFirst, i
             bits += bit ? '1' : '0';
         }
         Reader r(bits + kTail);
-        const CodeTree& codes = tree == 0 ? kWhiteTree : tree == 1 ? kBlackTree : tree == 2 ? kModeTree : kUncompressedTree;
+        const CodeTree& codes = tree == 0   ? kWhiteTree
+                                : tree == 1 ? kBlackTree
+                                : tree == 2 ? kModeTree
+                                            : kUncompressedTree;
         const int leaf = r.decoder.ReadLeaf(codes);
         const int64_t taken = r.decoder.BitAddress();
         const uint16_t entry = table[index];

@@ -106,8 +106,8 @@ TEST(FaxEncoder, EveryCodingWidthAndBitOrderIsTheTestEncodersBytesAndDecodesBack
         for (int width : {1, 7, 13, 64, 65, 1000, 1728, 1729, 2432, 4864, 9000}) {
             const PixelRows rows = EdgeRows(width);
             for (int bitOrder : {1, 2}) {
-                const std::string where = std::string(c.name) + ", width " + std::to_string(width) +
-                                          ", bit order " + std::to_string(bitOrder);
+                const std::string where = std::string(c.name) + ", width " + std::to_string(width) + ", bit order " +
+                                          std::to_string(bitOrder);
                 const std::vector<uint8_t> ours = Encoded(rows, ProductOptions(c, bitOrder));
                 ASSERT_EQ(testing::Encode(rows, TestOptions(c, bitOrder)), ours) << where;
                 const auto decoded = DecodeBuffer(ours, c.coding, width, 1000, bitOrder);
@@ -152,8 +152,9 @@ TEST(FaxEncoder, StripsAreCodedOnTheirOwnAndEndOnAByte) {
         for (size_t s = 0; s < counts.size(); ++s) {
             const std::vector<uint8_t> strip(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
                                              bytes.begin() + static_cast<std::ptrdiff_t>(offset + counts[s]));
-            const PixelRows expected(rows.begin() + static_cast<std::ptrdiff_t>(s * 8),
-                                     rows.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(rows.size(), s * 8 + 8)));
+            const PixelRows expected(
+                rows.begin() + static_cast<std::ptrdiff_t>(s * 8),
+                rows.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(rows.size(), s * 8 + 8)));
             EXPECT_EQ(testing::Encode(expected, TestOptions(c, 1)), strip) << c.name << " strip " << s;
             offset += counts[s];
         }

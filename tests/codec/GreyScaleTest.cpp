@@ -17,8 +17,8 @@ using Ink = std::function<bool(int32_t x, int32_t y)>;
 
 // A page of `width` x `height` with `ink` black, stored in the given
 // sense, with a stride wider than it needs, as decoders may leave it.
-BilevelPage Page(int32_t width, int32_t height, const Ink& ink, uint8_t sense = kWhiteIsOne,
-                 uint16_t xRes = 204, uint16_t yRes = 196) {
+BilevelPage Page(int32_t width, int32_t height, const Ink& ink, uint8_t sense = kWhiteIsOne, uint16_t xRes = 204,
+                 uint16_t yRes = 196) {
     BilevelPage page;
     page.width = width;
     page.height = height;
@@ -62,8 +62,8 @@ void ExpectExactAverage(int32_t inW, int32_t inH, const Ink& ink, int32_t outW, 
             for (int32_t i = 0; i < outW; ++i) {
                 const double exact = ExactGrey(ink, inW, inH, outW, outH, i, j);
                 ASSERT_LE(std::abs(grey.Row(j)[i] - exact), 1.0)
-                    << inW << "x" << inH << " to " << outW << "x" << outH << " pixel " << i << "," << j
-                    << " sense " << int(sense);
+                    << inW << "x" << inH << " to " << outW << "x" << outH << " pixel " << i << "," << j << " sense "
+                    << int(sense);
             }
         }
     }
@@ -80,10 +80,11 @@ TEST(GreyScale, UniformAndPatternedPagesGiveTheirShareOfWhite) {
         {"white", 1728, 40, 64, 5, [](int32_t, int32_t) { return false; }, 255},
         {"black", 1731, 37, 61, 7, [](int32_t, int32_t) { return true; }, 0},
         {"checkerboard", 1728, 64, 216, 8, [](int32_t x, int32_t y) { return (x + y) % 2 == 0; }, 128},
-        {"checkerboard, width not a multiple of 8", 1730, 66, 173, 33, [](int32_t x, int32_t y) { return (x + y) % 2 == 0; }, 128},
+        {"checkerboard, width not a multiple of 8", 1730, 66, 173, 33,
+         [](int32_t x, int32_t y) { return (x + y) % 2 == 0; }, 128},
         {"one black row in four", 100, 400, 10, 100, [](int32_t, int32_t y) { return y % 4 == 0; }, 191},
-        {"whole page to one pixel, a quarter black", 13, 8, 1, 1,
-         [](int32_t x, int32_t y) { return x < 13 && y < 2; }, 191},
+        {"whole page to one pixel, a quarter black", 13, 8, 1, 1, [](int32_t x, int32_t y) { return x < 13 && y < 2; },
+         191},
     };
     for (const Case& c : cases) {
         const GreyImage grey = AverageToGrey(Page(c.inW, c.inH, c.ink), c.outW, c.outH);
@@ -160,7 +161,8 @@ TEST(GreyScale, NormalPageThumbnailMatchesTheSamePageAtFineResolution) {
     // two thumbnails are one picture.
     const Ink ink = [](int32_t x, int32_t y) { return (x / 7 + y / 5) % 3 == 0; };
     const BilevelPage normal = Page(1728, 550, ink, kWhiteIsOne, 204, 98);
-    const BilevelPage fine = Page(1728, 1100, [&](int32_t x, int32_t y) { return ink(x, y / 2); }, kWhiteIsOne, 204, 196);
+    const BilevelPage fine = Page(
+        1728, 1100, [&](int32_t x, int32_t y) { return ink(x, y / 2); }, kWhiteIsOne, 204, 196);
     const GreyImage a = GreyThumbnail(normal, 256);
     const GreyImage b = GreyThumbnail(fine, 256);
     ASSERT_EQ(a.width, b.width);

@@ -136,8 +136,7 @@ TEST(G4Line, EndsAtTheWidthWithoutAnEol) {
     EXPECT_EQ(f.decoder.BitAddress(), 1);
 
     LineFixture eol(kEol);
-    EXPECT_EQ(eol.decoder.DecodeG4Line(eol.writer, eol.current, eol.reference, total),
-              kLineUnexpectedEol);
+    EXPECT_EQ(eol.decoder.DecodeG4Line(eol.writer, eol.current, eol.reference, total), kLineUnexpectedEol);
 
     LineFixture cut("001 0111");
     EXPECT_EQ(cut.decoder.DecodeG4Line(cut.writer, cut.current, cut.reference, total), kLineOutOfData);
@@ -158,8 +157,7 @@ const std::string kNarrowReference = "WWBBBWWBBBBB";
 const std::string E1 = "000000001111 ";
 const std::string E2 = "0000001111 ";
 const std::string B = "1 ", WB = "01 ", WWB = "001 ", WWWB = "0001 ", WWWWB = "00001 ", W5 = "000001 ";
-const std::string X0 = "0000001 ", X1 = "00000001 ", X2 = "000000001 ", X3 = "0000000001 ",
-                  X4 = "00000000001 ";
+const std::string X0 = "0000001 ", X1 = "00000001 ", X2 = "000000001 ", X3 = "0000000001 ", X4 = "00000000001 ";
 const std::string T0 = "0 ", T1 = "1 ";
 const std::string V0 = "1 ", P = "0001 ";
 
@@ -228,8 +226,8 @@ void ExpectStretchCases(const std::vector<StretchCase>& cases) {
         for (int bitOrder : {1, 2}) {
             for (bool tree : {false, true}) {
                 NarrowLine line(c, bitOrder, tree);
-                const std::string where = std::string(c.name) + (tree ? ", trees" : ", tables") + ", order " +
-                                          std::to_string(bitOrder);
+                const std::string where =
+                    std::string(c.name) + (tree ? ", trees" : ", tables") + ", order " + std::to_string(bitOrder);
                 EXPECT_EQ(line.Decode(c.kind), c.result) << where;
                 if (c.result == c.width) {
                     EXPECT_EQ(line.Pixels(c.width), c.pixels) << where;
@@ -250,31 +248,77 @@ TEST(UncompressedMode, OneDimensionalLines) {
     const std::string w2 = "0111 ", w3 = "1000 ", w5 = "1100 ", w9 = "10100 ", w11 = "01000 ", w64 = "11011 ";
     const std::string b1 = "010 ", b2 = "11 ", b3 = "10 ", b6 = "0010 ";
     ExpectStretchCases({
-        {"every image pattern from the line's start", kMh, E1 + B + WB + WWB + WWWB + X2 + T0 + kEol, kNarrow,
-         "BWBWWBWWWBWW", {0, 1, 1, 1, 2, 1, 3, 1, 2}},
-        {"five whites and the longest exit make one run", kMh, E1 + W5 + X4 + T1 + b3 + kEol, kNarrow,
-         "WWWWWWWWWBBB", {9, 3}},
-        {"a tag of the open run's colour: the next code's pixels join it", kMh,
-         w2 + E1 + B + WB + X0 + T1 + b2 + w5 + kEol, kNarrow, "WWBWBBBWWWWW", {2, 1, 1, 3, 5}},
-        {"a tag of the other colour closes the open run", kMh, E1 + WWB + X0 + T0 + w9 + kEol, kNarrow,
-         "WWBWWWWWWWWW", {2, 1, 9}},
+        {"every image pattern from the line's start",
+         kMh,
+         E1 + B + WB + WWB + WWWB + X2 + T0 + kEol,
+         kNarrow,
+         "BWBWWBWWWBWW",
+         {0, 1, 1, 1, 2, 1, 3, 1, 2}},
+        {"five whites and the longest exit make one run",
+         kMh,
+         E1 + W5 + X4 + T1 + b3 + kEol,
+         kNarrow,
+         "WWWWWWWWWBBB",
+         {9, 3}},
+        {"a tag of the open run's colour: the next code's pixels join it",
+         kMh,
+         w2 + E1 + B + WB + X0 + T1 + b2 + w5 + kEol,
+         kNarrow,
+         "WWBWBBBWWWWW",
+         {2, 1, 1, 3, 5}},
+        {"a tag of the other colour closes the open run",
+         kMh,
+         E1 + WWB + X0 + T0 + w9 + kEol,
+         kNarrow,
+         "WWBWWWWWWWWW",
+         {2, 1, 9}},
         {"exit whites, then black", kMh, E1 + W5 + X1 + T1 + b6 + kEol, kNarrow, "WWWWWWBBBBBB", {6, 6}},
-        {"a stretch to the width closes the last run: tag of the other colour", kMh,
-         E1 + W5 + W5 + X2 + T1 + kEol, kNarrow, "WWWWWWWWWWWW", {12}},
-        {"a stretch to the width closes the last run: tag of its colour", kMh, E1 + W5 + W5 + X2 + T0 + kEol,
-         kNarrow, "WWWWWWWWWWWW", {12}},
-        {"a stretch opening in the other colour leaves an empty run", kMh, w3 + E1 + W5 + X4 + T1 + kEol, kNarrow,
-         "WWWWWWWWWWWW", {3, 0, 9}},
-        {"two stretches", kMh, E1 + B + X0 + T1 + b1 + w2 + E1 + B + B + X3 + T0 + w3 + kEol, kNarrow,
-         "BBWWBBWWWWWW", {0, 2, 2, 2, 6}},
-        {"a make-up code's pixels go on into the stretch", kMh, w64 + E1 + W5 + X0 + T1 + b1 + kEol, 70,
-         std::string(69, 'W') + "B", {69, 1}, -1, 70},
+        {"a stretch to the width closes the last run: tag of the other colour",
+         kMh,
+         E1 + W5 + W5 + X2 + T1 + kEol,
+         kNarrow,
+         "WWWWWWWWWWWW",
+         {12}},
+        {"a stretch to the width closes the last run: tag of its colour",
+         kMh,
+         E1 + W5 + W5 + X2 + T0 + kEol,
+         kNarrow,
+         "WWWWWWWWWWWW",
+         {12}},
+        {"a stretch opening in the other colour leaves an empty run",
+         kMh,
+         w3 + E1 + W5 + X4 + T1 + kEol,
+         kNarrow,
+         "WWWWWWWWWWWW",
+         {3, 0, 9}},
+        {"two stretches",
+         kMh,
+         E1 + B + X0 + T1 + b1 + w2 + E1 + B + B + X3 + T0 + w3 + kEol,
+         kNarrow,
+         "BBWWBBWWWWWW",
+         {0, 2, 2, 2, 6}},
+        {"a make-up code's pixels go on into the stretch",
+         kMh,
+         w64 + E1 + W5 + X0 + T1 + b1 + kEol,
+         70,
+         std::string(69, 'W') + "B",
+         {69, 1},
+         -1,
+         70},
         // Eleven zeros across a code boundary, and an exit's tag with the
         // zeros after it, are no EOL to a reader that reads code by code.
-        {"white 11 ending in three zeros, then the extension", kMh, w11 + E1 + B + X0 + T0 + kEol, kNarrow,
-         "WWWWWWWWWWWB", {11, 1}},
-        {"a zero tag, then the extension again", kMh, E1 + X4 + T0 + E1 + W5 + X2 + T1 + b1 + kEol, kNarrow,
-         "WWWWWWWWWWWB", {11, 1}},
+        {"white 11 ending in three zeros, then the extension",
+         kMh,
+         w11 + E1 + B + X0 + T0 + kEol,
+         kNarrow,
+         "WWWWWWWWWWWB",
+         {11, 1}},
+        {"a zero tag, then the extension again",
+         kMh,
+         E1 + X4 + T0 + E1 + W5 + X2 + T1 + b1 + kEol,
+         kNarrow,
+         "WWWWWWWWWWWB",
+         {11, 1}},
         {"a stretch ending the line, then the data", kMh, E1 + W5 + W5 + X2 + T0, kLineEndOfData},
         {"pixels past the width", kMh, E1 + W5 + W5 + WWB + kEol, kLineInvalidCode},
         {"exit whites past the width", kMh, E1 + W5 + W5 + X3 + T0 + kEol, kLineInvalidCode},
@@ -291,31 +335,66 @@ TEST(UncompressedMode, OneDimensionalLines) {
 // change past it to the other colour, as after a horizontal mode.
 TEST(UncompressedMode, TwoDimensionalLines) {
     ExpectStretchCases({
-        {"at the line's start, then V0 from its end", kMr, E2 + WWB + X0 + T1 + V0 + V0 + V0 + kEol, kNarrow,
-         "WWBBBWWBBBBB", {2, 3, 2, 5}},
-        {"after V0, the colour changing twice and the tag a third time", kMr,
-         V0 + E2 + B + WB + X0 + T0 + V0 + V0 + kEol, kNarrow, "WWBWBWWBBBBB", {2, 1, 1, 1, 2, 5}},
+        {"at the line's start, then V0 from its end",
+         kMr,
+         E2 + WWB + X0 + T1 + V0 + V0 + V0 + kEol,
+         kNarrow,
+         "WWBBBWWBBBBB",
+         {2, 3, 2, 5}},
+        {"after V0, the colour changing twice and the tag a third time",
+         kMr,
+         V0 + E2 + B + WB + X0 + T0 + V0 + V0 + kEol,
+         kNarrow,
+         "WWBWBWWBBBBB",
+         {2, 1, 1, 1, 2, 5}},
         // Here b1 steps back to the change before it: a stretch in white
         // from 0 to 3 leaves b1 at 7 (the first change to black past 3);
         // a black pixel at 3 then makes b1 the change to white at 5.
-        {"b1 steps back after a change of colour", kMr, E2 + X3 + T0 + E2 + B + X0 + T1 + V0 + V0 + V0 + kEol,
-         kNarrow, "WWWBBWWBBBBB", {3, 2, 2, 5}},
+        {"b1 steps back after a change of colour",
+         kMr,
+         E2 + X3 + T0 + E2 + B + X0 + T1 + V0 + V0 + V0 + kEol,
+         kNarrow,
+         "WWWBBWWBBBBB",
+         {3, 2, 2, 5}},
         {"after a pass mode", kMr, P + E2 + B + X0 + T1 + V0 + kEol, kNarrow, "WWWWWBBBBBBB", {5, 7}},
-        {"reaching the width, then the EOL", kMr, V0 + E2 + B + B + B + WB + WWWWB + X0 + T0 + kEol, kNarrow,
-         "WWBBBWBWWWWB", {2, 3, 1, 1, 4, 1}},
-        {"reaching the width with a tag of the last run's colour", kMr,
-         V0 + E2 + B + B + B + WB + WWWWB + X0 + T1 + kEol, kNarrow, "WWBBBWBWWWWB", {2, 3, 1, 1, 4, 1}},
+        {"reaching the width, then the EOL",
+         kMr,
+         V0 + E2 + B + B + B + WB + WWWWB + X0 + T0 + kEol,
+         kNarrow,
+         "WWBBBWBWWWWB",
+         {2, 3, 1, 1, 4, 1}},
+        {"reaching the width with a tag of the last run's colour",
+         kMr,
+         V0 + E2 + B + B + B + WB + WWWWB + X0 + T1 + kEol,
+         kNarrow,
+         "WWBBBWBWWWWB",
+         {2, 3, 1, 1, 4, 1}},
         {"pixels past the width", kMr, E2 + W5 + W5 + WWB + kEol, kLineInvalidCode},
         {"an EOL inside the stretch", kMr, V0 + E2 + B + kEol, kLineUnexpectedEol, "", {}, 24},
         {"the data ends inside the stretch", kMr, E2 + B + B, kLineOutOfData},
         {"uncompressed mode off", kMr, E2 + B + X0 + T1 + kEol, kLineInvalidCode, "", {}, -1, kNarrow, false},
         {"the 1D extension in a horizontal mode", kMr, "001 " + E1 + kEol, kLineInvalidCode},
-        {"G4: a stretch that reaches the width ends the line", kMmr, V0 + E2 + B + B + B + W5 + X2 + T1 + "1111",
-         kNarrow, "WWBBBWWWWWWW", {2, 3, 7}, 30},
-        {"G4: the same with a tag of the last run's colour", kMmr, V0 + E2 + B + B + B + W5 + X2 + T0 + "1111",
-         kNarrow, "WWBBBWWWWWWW", {2, 3, 7}, 30},
-        {"G4: b1 steps back", kMmr, E2 + X3 + T0 + E2 + B + X0 + T1 + V0 + V0 + V0, kNarrow, "WWWBBWWBBBBB",
-         {3, 2, 2, 5}, 43},
+        {"G4: a stretch that reaches the width ends the line",
+         kMmr,
+         V0 + E2 + B + B + B + W5 + X2 + T1 + "1111",
+         kNarrow,
+         "WWBBBWWWWWWW",
+         {2, 3, 7},
+         30},
+        {"G4: the same with a tag of the last run's colour",
+         kMmr,
+         V0 + E2 + B + B + B + W5 + X2 + T0 + "1111",
+         kNarrow,
+         "WWBBBWWWWWWW",
+         {2, 3, 7},
+         30},
+        {"G4: b1 steps back",
+         kMmr,
+         E2 + X3 + T0 + E2 + B + X0 + T1 + V0 + V0 + V0,
+         kNarrow,
+         "WWWBBWWBBBBB",
+         {3, 2, 2, 5},
+         43},
         {"G4: pixels past the width", kMmr, E2 + W5 + W5 + WWB, kLineInvalidCode},
         {"G4: an EOL inside the stretch", kMmr, E2 + WB + kEol, kLineUnexpectedEol},
         {"G4: the data ends inside the stretch", kMmr, E2 + WB, kLineOutOfData},

@@ -70,8 +70,8 @@ TEST(PageDamage, GroupFourAndCleanPages) {
                            : scheme == Scheme::kG3OneD        ? kCodingG3OneD
                                                               : kCodingG3TwoD;
         for (bool aligned : {false, true}) {
-            const Decoded d = DecodeBuffer(Encode(rows, {.scheme = scheme, .byteAlignedEol = aligned}), coding,
-                                           kWidth, kRows);
+            const Decoded d =
+                DecodeBuffer(Encode(rows, {.scheme = scheme, .byteAlignedEol = aligned}), coding, kWidth, kRows);
             EXPECT_EQ(d.page.height, kRows) << coding;
             EXPECT_FALSE(d.page.damage.any()) << coding << " " << d.page.damage.lines;
         }

@@ -58,9 +58,8 @@ TEST(PageDecoders, RoundTripEveryCodingWidthBitOrderAndSense) {
                 for (int sense : {0, 1}) {
                     const auto data = Encode(rows, OptionsFor(s, bitOrder));
                     const auto out = DecodeBuffer(data, s.coding, width, 100, bitOrder, sense);
-                    const std::string where = std::string(s.name) + " width " + std::to_string(width) +
-                                              " order " + std::to_string(bitOrder) + " sense " +
-                                              std::to_string(sense);
+                    const std::string where = std::string(s.name) + " width " + std::to_string(width) + " order " +
+                                              std::to_string(bitOrder) + " sense " + std::to_string(sense);
                     EXPECT_EQ(out.result, 0) << where;
                     EXPECT_EQ(FirstDifference(rows, RowsOf(out.page)), "") << where;
                     EXPECT_EQ(out.page.coding, s.coding) << where;
@@ -106,8 +105,8 @@ TEST(PageDecoders, RefuseSizesBeforeAllocating) {
         int width;
         int heightLimit;
     };
-    for (const Size& z : {Size{0, 10}, Size{-1, 10}, Size{65536, 10}, Size{1728, 0},
-                          Size{1728, -5}, Size{65535, 65537}}) {
+    for (const Size& z :
+         {Size{0, 10}, Size{-1, 10}, Size{65536, 10}, Size{1728, 0}, Size{1728, -5}, Size{65535, 65537}}) {
         for (int coding : {3, 4, 5, 6, 7}) {
             BilevelPage page;
             page.width = 77;  // a page the refusal must not touch
@@ -166,8 +165,8 @@ TEST(PageDecoders, ARaisedCancelFlagEndsThePageWithinARow) {
                     ASSERT_TRUE(decoded.pixels) << where;
                     const size_t done = static_cast<size_t>(decoded.height) * static_cast<size_t>(decoded.stride);
                     const uint8_t* raster = decoded.pixels.data();
-                    const auto rest = std::count_if(raster + done, raster + decoded.pixels.size(),
-                                                    [](uint8_t b) { return b != 0; });
+                    const auto rest =
+                        std::count_if(raster + done, raster + decoded.pixels.size(), [](uint8_t b) { return b != 0; });
                     EXPECT_EQ(rest, 0) << where;
                 }
             }
@@ -216,11 +215,11 @@ PixelRow RowOfRuns(const std::vector<int>& runs) {
 
 TEST(G3OneD, ShortAndLongLinesAreDroppedAndTheirRowReused) {
     G3Builder g;
-    g.Line({100, 1627});        // 1727 pixels
-    g.Line({200, 28, 1500});    // good
-    g.Line({1000, 800});        // 1800 pixels: overlong
-    g.Line({});                 // nothing: an empty line
-    g.Line({0, 1728});          // good, starts black
+    g.Line({100, 1627});      // 1727 pixels
+    g.Line({200, 28, 1500});  // good
+    g.Line({1000, 800});      // 1800 pixels: overlong
+    g.Line({});               // nothing: an empty line
+    g.Line({0, 1728});        // good, starts black
     const auto out = DecodeBuffer(g.Bytes(), kCodingG3OneD, 1728, 100);
     EXPECT_EQ(out.result, 0);
     EXPECT_EQ(FirstDifference({RowOfRuns({200, 28, 1500}), RowOfRuns({0, 1728})}, RowsOf(out.page)), "");
@@ -303,9 +302,8 @@ TEST(UncompressedPages, DecodeToTheirRowsInEveryCodingAndBitOrder) {
                 const auto data = Encode(rows, options);
                 for (int sense : {0, 1}) {
                     const auto out = DecodeBuffer(data, s.coding, width, 100, bitOrder, sense);
-                    const std::string where = std::string(s.name) + " width " + std::to_string(width) +
-                                              " order " + std::to_string(bitOrder) + " sense " +
-                                              std::to_string(sense);
+                    const std::string where = std::string(s.name) + " width " + std::to_string(width) + " order " +
+                                              std::to_string(bitOrder) + " sense " + std::to_string(sense);
                     EXPECT_EQ(out.result, 0) << where;
                     EXPECT_EQ(FirstDifference(rows, RowsOf(out.page)), "") << where;
                 }

@@ -137,13 +137,14 @@ TEST(SquareAspect, RowsRepeatOrDropByTheResolutions) {
     const Case cases[] = {
         {204, 98, {"#..", "#..", ".#.", ".#.", "..#", "..#"}},  // normal fax: doubled
         {200, 100, {"#..", "#..", ".#.", ".#.", "..#", "..#"}},
-        {204, 196, rows},                                       // fine: square already
+        {204, 196, rows},  // fine: square already
         {200, 200, rows},
-        {0, 98, rows},                                          // unknown: left alone
-        {204, 391, {"#..", "..#"}},                             // superfine: every second row
-        {300, 200, {"#..", "#..", ".#.", "..#", "..#"}},         // 1.5: floor(r * 2 / 3)
-        {612, 98, std::vector<std::string>{"#..", "#..", "#..", "#..", "#..", "#..", ".#.", ".#.", ".#.", ".#.",
-                                           ".#.", ".#.", "..#", "..#", "..#", "..#", "..#", "..#"}},
+        {0, 98, rows},                                    // unknown: left alone
+        {204, 391, {"#..", "..#"}},                       // superfine: every second row
+        {300, 200, {"#..", "#..", ".#.", "..#", "..#"}},  // 1.5: floor(r * 2 / 3)
+        {612, 98,
+         std::vector<std::string>{"#..", "#..", "#..", "#..", "#..", "#..", ".#.", ".#.", ".#.", ".#.", ".#.", ".#.",
+                                  "..#", "..#", "..#", "..#", "..#", "..#"}},
     };
     for (const Case& c : cases) {
         const BilevelPage square = SquareAspect(Drawn(rows, c.x, c.y));
@@ -164,7 +165,8 @@ TEST(SquareAspect, RefusesAHeightPastThePageBounds) {
     tall.yResolution = 10;
     tall.pixels = PixelBuffer::Allocate(size_t{8192} * 2200);
     ASSERT_TRUE(tall.pixels);
-    EXPECT_NE(SquareAspectProblem(tall).find("too tall to make square"), std::string::npos) << SquareAspectProblem(tall);
+    EXPECT_NE(SquareAspectProblem(tall).find("too tall to make square"), std::string::npos)
+        << SquareAspectProblem(tall);
     EXPECT_EQ(SquareAspect(tall).width, 0);
 }
 

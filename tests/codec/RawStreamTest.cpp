@@ -190,7 +190,9 @@ TEST(RawStream, GroupFourAfterJunkAtTheStart) {
         ASSERT_GE(got.size(), text.size()) << noFlags;
         // The text lines come out whole at the end either way, and no row
         // that is not the page's.
-        EXPECT_EQ(testing::FirstDifference(text, PixelRows(got.end() - static_cast<std::ptrdiff_t>(text.size()), got.end())), "")
+        EXPECT_EQ(
+            testing::FirstDifference(text, PixelRows(got.end() - static_cast<std::ptrdiff_t>(text.size()), got.end())),
+            "")
             << noFlags;
         EXPECT_LE(got.size(), rows.size()) << noFlags;
     }
@@ -243,8 +245,8 @@ TEST(RawStream, GroupFourSeamThatReadsAsTheExtensionCodeStaysDamage) {
     }
     // Both pages' text comes out whole.
     ASSERT_GE(got.size(), text.size() + more.size());
-    EXPECT_EQ(testing::FirstDifference(more, PixelRows(got.end() - static_cast<std::ptrdiff_t>(more.size()), got.end())),
-              "");
+    EXPECT_EQ(
+        testing::FirstDifference(more, PixelRows(got.end() - static_cast<std::ptrdiff_t>(more.size()), got.end())), "");
 }
 
 TEST(RawStream, NothingDetectedLeavesAnEmptyPageFile) {
@@ -271,14 +273,32 @@ TEST(SetResolutionFromSegments, ByPaperSizeAndTheMiddlePage) {
         uint16_t expected;
     };
     const Case cases[] = {
-        {kPaperA4, 1144, 100}, {kPaperA4, 1146, 100}, {kPaperA4, 1178, 100}, {kPaperA4, 1179, 200},
-        {kPaperA4, 2292, 200}, {kPaperA4, 2356, 200}, {kPaperA4, 2357, 300}, {kPaperA4, 3534, 300},
-        {kPaperA4, 3535, 400}, {kPaperB4, 1403, 100}, {kPaperB4, 2807, 200}, {kPaperB4, 4212, 400},
-        {kPaperA3, 1665, 100}, {kPaperA3, 3331, 200}, {kPaperA3, 4996, 300}, {kPaperA3, 4997, 400},
+        {kPaperA4, 1144, 100},
+        {kPaperA4, 1146, 100},
+        {kPaperA4, 1178, 100},
+        {kPaperA4, 1179, 200},
+        {kPaperA4, 2292, 200},
+        {kPaperA4, 2356, 200},
+        {kPaperA4, 2357, 300},
+        {kPaperA4, 3534, 300},
+        {kPaperA4, 3535, 400},
+        {kPaperB4, 1403, 100},
+        {kPaperB4, 2807, 200},
+        {kPaperB4, 4212, 400},
+        {kPaperA3, 1665, 100},
+        {kPaperA3, 3331, 200},
+        {kPaperA3, 4996, 300},
+        {kPaperA3, 4997, 400},
         // Longer than any page: so many pages at 200 lines per inch, or
         // else at 100, else 400.
-        {kPaperA4, 4713, 400}, {kPaperA4, 6876, 200}, {kPaperA4, 5730, 100}, {kPaperA4, 10300, 100},
-        {kPaperA4, 5000, 400}, {kPaperA3, 9710, 200}, {kPaperA3, 6900, 400}, {7, 5000, 77},
+        {kPaperA4, 4713, 400},
+        {kPaperA4, 6876, 200},
+        {kPaperA4, 5730, 100},
+        {kPaperA4, 10300, 100},
+        {kPaperA4, 5000, 400},
+        {kPaperA3, 9710, 200},
+        {kPaperA3, 6900, 400},
+        {7, 5000, 77},
     };
     for (const Case& c : cases) {
         testing::TempDir dir;

@@ -116,8 +116,8 @@ std::string Describe(const ReaderState& s) {
 
 // Every way of decoding a page, as the document and formats call them.
 enum class PageCall { kMhByte, kMhWord, kG3OneD, kG3TwoD, kLinePrefixed, kLineComplete, kG4 };
-constexpr PageCall kPageCalls[] = {PageCall::kMhByte,       PageCall::kMhWord,       PageCall::kG3OneD,
-                                   PageCall::kG3TwoD,       PageCall::kLinePrefixed, PageCall::kLineComplete,
+constexpr PageCall kPageCalls[] = {PageCall::kMhByte, PageCall::kMhWord,       PageCall::kG3OneD,
+                                   PageCall::kG3TwoD, PageCall::kLinePrefixed, PageCall::kLineComplete,
                                    PageCall::kG4};
 
 struct PageOutcome {
@@ -167,7 +167,8 @@ TEST(TableDecoder, DrawingARowFromItsRunsEqualsDrawingEachRun) {
                 // than the row holds.
                 const uint64_t target = width + (trial % 3 == 0 ? random() % 300 : 0);
                 while (sum < target && runs.size() < 4 * width + 8) {
-                    const auto run = static_cast<uint32_t>(trial % 4 == 1 ? random() % 3 : random() % (trial % 2 ? 9 : 200));
+                    const auto run =
+                        static_cast<uint32_t>(trial % 4 == 1 ? random() % 3 : random() % (trial % 2 ? 9 : 200));
                     runs.push_back(run);
                     sum += run;
                 }
@@ -207,8 +208,8 @@ TEST(TableDecoder, PagesEqualTheTreeDecoder) {
                         ASSERT_EQ(table.result, tree.result) << where;
                         ASSERT_EQ(table.height, tree.height) << where;
                         ASSERT_TRUE(table.raster == tree.raster) << where;
-                        ASSERT_EQ(table.state, tree.state) << where << ": table at " << Describe(table.state)
-                                                           << ", tree at " << Describe(tree.state);
+                        ASSERT_EQ(table.state, tree.state)
+                            << where << ": table at " << Describe(table.state) << ", tree at " << Describe(tree.state);
                         ++compared;
                     }
                 }
@@ -311,8 +312,8 @@ TEST(TableDecoder, LinesEqualTheTreeDecoderLineByLine) {
                     const int kind = scheme == Scheme::kG4 ? 2 : (line % 3 == 0 ? 0 : 1);
                     const int a = table.Line(kind);
                     const int b = tree.Line(kind);
-                    const std::string where = stream.name + ", order " + std::to_string(bitOrder) + ", line " +
-                                              std::to_string(line);
+                    const std::string where =
+                        stream.name + ", order " + std::to_string(bitOrder) + ", line " + std::to_string(line);
                     ASSERT_EQ(a, b) << where;
                     ASSERT_EQ(StateOf(table.d), StateOf(tree.d)) << where;
                     ASSERT_EQ(table.Runs(), tree.Runs()) << where;
@@ -351,13 +352,14 @@ TEST(TableDecoder, DetectionAndRawStreamsEqualTheTreeDecoder) {
                                                                 : DetectG3Coding(d, records[reference]);
                     const std::string page = dir.File("page" + std::to_string(reference));
                     const std::string index = dir.File("index" + std::to_string(reference));
-                    results[reference] = scheme == Scheme::kG4 ? DecodeRawG4(d, page, index, 10, 0, static_cast<uint8_t>(bitOrder), 0, 0)
-                                                               : DecodeRawG3(d, page, index, 10, static_cast<uint8_t>(bitOrder), 0, 0);
+                    results[reference] = scheme == Scheme::kG4
+                                             ? DecodeRawG4(d, page, index, 10, 0, static_cast<uint8_t>(bitOrder), 0, 0)
+                                             : DecodeRawG3(d, page, index, 10, static_cast<uint8_t>(bitOrder), 0, 0);
                     files[reference][0] = testing::ReadFileBytes(page);
                     files[reference][1] = testing::ReadFileBytes(index);
                 }
-                const std::string where =
-                    stream.name + ", order " + std::to_string(bitOrder) + ", scheme " + std::to_string(static_cast<int>(scheme));
+                const std::string where = stream.name + ", order " + std::to_string(bitOrder) + ", scheme " +
+                                          std::to_string(static_cast<int>(scheme));
                 EXPECT_EQ(detected[0], detected[1]) << where;
                 if (stream.name == "clean") {
                     EXPECT_EQ(detected[0], 0) << where;

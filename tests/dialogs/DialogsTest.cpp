@@ -132,8 +132,7 @@ private slots:
     }
 
     void aDialogLargerThanTheWorkAreaKeepsItsTitleBarOnScreen() {
-        QCOMPARE(CentredInside(QSize(1000, 700), QRect(100, 100, 400, 300), QRect(10, 20, 800, 600)),
-                 QPoint(10, 20));
+        QCOMPARE(CentredInside(QSize(1000, 700), QRect(100, 100, 400, 300), QRect(10, 20, 800, 600)), QPoint(10, 20));
     }
 
     void opensOverItsOwnerOrTheScreen_data() {
@@ -216,14 +215,21 @@ private slots:
         QTest::addColumn<QString>("flagNum");
         QTest::addColumn<QString>("minWidth");
         QTest::addColumn<AdvancedValues>("expected");
-        QTest::newRow("in range") << "50" << "3" << "1728" << AdvancedValues{50, 3, 1, 1728, 0};
-        QTest::newRow("threshold and flag num too large") << "70000" << "300" << "1728"
-                                                          << AdvancedValues{4464, 44, 1, 1728, 0};
-        QTest::newRow("min width 0") << "50" << "3" << "0" << AdvancedValues{50, 3, 1, 0, 0};
-        QTest::newRow("min width past signed 16 bits") << "50" << "3" << "40000"
-                                                       << AdvancedValues{50, 3, 1, -25536, 0};
-        QTest::newRow("negative min width reads back") << "50" << "3" << "-25536"
-                                                       << AdvancedValues{50, 3, 1, -25536, 0};
+        QTest::newRow("in range") << "50"
+                                  << "3"
+                                  << "1728" << AdvancedValues{50, 3, 1, 1728, 0};
+        QTest::newRow("threshold and flag num too large") << "70000"
+                                                          << "300"
+                                                          << "1728" << AdvancedValues{4464, 44, 1, 1728, 0};
+        QTest::newRow("min width 0") << "50"
+                                     << "3"
+                                     << "0" << AdvancedValues{50, 3, 1, 0, 0};
+        QTest::newRow("min width past signed 16 bits") << "50"
+                                                       << "3"
+                                                       << "40000" << AdvancedValues{50, 3, 1, -25536, 0};
+        QTest::newRow("negative min width reads back") << "50"
+                                                       << "3"
+                                                       << "-25536" << AdvancedValues{50, 3, 1, -25536, 0};
     }
     void advancedCutsNumbersToTheirWidths() {
         QFETCH(QString, threshold);
@@ -350,8 +356,7 @@ private slots:
         QTest::addColumn<QStringList>("entries");
         QTest::addColumn<QString>("total");
         QTest::newRow("one page") << 0 << 1 << QStringList({"1"}) << "Total pages of FAX: 1";
-        QTest::newRow("third of four") << 2 << 4 << QStringList({"1", "2", "3", "4"})
-                                       << "Total pages of FAX: 4";
+        QTest::newRow("third of four") << 2 << 4 << QStringList({"1", "2", "3", "4"}) << "Total pages of FAX: 4";
     }
     void pageNumberListsEveryPage() {
         QFETCH(int, current);
@@ -476,8 +481,8 @@ private slots:
                                  << "Sunday, May 03, 2009, 10:22:05 AM";
         QTest::newRow("evening") << QDateTime(QDate(2009, 5, 3), QTime(22, 22, 5), Qt::UTC)
                                  << "Sunday, May 03, 2009, 10:22:05 PM";
-        QTest::newRow("just past midnight") << QDateTime(QDate(2024, 2, 29), QTime(0, 5, 0), Qt::UTC)
-                                            << "Thursday, February 29, 2024, 12:05:00 AM";
+        QTest::newRow("just past midnight")
+            << QDateTime(QDate(2024, 2, 29), QTime(0, 5, 0), Qt::UTC) << "Thursday, February 29, 2024, 12:05:00 AM";
         QTest::newRow("stored with an offset")
             << QDateTime(QDate(2009, 5, 3), QTime(12, 22, 5), Qt::OffsetFromUTC, 7200)
             << "Sunday, May 03, 2009, 10:22:05 AM";
@@ -491,15 +496,13 @@ private slots:
     void fileInfoWithoutAPathOrFile() {
         const FileInfoTexts clipboard = MakeFileInfoTexts("", kEnglish);
         QCOMPARE(clipboard.location, QString("(Clipboard)"));
-        for (const QString& field :
-             {clipboard.size, clipboard.attributes, clipboard.created, clipboard.modified})
+        for (const QString& field : {clipboard.size, clipboard.attributes, clipboard.created, clipboard.modified})
             QCOMPARE(field, QString("N/A"));
 
         const std::string missing = dir_.filePath("gone.tif").toStdString();
         const FileInfoTexts gone = MakeFileInfoTexts(missing, kEnglish);
         QCOMPARE(gone.location, QString::fromStdString(missing));
-        for (const QString& field : {gone.size, gone.attributes, gone.created, gone.modified})
-            QVERIFY(field.isEmpty());
+        for (const QString& field : {gone.size, gone.attributes, gone.created, gone.modified}) QVERIFY(field.isEmpty());
     }
 
     void fileInfoOfAHiddenFile() {
@@ -523,17 +526,15 @@ private slots:
         QTest::addColumn<int>("xResolution");
         QTest::addColumn<QStringList>("texts");  // width, height, x, y
         QTest::newRow("inch") << 2 << 204
-                              << QStringList({"8.47 inch", "11.22 inch", "204 dpi (dots per inch)",
-                                              "196 dpi (dots per inch)"});
+                              << QStringList(
+                                     {"8.47 inch", "11.22 inch", "204 dpi (dots per inch)", "196 dpi (dots per inch)"});
         QTest::newRow("cm") << 3 << 204
-                            << QStringList({"8.47 cm", "11.22 cm", "204 dpc (dots per cm)",
-                                            "196 dpc (dots per cm)"});
+                            << QStringList({"8.47 cm", "11.22 cm", "204 dpc (dots per cm)", "196 dpc (dots per cm)"});
         QTest::newRow("pixel") << 1 << 204 << QStringList({"8.47  pixel", "11.22  pixel", "204", "196"});
         QTest::newRow("unknown unit") << 0 << 204 << QStringList({"8.47", "11.22", "204", "196"});
-        QTest::newRow("no x resolution")
-            << 2 << 0
-            << QStringList({"1728.00 inch", "11.22 inch", "0 dpi (dots per inch)",
-                            "196 dpi (dots per inch)"});
+        QTest::newRow("no x resolution") << 2 << 0
+                                         << QStringList({"1728.00 inch", "11.22 inch", "0 dpi (dots per inch)",
+                                                         "196 dpi (dots per inch)"});
     }
     void pageTextsCarryTheUnitSuffixes() {
         QFETCH(int, unit);
@@ -552,11 +553,14 @@ private slots:
         QTest::addColumn<int>("bitOrder");
         QTest::addColumn<QString>("codingText");
         QTest::addColumn<QString>("bitOrderText");
-        QTest::newRow("G4, least bit first") << 7 << 2 << "CCITT Group 4 2D (T.6 2D)" << "Least bit first";
+        QTest::newRow("G4, least bit first") << 7 << 2 << "CCITT Group 4 2D (T.6 2D)"
+                                             << "Least bit first";
         QTest::newRow("MH, highest bit first") << 3 << 1 << "CCITT Modified Huffman (byte aligned)"
                                                << "Highest bit first";
-        QTest::newRow("PackBits, automatic") << 8 << 0 << "PackBits" << "Least bit first";
-        QTest::newRow("coding past the list") << 9 << 1 << "Unknown" << "Highest bit first";
+        QTest::newRow("PackBits, automatic") << 8 << 0 << "PackBits"
+                                             << "Least bit first";
+        QTest::newRow("coding past the list") << 9 << 1 << "Unknown"
+                                              << "Highest bit first";
     }
     void faxTexts() {
         QFETCH(int, coding);
@@ -576,8 +580,7 @@ private slots:
     // --- Properties sheet --------------------------------------------------
 
     void pathLabelShortensTheMiddleAndShowsTheWholeAsATip() {
-        const QString longPath =
-            "/home/someone/faxes/received/2009/may/from-the-office/page-of-the-third.tif";
+        const QString longPath = "/home/someone/faxes/received/2009/may/from-the-office/page-of-the-third.tif";
         PathLabel label;
         label.resize(150, 20);
         label.SetPath(longPath);
@@ -615,11 +618,10 @@ private slots:
 
         QStringList texts;
         for (QLabel* label : sheet.findChildren<QLabel*>()) texts << label->text();
-        for (const char* expected : {"File Location", "File Size", "File Atrtribute", "Created Date",
-                                     "Last Modified Date", "(Clipboard)", "N/A", "Page Width", "Page Height",
-                                     "Color depth", "X Resolution", "Y Resolution", "8.47 inch",
-                                     "FAX Width", "FAX Height", "Ecode Mode", "Bit Order",
-                                     "CCITT Group 4 2D (T.6 2D)", "Least bit first"})
+        for (const char* expected :
+             {"File Location", "File Size", "File Atrtribute", "Created Date", "Last Modified Date", "(Clipboard)",
+              "N/A", "Page Width", "Page Height", "Color depth", "X Resolution", "Y Resolution", "8.47 inch",
+              "FAX Width", "FAX Height", "Ecode Mode", "Bit Order", "CCITT Group 4 2D (T.6 2D)", "Least bit first"})
             QVERIFY2(texts.contains(expected), expected);
 
         ShowAndWait(sheet);

@@ -32,13 +32,34 @@ TEST(ClassifyFile, ByExtension) {
         FaxFileKind kind;
     };
     const Case cases[] = {
-        {"FAX.TIF", 16},       {"fax.tiff", 16},      {"fax.Tifx", 16},   {"a.fmf", 10},
-        {"a.fxr", 11},         {"a.awd", 3},          {"a.apf", 1},       {"a.bfx", 4},
-        {"a.dcx", 7},          {"a.bmp", 5},          {"fax.cals", 6},    {"a.img", 6},
-        {"a.ig4", 13},         {"a.qfx", 14},         {"a.g3n", 17},      {"x.dsx", 8},
-        {"a.ed", 9},           {"a.qln", 18},         {"notes.txt", -2},  {"a.dbf", -2},
-        {"fax.raw", 0},        {"fax.001", 0},        {"fax.g3", 0},      {"SCANDS", 8},
-        {"ABCDB", -2},         {"FAX", 0},            {"D", 0},           {"/home/my.faxes/SCANDS", 8},
+        {"FAX.TIF", 16},
+        {"fax.tiff", 16},
+        {"fax.Tifx", 16},
+        {"a.fmf", 10},
+        {"a.fxr", 11},
+        {"a.awd", 3},
+        {"a.apf", 1},
+        {"a.bfx", 4},
+        {"a.dcx", 7},
+        {"a.bmp", 5},
+        {"fax.cals", 6},
+        {"a.img", 6},
+        {"a.ig4", 13},
+        {"a.qfx", 14},
+        {"a.g3n", 17},
+        {"x.dsx", 8},
+        {"a.ed", 9},
+        {"a.qln", 18},
+        {"notes.txt", -2},
+        {"a.dbf", -2},
+        {"fax.raw", 0},
+        {"fax.001", 0},
+        {"fax.g3", 0},
+        {"SCANDS", 8},
+        {"ABCDB", -2},
+        {"FAX", 0},
+        {"D", 0},
+        {"/home/my.faxes/SCANDS", 8},
         {"/srv/in.box/fax.g4", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(ClassifyFile(c.path), c.kind) << c.path;
@@ -168,9 +189,9 @@ TEST(TiffOutput, SplitPageNames) {
         const char* expected;
     };
     const Case cases[] = {
-        {"/out/fax.tif", 0, "/out/fax001.tif"},     {"/out/fax.tif", 1, "/out/fax002.tif"},
-        {"/d/a.b.tif", 2, "/d/a.b003.tif"},         {"/out/fax.tif", 998, "/out/fax999.tif"},
-        {"/out/fax.tif", 999, "/out/fax1000.tif"},  {"/out/fax.tif", 1023, "/out/fax1024.tif"},
+        {"/out/fax.tif", 0, "/out/fax001.tif"},    {"/out/fax.tif", 1, "/out/fax002.tif"},
+        {"/d/a.b.tif", 2, "/d/a.b003.tif"},        {"/out/fax.tif", 998, "/out/fax999.tif"},
+        {"/out/fax.tif", 999, "/out/fax1000.tif"}, {"/out/fax.tif", 1023, "/out/fax1024.tif"},
         {"/my.dir/fax", 0, "/my.dir/fax001.tif"},
     };
     std::set<std::string> names;
@@ -246,7 +267,7 @@ TEST(ScratchFolder, RuntimeFolderOnlyWhenPrivate) {
     };
     const Case cases[] = {
         {runtime.c_str(), runtime}, {link.c_str(), temp}, {open.c_str(), temp},
-        {"relative/runtime", temp}, {nullptr, temp},     {missing.c_str(), temp},
+        {"relative/runtime", temp}, {nullptr, temp},      {missing.c_str(), temp},
     };
     for (const Case& c : cases) {
         ScopedEnv xdg("XDG_RUNTIME_DIR", c.runtimeDir);
@@ -290,8 +311,8 @@ struct StandInConverter {
     explicit StandInConverter(const std::vector<uint8_t>& output) {
         testing::WriteFileBytes(tiff, output);
         const std::string script = bin.File(kAwdConverter);
-        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log
-                              << "'\ncp '" << tiff << "' \"$3\"\n";
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log << "'\ncp '"
+                              << tiff << "' \"$3\"\n";
         fs::permissions(script, fs::perms::owner_all);
         setenv("PATH", (bin.path() + ":" + oldPath).c_str(), 1);
     }
@@ -499,7 +520,8 @@ TEST(FaxDocument, AwdConverterThatWritesNothingSaysSo) {
     EXPECT_FALSE(d.doc.PageProblem(0).empty());
     EXPECT_EQ(d.doc.Open(dir.File("a.awd"), kKindAwd), 0);
     EXPECT_FALSE(d.doc.HasImage());
-    EXPECT_EQ(d.doc.PageProblem(0), std::string("unreadable: the AWD converter ") + kAwdConverter + " wrote no TIFF file");
+    EXPECT_EQ(d.doc.PageProblem(0),
+              std::string("unreadable: the AWD converter ") + kAwdConverter + " wrote no TIFF file");
 }
 
 }  // namespace

@@ -82,8 +82,12 @@ TEST(PdfWriter, OffsetsAndLengthsAreTheFilesOwn) {
     const std::string path = dir.File("out.pdf");
     PdfWriter writer;
     writer.SetClock(FixedTime);
-    writer.SetInfo({"Invoice (copy)", "Clerk \\ Office", "Brindlecot Works FX-9", "2026:12:31 10:00:00",
-                    "FaxSrv (2.1)", {{"BadFaxLines", "3"}}});
+    writer.SetInfo({"Invoice (copy)",
+                    "Clerk \\ Office",
+                    "Brindlecot Works FX-9",
+                    "2026:12:31 10:00:00",
+                    "FaxSrv (2.1)",
+                    {{"BadFaxLines", "3"}}});
     ASSERT_TRUE(writer.Create(path));
     // A stream whose bytes hold "endstream" and line ends of their own.
     PdfImage tricky = SmallImage(1728, 3, 0);
@@ -154,11 +158,8 @@ TEST(PdfOutput, SplitPagesAreNumberedPdfFiles) {
         int index;
         const char* name;
     } cases[] = {
-        {"fax.pdf", 0, "fax001.pdf"},
-        {"out/fax.PDF", 11, "out/fax012.pdf"},
-        {"fax", 998, "fax999.pdf"},
-        {"fax.pdf", 999, "fax1000.pdf"},
-        {"dir.v2/fax", 1, "dir.v2/fax002.pdf"},
+        {"fax.pdf", 0, "fax001.pdf"},    {"out/fax.PDF", 11, "out/fax012.pdf"},  {"fax", 998, "fax999.pdf"},
+        {"fax.pdf", 999, "fax1000.pdf"}, {"dir.v2/fax", 1, "dir.v2/fax002.pdf"},
     };
     for (const auto& c : cases) EXPECT_EQ(PdfOutput::SplitPagePath(c.path, c.index), c.name) << c.path;
 }
@@ -244,8 +245,7 @@ TEST(PdfConversion, FailedWritesLeaveOlderOutputsWhole) {
         {
             Document d;
             ASSERT_EQ(d.doc.Open(clean.File(c.source), c.kind), 0) << c.name;
-            ASSERT_EQ(d.doc.ConvertToPdf(clean.File("out/out.pdf"), c.kind, PdfOptions{false, c.split}), 0)
-                << c.name;
+            ASSERT_EQ(d.doc.ConvertToPdf(clean.File("out/out.pdf"), c.kind, PdfOptions{false, c.split}), 0) << c.name;
         }
         const auto whole = FilesIn(clean.File("out"));
         ASSERT_EQ(whole.size(), c.split ? 3u : 1u) << c.name;

@@ -41,9 +41,9 @@ TiffPageLayout G4Page(const PixelRows& rows, uint32_t rowsPerStrip, uint32_t len
     o.scheme = testing::Scheme::kG4;
     for (size_t y = 0; y < rows.size(); y += rowsPerStrip) {
         const size_t end = std::min(rows.size(), y + rowsPerStrip);
-        strips.push_back(testing::Encode(PixelRows(rows.begin() + static_cast<std::ptrdiff_t>(y),
-                                                   rows.begin() + static_cast<std::ptrdiff_t>(end)),
-                                         o));
+        strips.push_back(testing::Encode(
+            PixelRows(rows.begin() + static_cast<std::ptrdiff_t>(y), rows.begin() + static_cast<std::ptrdiff_t>(end)),
+            o));
     }
     const uint32_t width = static_cast<uint32_t>(rows[0].size());
     return FaxPage(width, length ? length : static_cast<uint32_t>(rows.size()), 4, rowsPerStrip, strips);
@@ -64,14 +64,20 @@ TEST(TiffReader, SignatureChecks) {
         {"big-endian", {'M', 'M', 0, 42, 0, 0, 0, 8}, 0, pastTheEnd},
         {"Faxwizard", {'F', 'F', 42, 0, 8, 0, 0, 0}, 0, pastTheEnd},
         {"magic 43", {'I', 'I', 43, 0, 8, 0, 0, 0}, -4, "in a BigTIFF file, a layout this program does not read"},
-        {"big-endian magic 43", {'M', 'M', 0, 43, 0, 0, 0, 8}, -4,
+        {"big-endian magic 43",
+         {'M', 'M', 0, 43, 0, 0, 0, 8},
+         -4,
          "in a BigTIFF file, a layout this program does not read"},
         {"magic 41", {'I', 'I', 41, 0, 8, 0, 0, 0}, -4, "unreadable: the header's version number is 41, not 42"},
-        {"unknown mark", {'I', 'M', 42, 0, 8, 0, 0, 0}, -4,
+        {"unknown mark",
+         {'I', 'M', 42, 0, 8, 0, 0, 0},
+         -4,
          "unreadable: the header's byte-order mark is neither II nor MM"},
         {"short header", {'I', 'I', 42}, -3, "unreadable: the file ends inside its TIFF header"},
         {"no directory", {'I', 'I', 42, 0, 0, 0, 0, 0}, 0, "unreadable: its IFD offset is 0"},
-        {"directory far past the end", {'I', 'I', 42, 0, 0, 1, 0, 0}, 0,
+        {"directory far past the end",
+         {'I', 'I', 42, 0, 0, 1, 0, 0},
+         0,
          "unreadable: its IFD offset points past the end of the file (IFD offset 256)"},
     };
     for (const Case& c : cases) {
@@ -267,8 +273,8 @@ TEST(TiffReader, UncompressedAndPackBitsStrips) {
     // the stored byte 0x01 is complemented to 0xFE, then reversed to 0x7F.
     // PackBits data is reversed whole, its headers too: 0x80 is the header 1.
     for (uint16_t compression : {uint16_t{1}, uint16_t{32773}}) {
-        const std::vector<uint8_t> strip = compression == 1 ? std::vector<uint8_t>{0x01, 0x80}
-                                                            : std::vector<uint8_t>{0x80, 0x01, 0x80};
+        const std::vector<uint8_t> strip =
+            compression == 1 ? std::vector<uint8_t>{0x01, 0x80} : std::vector<uint8_t>{0x80, 0x01, 0x80};
         TiffPageLayout page = FaxPage(16, 1, compression, 1, {strip});
         page.fields.push_back({266, 3, {2}});
         TiffBuilder b;
@@ -392,9 +398,9 @@ TEST(TiffReader, RowsPerStripAsTheStripsCodeIt) {
     testing::EncodeOptions o;
     o.scheme = testing::Scheme::kG4;
     const auto Strip = [&](size_t from, size_t to) {
-        return testing::Encode(PixelRows(rows.begin() + static_cast<std::ptrdiff_t>(from),
-                                         rows.begin() + static_cast<std::ptrdiff_t>(to)),
-                               o);
+        return testing::Encode(
+            PixelRows(rows.begin() + static_cast<std::ptrdiff_t>(from), rows.begin() + static_cast<std::ptrdiff_t>(to)),
+            o);
     };
     struct Case {
         const char* name;
@@ -491,8 +497,8 @@ TEST(TiffReader, DirectoryChainsThatLoopEnd) {
         OpenTiff t(b.Build(loopTo));
         EXPECT_EQ(t.reader.pageTable.count(), 3) << loopTo;
     }
-    for (const char* name : {"test_ifd_loop_to_self.tif", "test_ifd_loop_to_first.tif", "test_ifd_loop_subifd.tif",
-                             "test_two_ifds.tif"}) {
+    for (const char* name :
+         {"test_ifd_loop_to_self.tif", "test_ifd_loop_to_first.tif", "test_ifd_loop_subifd.tif", "test_two_ifds.tif"}) {
         TiffReader reader;
         reader.OpenFile(testing::FixturePath(std::string("peer/libtiff/") + name));
         ASSERT_EQ(reader.CheckSignature(), 0) << name;
@@ -509,8 +515,8 @@ TEST(TiffReader, PeerBilevelFilesDecodeLikeTheirReferences) {
         const char* tiff;
         const char* reference;
     };
-    for (const Case& c : {Case{"miniswhite-1c-1b.tiff", "miniswhite-1c-1b.ref.pbm"},
-                          Case{"testfax4.tiff", "testfax4.ref.pbm"}}) {
+    for (const Case& c :
+         {Case{"miniswhite-1c-1b.tiff", "miniswhite-1c-1b.ref.pbm"}, Case{"testfax4.tiff", "testfax4.ref.pbm"}}) {
         TiffReader reader;
         reader.OpenFile(testing::FixturePath(std::string("peer/libtiff/") + c.tiff));
         ASSERT_EQ(reader.CheckSignature(), 0);

@@ -119,8 +119,7 @@ protected:
     }
 
     static uint32_t WritePage(TiffWriter& writer, const Bytes& data, uint32_t x = 204, uint32_t y = 196) {
-        const uint32_t directory =
-            writer.AppendPage(data.data(), static_cast<uint32_t>(data.size()), x, y, 2);
+        const uint32_t directory = writer.AppendPage(data.data(), static_cast<uint32_t>(data.size()), x, y, 2);
         writer.WriteDirectory(directory);
         return directory;
     }
@@ -153,16 +152,14 @@ TEST_F(TiffWriterTest, OnePageLayoutAndEveryEntry) {
     EXPECT_EQ(GetLe32(&file[e + 12]), 1u);
     EXPECT_EQ(std::string(file.begin() + e + 16, file.begin() + e + 38),
               std::string("Brindlecot Works\0\0\0\0\0\0", 22));
-    EXPECT_EQ(std::string(file.begin() + e + 38, file.begin() + e + 58),
-              std::string("2004:03:07 09:05:00\0", 20));
+    EXPECT_EQ(std::string(file.begin() + e + 38, file.begin() + e + 58), std::string("2004:03:07 09:05:00\0", 20));
 
     const Directory d = DirectoryAt(file, e + 58);
     const std::vector<Entry> expected = {
-        {254, 4, 1, 2},     {256, 4, 1, 1728},   {257, 4, 1, 2200},   {258, 3, 1, 1},
-        {259, 3, 1, 4},     {262, 3, 1, 0},      {266, 3, 1, 2},      {273, 4, 1, 8},
-        {274, 3, 1, 1},     {277, 3, 1, 1},      {278, 4, 1, 2200},   {279, 4, 1, 37},
-        {282, 5, 1, e},     {283, 5, 1, e + 8},  {284, 3, 1, 1},      {293, 4, 1, 0},
-        {296, 3, 1, 2},     {297, 3, 2, 0x10000}, {305, 2, 17, e + 16}, {306, 2, 20, e + 38},
+        {254, 4, 1, 2},    {256, 4, 1, 1728}, {257, 4, 1, 2200},    {258, 3, 1, 1},       {259, 3, 1, 4},
+        {262, 3, 1, 0},    {266, 3, 1, 2},    {273, 4, 1, 8},       {274, 3, 1, 1},       {277, 3, 1, 1},
+        {278, 4, 1, 2200}, {279, 4, 1, 37},   {282, 5, 1, e},       {283, 5, 1, e + 8},   {284, 3, 1, 1},
+        {293, 4, 1, 0},    {296, 3, 1, 2},    {297, 3, 2, 0x10000}, {305, 2, 17, e + 16}, {306, 2, 20, e + 38},
     };
     EXPECT_EQ(d.entries, expected);
     EXPECT_EQ(d.next, 0u);
@@ -225,16 +222,12 @@ TEST_F(TiffWriterTest, CodingsGiveCompressionAndOptions) {
     const Case cases[] = {
         // A coding outside the table on the first page: the file stays a
         // valid uncompressed TIFF.
-        {kCodingUnknown, 0, 1, 0, 0},
-        {kCodingUncompressed, 0, 1, 0, 0},
-        {kCodingMhByteAligned, 1, 2, 0, 0},
-        {kCodingMhWordAligned, 0, 32771, 0, 0},
+        {kCodingUnknown, 0, 1, 0, 0},       {kCodingUncompressed, 0, 1, 0, 0},
+        {kCodingMhByteAligned, 1, 2, 0, 0}, {kCodingMhWordAligned, 0, 32771, 0, 0},
         {kCodingG3OneD, 0x101, 3, 292, 4},  // only the low byte of the photometric value
-        {kCodingG3TwoD, 0, 3, 292, 5},
-        {kCodingG4, 0, 4, 293, 0},
+        {kCodingG3TwoD, 0, 3, 292, 5},      {kCodingG4, 0, 4, 293, 0},
         {kCodingRle, 1, 4, 293, 0},  // outside the table: the previous page's values stay
-        {kCodingPackBits, 0, 32773, 0, 0},
-        {9, 0, 32773, 0, 0},
+        {kCodingPackBits, 0, 32773, 0, 0},  {9, 0, 32773, 0, 0},
     };
     TiffWriter writer;
     Start(writer);
@@ -266,11 +259,7 @@ TEST_F(TiffWriterTest, SourceCompressionChoosesTheOptionsTag) {
     };
     // An options entry of tag 0: none is written.
     const Case cases[] = {
-        {4, 5, 2, {293, 4, 1, 2}},
-        {3, 1, 9, {292, 4, 1, 1}},
-        {2, 0, 0, {}},
-        {32773, 7, 7, {}},
-        {1, 4, 0, {}},
+        {4, 5, 2, {293, 4, 1, 2}}, {3, 1, 9, {292, 4, 1, 1}}, {2, 0, 0, {}}, {32773, 7, 7, {}}, {1, 4, 0, {}},
     };
     TiffWriter writer;
     Start(writer);

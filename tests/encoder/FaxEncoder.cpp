@@ -168,8 +168,7 @@ void PutOneDimensionalRow(BitWriter& out, const PixelRow& row, UncompressedStret
     } while (x < width);
 }
 
-void PutTwoDimensionalRow(BitWriter& out, const PixelRow& row, const PixelRow& reference,
-                          UncompressedStretch stretch) {
+void PutTwoDimensionalRow(BitWriter& out, const PixelRow& row, const PixelRow& reference, UncompressedStretch stretch) {
     const int width = static_cast<int>(row.size());
     bool due = stretch.from >= 0;
     int a0 = -1;

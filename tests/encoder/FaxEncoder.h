@@ -63,19 +63,18 @@ struct UncompressedStretch {
 void PutOneDimensionalRow(BitWriter& out, const PixelRow& row, UncompressedStretch stretch);
 // After the stretch, a0 is its end and b1 lies past it, as after a
 // horizontal mode.
-void PutTwoDimensionalRow(BitWriter& out, const PixelRow& row, const PixelRow& reference,
-                          UncompressedStretch stretch);
+void PutTwoDimensionalRow(BitWriter& out, const PixelRow& row, const PixelRow& reference, UncompressedStretch stretch);
 
 enum class Scheme { kMhByteAligned, kMhWordAligned, kG3OneD, kG3TwoD, kG4 };
 
 struct EncodeOptions {
     Scheme scheme = Scheme::kG3OneD;
     int bitOrder = 1;
-    int k = 4;                 // G3 2D: every k-th line is 1D
+    int k = 4;  // G3 2D: every k-th line is 1D
     bool byteAlignedEol = false;
-    bool leadingEol = true;    // G3: an EOL before the first line
-    bool rtc = true;           // G3: return to control after the last line
-    bool eofb = true;          // G4: end of facsimile block
+    bool leadingEol = true;  // G3: an EOL before the first line
+    bool rtc = true;         // G3: return to control after the last line
+    bool eofb = true;        // G4: end of facsimile block
     // Row y codes stretches[y] in uncompressed mode; rows past the end
     // code none. (Modified Huffman rows take none.)
     std::vector<UncompressedStretch> stretches = {};

@@ -63,8 +63,8 @@ struct ApfFile {
         b.resize(std::max<size_t>(b.size(), firstOffset), 0);
         for (const ApfPage& p : pages) {
             Bytes header(kApfPageHeaderSize, 0);
-            PutLe32(header.data(), p.declaredLength != 0xFFFFFFFF ? p.declaredLength
-                                                                   : static_cast<uint32_t>(p.data.size()));
+            PutLe32(header.data(),
+                    p.declaredLength != 0xFFFFFFFF ? p.declaredLength : static_cast<uint32_t>(p.data.size()));
             header[4] = p.flags;
             b.insert(b.end(), header.begin(), header.end());
             b.insert(b.end(), p.data.begin(), p.data.end());
@@ -156,8 +156,8 @@ TEST(ApfReader, PageFlags) {
         int width;
         uint16_t yResolution;
     };
-    for (const Case& c : {Case{0x00, 1728, 100}, Case{0x01, 1728, 200}, Case{0x02, 2048, 100},
-                          Case{0x03, 2048, 200}, Case{0x04, 1728, 100}, Case{0x07, 2048, 200}}) {
+    for (const Case& c : {Case{0x00, 1728, 100}, Case{0x01, 1728, 200}, Case{0x02, 2048, 100}, Case{0x03, 2048, 200},
+                          Case{0x04, 1728, 100}, Case{0x07, 2048, 200}}) {
         const auto rows = testing::PatternRows(c.width, 20, c.flags);
         const bool prefixed = (c.flags & kApfPrefixed) != 0;
         ApfFile file;

@@ -99,18 +99,16 @@ TEST(BitwareReader, DetectsAndDecodesEveryCoding) {
         int bitOrder;
         uint8_t coding;
     };
-    const Case cases[] = {
-        {testing::Scheme::kG3OneD, 1, kCodingG3OneD}, {testing::Scheme::kG3OneD, 2, kCodingG3OneD},
-        {testing::Scheme::kG3TwoD, 1, kCodingG3TwoD}, {testing::Scheme::kG3TwoD, 2, kCodingG3TwoD},
-        {testing::Scheme::kG4, 1, kCodingG4},         {testing::Scheme::kG4, 2, kCodingG4}};
+    const Case cases[] = {{testing::Scheme::kG3OneD, 1, kCodingG3OneD}, {testing::Scheme::kG3OneD, 2, kCodingG3OneD},
+                          {testing::Scheme::kG3TwoD, 1, kCodingG3TwoD}, {testing::Scheme::kG3TwoD, 2, kCodingG3TwoD},
+                          {testing::Scheme::kG4, 1, kCodingG4},         {testing::Scheme::kG4, 2, kCodingG4}};
     for (const Case& c : cases) {
         const PixelRows rows = PageRows(160, 7);
         Opened f(BuildBitwareFile({Page(rows, c.scheme, c.bitOrder)}));
         ASSERT_EQ(f.Count(), 1);
         BilevelPage page;
         f.reader.LoadPage(0, page);
-        const std::string what =
-            "coding " + std::to_string(c.coding) + " order " + std::to_string(c.bitOrder);
+        const std::string what = "coding " + std::to_string(c.coding) + " order " + std::to_string(c.bitOrder);
         EXPECT_EQ(page.coding, c.coding) << what;
         EXPECT_EQ(page.bitOrder, c.bitOrder) << what;
         EXPECT_EQ(testing::FirstDifference(rows, testing::RowsOf(page)), "") << what;
@@ -126,8 +124,7 @@ TEST(BitwareReader, RecordHeightLimitsTheRows) {
     BilevelPage page;
     f.reader.LoadPage(0, page);
     ASSERT_EQ(page.height, 100);
-    EXPECT_EQ(testing::FirstDifference(PixelRows(rows.begin(), rows.begin() + 100), testing::RowsOf(page)),
-              "");
+    EXPECT_EQ(testing::FirstDifference(PixelRows(rows.begin(), rows.begin() + 100), testing::RowsOf(page)), "");
 }
 
 TEST(BitwareReader, ResolutionByte) {
@@ -171,8 +168,8 @@ TEST(BitwareReader, BadRecordsGiveNoPage) {
         {"offset past the end", kWidth, 80, length, 0x7FFFFFF0u,
          "without data: its record's " + std::to_string(length) + " bytes at byte 2147483632" + past},
         {"length past the end", kWidth, 80, length + 1, end - length,
-         "without data: its record's " + std::to_string(length + 1) + " bytes at byte " +
-             std::to_string(end - length) + past},
+         "without data: its record's " + std::to_string(length + 1) + " bytes at byte " + std::to_string(end - length) +
+             past},
         {"length 4 GiB", kWidth, 80, 0xFFFFFFFFu, 2048,
          "without data: its record's 4294967295 bytes at byte 2048" + past},
         {"length 0", kWidth, 80, 0, 2048, "without data: its data is empty"},

@@ -18,10 +18,22 @@ using Bytes = std::vector<uint8_t>;
 // A CALS header: sixteen 128-byte records padded with spaces, as CALS
 // writers lay them out, with records replaced or added by index.
 struct CalsHeader {
-    std::vector<std::string> records = {
-        "srcdocid: NONE", "dstdocid: NONE", "txtfilid: NONE", "figid: NONE", "srcgph: NONE", "doccls: NONE",
-        "rtype: 1", "rorient: 000,270", "rpelcnt: 001728,002200", "rdensty: 0200", "notes: NONE",
-        "", "", "", "", ""};
+    std::vector<std::string> records = {"srcdocid: NONE",
+                                        "dstdocid: NONE",
+                                        "txtfilid: NONE",
+                                        "figid: NONE",
+                                        "srcgph: NONE",
+                                        "doccls: NONE",
+                                        "rtype: 1",
+                                        "rorient: 000,270",
+                                        "rpelcnt: 001728,002200",
+                                        "rdensty: 0200",
+                                        "notes: NONE",
+                                        "",
+                                        "",
+                                        "",
+                                        "",
+                                        ""};
 
     CalsHeader& Set(size_t record, std::string text) {
         records[record] = std::move(text);
@@ -78,13 +90,13 @@ TEST(CalsReader, HeaderNumbers) {
         {"300 dots per inch", CalsHeader().Set(9, "rdensty: 0300").Build(), 0, 1728, 2200, 300},
         {"no padding zeros", CalsHeader().Set(8, "rpelcnt:2432,3000").Build(), 0, 2432, 3000, 200},
         {"zero bytes between records", withZeros, 0, 1728, 2200, 200},
-        {"a keyword in a later record", CalsHeader().Set(8, "").Set(12, "rpelcnt: 1728,1100").Build(), 0,
-         1728, 1100, 200},
+        {"a keyword in a later record", CalsHeader().Set(8, "").Set(12, "rpelcnt: 1728,1100").Build(), 0, 1728, 1100,
+         200},
         {"no comma", CalsHeader().Set(8, "rpelcnt: 001728 002200").Build(), -2, 0, 0, 200},
-        {"a comma only in a later record",
-         CalsHeader().Set(8, "rpelcnt: 001728").Set(10, "notes: a,b").Build(), -2, 0, 0, 200},
-        {"a keyword before its record", CalsHeader().Set(8, "").Set(2, "rpelcnt: 001728,002200").Build(),
-         -2, 0, 0, 200},
+        {"a comma only in a later record", CalsHeader().Set(8, "rpelcnt: 001728").Set(10, "notes: a,b").Build(), -2, 0,
+         0, 200},
+        {"a keyword before its record", CalsHeader().Set(8, "").Set(2, "rpelcnt: 001728,002200").Build(), -2, 0, 0,
+         200},
         {"no density", CalsHeader().Set(9, "").Build(), -2, 1728, 2200, 0},
         {"density 0", CalsHeader().Set(9, "rdensty: 0000").Build(), -2, 1728, 2200, 0},
         {"no line count", CalsHeader().Set(8, "rpelcnt: 001728,").Build(), -2, 1728, 0, 200},
@@ -117,8 +129,7 @@ TEST(CalsReader, OtherNumbers) {
 TEST(CalsReader, DecodesTheGroup4Page) {
     const auto rows = testing::PatternRows(1728, 40, 4);
     Fixture f;
-    ASSERT_EQ(f.Open(CalsFile(CalsHeader().Set(8, "rpelcnt: 001728,000040").Set(9, "rdensty: 0300").Build(),
-                              G4(rows))),
+    ASSERT_EQ(f.Open(CalsFile(CalsHeader().Set(8, "rpelcnt: 001728,000040").Set(9, "rdensty: 0300").Build(), G4(rows))),
               0);
     BilevelPage page;
     f.reader.LoadPage(3, page);  // the index does not matter
@@ -160,8 +171,7 @@ TEST(CalsReader, ConversionCopiesTheCodedData) {
     const auto rows = testing::PatternRows(1728, 30, 8);
     const Bytes coded = G4(rows);
     Fixture f;
-    ASSERT_EQ(f.Open(CalsFile(CalsHeader().Set(8, "rpelcnt: 001728,000030").Set(9, "rdensty: 0300").Build(),
-                              coded)),
+    ASSERT_EQ(f.Open(CalsFile(CalsHeader().Set(8, "rpelcnt: 001728,000030").Set(9, "rdensty: 0300").Build(), coded)),
               0);
     const std::string out = f.dir.File("out.tif");
     {

@@ -248,10 +248,8 @@ TEST(DcxReader, RunLengthCodes) {
         {"0xC0 is a literal", 2, 1, {0xC0, 0x12}, {0xC0, 0x12}},
         {"0xC1 repeats once", 2, 1, {0xC1, 0x55, 0x66}, {0x55, 0x66}},
         {"0xFF repeats 63 times", 64, 1, {0xFF, 0x00, 0x07}, zeros63},
-        {"a run past the line ends with its row", 3, 2, {0xC5, 0xAA, 1, 2, 3},
-         {0xAA, 0xAA, 0xAA, 0, 1, 2, 3, 0}},
-        {"a run past the line and the row", 2, 2, {0xC7, 0xAA, 0xC1, 0x33, 0x44},
-         {0xAA, 0xAA, 0x33, 0x44}},
+        {"a run past the line ends with its row", 3, 2, {0xC5, 0xAA, 1, 2, 3}, {0xAA, 0xAA, 0xAA, 0, 1, 2, 3, 0}},
+        {"a run past the line and the row", 2, 2, {0xC7, 0xAA, 0xC1, 0x33, 0x44}, {0xAA, 0xAA, 0x33, 0x44}},
         {"a run marker as the last byte", 2, 2, {0x11, 0xC3}, {0x11, 0, 0, 0}},
         {"rows after the data are zero", 2, 3, {0x21, 0x22}, {0x21, 0x22, 0, 0, 0, 0}},
     };
@@ -292,10 +290,10 @@ TEST(DcxReader, HeadersWithoutAUsableRasterGiveNoPage) {
         {"no bits per pixel", with([](PcxPage& p) { p.bitsPerPixel = 0; }), 0},
         {"wider than its lines", with([](PcxPage& p) { p.xMax = 16; }), 0},
         {"8-bit pixels wider than their lines", with([](PcxPage& p) { p.bitsPerPixel = 8, p.xMax = 2; }), 0},
-        {"a raster past 512 MiB", with([](PcxPage& p) { p.yMin = -32768, p.yMax = 32767, p.xMax = 32767,
-                                                           p.bytesPerLine = 8193; }), 9u << 20},
-        {"20 MB from a few bytes",
-         with([](PcxPage& p) { p.yMax = 19999, p.xMax = 7999, p.bytesPerLine = 1000; }), 1000},
+        {"a raster past 512 MiB",
+         with([](PcxPage& p) { p.yMin = -32768, p.yMax = 32767, p.xMax = 32767, p.bytesPerLine = 8193; }), 9u << 20},
+        {"20 MB from a few bytes", with([](PcxPage& p) { p.yMax = 19999, p.xMax = 7999, p.bytesPerLine = 1000; }),
+         1000},
     };
     for (const Case& c : cases) {
         Bytes page = c.pcx.Build();
@@ -397,8 +395,7 @@ TEST(DcxReader, TruncatedPagesOpen) {
         size_t codeBytes;
         int height;
     };
-    for (const Case& c : {Case{4000, 1000, 2, 4000}, Case{20000, 1000, 320000, 20000},
-                          Case{20000, 1000, 300000, 0}}) {
+    for (const Case& c : {Case{4000, 1000, 2, 4000}, Case{20000, 1000, 320000, 20000}, Case{20000, 1000, 300000, 0}}) {
         PcxPage pcx;
         pcx.yMax = static_cast<int16_t>(c.rows - 1);
         pcx.xMax = static_cast<int16_t>(8 * c.bytesPerLine - 1);

@@ -21,8 +21,7 @@ using testing::PixelRows;
 constexpr int kWidth = 1728;
 
 void PutText(std::vector<uint8_t>& bytes, size_t at) {
-    std::copy(kDigiFaxPageText.begin(), kDigiFaxPageText.end(),
-              bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy(kDigiFaxPageText.begin(), kDigiFaxPageText.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 // A page header: a zero byte, the text, and 47 bytes that mean nothing
@@ -127,8 +126,8 @@ TEST(DigiFaxReader, TextAcrossSearchBlocksIsFoundOnce) {
         PutText(bytes, bytes.size() - kDigiFaxPageText.size());
         Opened f(bytes);
         ASSERT_EQ(f.Count(), 3) << at;
-        EXPECT_EQ(f.Offsets(), (std::vector<uint32_t>{0, static_cast<uint32_t>(at - 1),
-                                                      static_cast<uint32_t>(bytes.size() - 17)}))
+        EXPECT_EQ(f.Offsets(),
+                  (std::vector<uint32_t>{0, static_cast<uint32_t>(at - 1), static_cast<uint32_t>(bytes.size() - 17)}))
             << at;
     }
 }
@@ -189,10 +188,9 @@ TEST(DigiFaxReader, QuickSearchAgreesWithAPlainSearch) {
         }
         size_t from = random() % (bytes.size() + 1);
         for (;;) {
-            const auto expected =
-                static_cast<size_t>(std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-                                                bytes.end(), text.begin(), text.end()) -
-                                    bytes.begin());
+            const auto expected = static_cast<size_t>(
+                std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), text.begin(), text.end()) -
+                bytes.begin());
             const size_t found = FindDigiFaxPageText(bytes.data(), bytes.size(), from);
             ASSERT_EQ(found, expected) << "round " << round << " from " << from;
             if (found == bytes.size()) break;
@@ -215,8 +213,7 @@ TEST(DigiFaxReader, QuickSearchIsLinearOnCraftedText) {
         while (bytes.size() < (size_t{1} << 20)) bytes.insert(bytes.end(), c.unit.begin(), c.unit.end());
         uint64_t compared = 0;
         size_t found = 0;
-        for (size_t from = 0;
-             (from = FindDigiFaxPageText(bytes.data(), bytes.size(), from, &compared)) < bytes.size();
+        for (size_t from = 0; (from = FindDigiFaxPageText(bytes.data(), bytes.size(), from, &compared)) < bytes.size();
              ++from) {
             ++found;
         }
@@ -247,8 +244,7 @@ TEST(DigiFaxReader, DecodesGroup3PagesAt1728Pixels) {
         EXPECT_EQ(page.xResolution, 200);
         EXPECT_EQ(page.yResolution, 200);
         EXPECT_EQ(page.resolutionUnit, 2);
-        EXPECT_EQ(testing::FirstDifference(rows, testing::RowsOf(page)), "")
-            << int{c.coding} << " " << c.bitOrder;
+        EXPECT_EQ(testing::FirstDifference(rows, testing::RowsOf(page)), "") << int{c.coding} << " " << c.bitOrder;
     }
 }
 

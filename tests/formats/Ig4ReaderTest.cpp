@@ -204,9 +204,7 @@ TEST(Ig4Reader, UnreadableStripEndsThePage) {
         {"third offset 0", {{offsets + 8, 0, 4}}, 1},
         {"fourth strip before the third", {{offsets + 12, good.firstStrip, 4}}, 2},
         {"first strip past the end", {{offsets, 0xFFFFFF00u, 4}}, 0},
-        {"a fifth strip behind the image block",
-         {{good.stripTable, 5, 2}, {offsets + 16, good.trailer, 4}},
-         4},
+        {"a fifth strip behind the image block", {{good.stripTable, 5, 2}, {offsets + 16, good.trailer, 4}}, 4},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = good.bytes;

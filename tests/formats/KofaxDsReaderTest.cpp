@@ -263,7 +263,7 @@ TEST(KofaxDsConversion, PagesKeepTheirPixelsSizeAndUnit) {
 
     KofaxDsLayout layout;
     layout.pages = {Page(G4Tiff({Picture(1)})), Page({'b', 'a', 'd'}), Page(G4Tiff({Picture(2)}, 1)),
-                  Page(oddFile.Build())};
+                    Page(oddFile.Build())};
     TempDir dir;
     WriteFileBytes(dir.File("fax.ds"), BuildKofaxDs(layout));
     ScratchFolder scratch;

@@ -137,8 +137,7 @@ TEST(QlnFaxReader, PagesDecodeAsTheirHeadersSay) {
     std::vector<QlnPage> pages;
     std::vector<PixelRows> rows;
     for (const Case& c : cases) {
-        rows.push_back(
-            testing::PatternRows(static_cast<int>(c.width), 40, static_cast<uint32_t>(pages.size())));
+        rows.push_back(testing::PatternRows(static_cast<int>(c.width), 40, static_cast<uint32_t>(pages.size())));
         pages.push_back({.width = c.width,
                          .height = 40,
                          .bitOrder = c.bitOrder,
@@ -165,17 +164,15 @@ TEST(QlnFaxReader, PagesDecodeAsTheirHeadersSay) {
 // gets the rows its data holds. A stated height is a limit too.
 TEST(QlnFaxReader, HeaderSizesAreDefaultsAndLimits) {
     const PixelRows rows = testing::PatternRows(1728, 30, 20);
-    Opened f(
-        BuildQln({{.width = 0, .height = 0, .data = Coded(rows, Scheme::kG3OneD, 1)},
-                  {.width = 1728, .height = 12, .coding = kCodingG4, .data = Coded(rows, Scheme::kG4, 1)}}));
+    Opened f(BuildQln({{.width = 0, .height = 0, .data = Coded(rows, Scheme::kG3OneD, 1)},
+                       {.width = 1728, .height = 12, .coding = kCodingG4, .data = Coded(rows, Scheme::kG4, 1)}}));
     ASSERT_EQ(f.pages, 2);
     BilevelPage page;
     f.reader.LoadPage(0, page);
     EXPECT_EQ(page.width, 1728);
     EXPECT_EQ(testing::FirstDifference(rows, testing::RowsOf(page)), "");
     f.reader.LoadPage(1, page);
-    EXPECT_EQ(testing::FirstDifference(PixelRows(rows.begin(), rows.begin() + 12), testing::RowsOf(page)),
-              "");
+    EXPECT_EQ(testing::FirstDifference(PixelRows(rows.begin(), rows.begin() + 12), testing::RowsOf(page)), "");
 }
 
 // Codings the decoder does not read, a width past what a page may be and
@@ -324,14 +321,8 @@ TEST(QlnFaxReader, ConversionCopiesTheCodedData) {
          .xResolution = 204,
          .yResolution = 98,
          .data = Coded(rows, Scheme::kG4, 1)},
-        {.height = 22,
-         .bitOrder = 1,
-         .coding = kCodingMhByteAligned,
-         .data = Coded(rows, Scheme::kMhByteAligned, 1)},
-        {.height = 22,
-         .bitOrder = 1,
-         .coding = kCodingMhWordAligned,
-         .data = Coded(rows, Scheme::kMhWordAligned, 1)},
+        {.height = 22, .bitOrder = 1, .coding = kCodingMhByteAligned, .data = Coded(rows, Scheme::kMhByteAligned, 1)},
+        {.height = 22, .bitOrder = 1, .coding = kCodingMhWordAligned, .data = Coded(rows, Scheme::kMhWordAligned, 1)},
         {.height = 22, .bitOrder = 2, .coding = kCodingG3OneD, .data = Coded(rows, Scheme::kG3OneD, 2)},
         // Not shown, but still copied: their compressions say what they are.
         {.width = 16, .height = 2, .coding = kCodingUncompressed, .data = {0xF0, 0x0F, 0x00, 0xFF}},
@@ -389,8 +380,9 @@ TEST(QlnFaxReader, ConversionMendsWhatATiffPageCannotSay) {
     // The pages left out are noted, for the conversion to name them.
     for (int i : {1, 2, 3}) {
         const int coding = i == 1 ? kCodingUnknown : i == 2 ? kCodingRle : 42;
-        EXPECT_EQ(f.reader.PageProblem(i), "in coding " + std::to_string(coding) +
-                                               ", which no TIFF compression describes") << i;
+        EXPECT_EQ(f.reader.PageProblem(i),
+                  "in coding " + std::to_string(coding) + ", which no TIFF compression describes")
+            << i;
     }
     EXPECT_EQ(f.reader.PageProblem(0), "");
 }
@@ -401,8 +393,7 @@ TEST(QlnFaxReader, SplitConversionWritesOneFilePerPage) {
                        {.height = 12, .coding = kCodingG4, .data = Coded(rows, Scheme::kG4, 1)}}));
     f.Convert(true);
     for (int i = 0; i < 2; ++i) {
-        const std::vector<WrittenPage> written =
-            ReadWritten(f.dir.File(i == 0 ? "out001.tif" : "out002.tif"));
+        const std::vector<WrittenPage> written = ReadWritten(f.dir.File(i == 0 ? "out001.tif" : "out002.tif"));
         ASSERT_EQ(written.size(), 1u) << i;
         EXPECT_EQ(written[0].tags.compression, i == 0 ? 3 : 4);
         EXPECT_EQ(written[0].tags.pageNumber[0], i);

@@ -211,9 +211,8 @@ TEST(QuickLinkReader, PageCountIsCutTo375) {
 // entry, and the last page runs to the end of the file; out of order, at
 // the nearest page start after the page's own, so pages never overlap.
 TEST(QuickLinkReader, PageDataEndsWhereTheNextPageStarts) {
-    std::vector<uint8_t> file =
-        BuildQuickLink({.pages = {std::vector<uint8_t>(10, 1), std::vector<uint8_t>(20, 2),
-                                  std::vector<uint8_t>(30, 3), std::vector<uint8_t>(40, 4)}});
+    std::vector<uint8_t> file = BuildQuickLink({.pages = {std::vector<uint8_t>(10, 1), std::vector<uint8_t>(20, 2),
+                                                          std::vector<uint8_t>(30, 3), std::vector<uint8_t>(40, 4)}});
     const auto size = static_cast<uint32_t>(file.size());
     const uint32_t third = OffsetOf(file, 2);
     const uint32_t fourth = OffsetOf(file, 3);
@@ -228,8 +227,8 @@ TEST(QuickLinkReader, PageDataEndsWhereTheNextPageStarts) {
         int result;
         uint32_t length;
     };
-    const Case cases[] = {{0, 0, 10},  {1, 0, 20},  {2, 0, 30},  {3, 0, 8},    {4, -1, 0},  {5, 0, 32},
-                          {6, 0, 30},  {7, -1, 0},  {374, 0, 30}, {375, -1, 0}, {-1, -1, 0}};
+    const Case cases[] = {{0, 0, 10}, {1, 0, 20}, {2, 0, 30},   {3, 0, 8},    {4, -1, 0}, {5, 0, 32},
+                          {6, 0, 30}, {7, -1, 0}, {374, 0, 30}, {375, -1, 0}, {-1, -1, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(f.reader.ReadPageData(c.index), c.result) << c.index;
         EXPECT_EQ(f.reader.dataLength, c.length) << c.index;
@@ -397,8 +396,7 @@ TEST(QuickLinkReader, SplitConversionWritesOneFilePerPage) {
     Opened f(BuildQuickLink({.pages = {Coded(rows, Scheme::kG3TwoD, 2), Coded(rows, Scheme::kG4, 1)}}));
     f.Convert(true);
     for (int i = 0; i < 2; ++i) {
-        const std::vector<WrittenPage> written =
-            ReadWritten(f.dir.File(i == 0 ? "out001.tif" : "out002.tif"));
+        const std::vector<WrittenPage> written = ReadWritten(f.dir.File(i == 0 ? "out001.tif" : "out002.tif"));
         ASSERT_EQ(written.size(), 1u) << i;
         EXPECT_EQ(written[0].tags.compression, i == 0 ? 3 : 4);
         EXPECT_EQ(written[0].tags.pageNumber[0], i);

@@ -67,9 +67,9 @@ TEST(RawFaxReader, LinesPerPageByPaperAndResolution) {
         uint16_t y;
         uint32_t lines;
     };
-    const Case cases[] = {{kPaperA4, 98, 1144}, {kPaperA4, 196, 2288}, {kPaperA4, 300, 3432}, {kPaperA4, 301, 4576},
-                          {kPaperB4, 200, 2726}, {kPaperB4, 400, 5452}, {kPaperA3, 100, 1617}, {kPaperA3, 250, 4851},
-                          {0, 400, 1144}};
+    const Case cases[] = {{kPaperA4, 98, 1144},  {kPaperA4, 196, 2288}, {kPaperA4, 300, 3432},
+                          {kPaperA4, 301, 4576}, {kPaperB4, 200, 2726}, {kPaperB4, 400, 5452},
+                          {kPaperA3, 100, 1617}, {kPaperA3, 250, 4851}, {0, 400, 1144}};
     for (const Case& c : cases) EXPECT_EQ(RawLinesPerPage(c.paper, c.y), c.lines) << int{c.paper} << " " << c.y;
 }
 
@@ -129,7 +129,7 @@ TEST(RawFaxReader, StretchesWithoutSeamsAreCutByLength) {
         {9168, 2288, {2292, 2292, 2292, 2292}},
         {4400, 2288, {2288, 2112}},  // slices, the last shorter
         {3000, 2288, {2288, 712}},
-        {2356, 2288, {2356}},        // 3 % over
+        {2356, 2288, {2356}},  // 3 % over
         {2357, 2288, {2288, 69}},
         {0, 2288, {}},
         {5, 0, {5}},

@@ -125,18 +125,16 @@ TEST(WinFaxReader, ChainOfGroup3AndGroup4PagesDecodes) {
     const PixelRows first = testing::PatternRows(1728, 60, 1);
     const PixelRows second = testing::PatternRows(2432, 45, 2);
     const PixelRows third = testing::PatternRows(1728, 30, 3);
-    Opened f(
-        BuildWinFax({{.width = 1728, .height = 60, .coding = 0, .resolution = 0, .data = G3Data(first)},
-                     {.width = 2432, .height = 45, .coding = 1, .resolution = 1, .data = G4Data(second)},
-                     {.width = 1728, .height = 30, .coding = 7, .resolution = 2, .data = G4Data(third)}}));
+    Opened f(BuildWinFax({{.width = 1728, .height = 60, .coding = 0, .resolution = 0, .data = G3Data(first)},
+                          {.width = 2432, .height = 45, .coding = 1, .resolution = 1, .data = G4Data(second)},
+                          {.width = 1728, .height = 30, .coding = 7, .resolution = 2, .data = G4Data(third)}}));
     ASSERT_EQ(f.pages, 3);
     struct Expected {
         const PixelRows& rows;
         uint16_t yResolution;
         uint8_t coding;
     };
-    const Expected expected[] = {
-        {first, 100, kCodingG3OneD}, {second, 200, kCodingG4}, {third, 400, kCodingG4}};
+    const Expected expected[] = {{first, 100, kCodingG3OneD}, {second, 200, kCodingG4}, {third, 400, kCodingG4}};
     for (int i = 0; i < 3; ++i) {
         BilevelPage page;
         f.reader.LoadPage(i, page);
@@ -161,8 +159,7 @@ TEST(WinFaxReader, HeaderSizesAreDefaultsAndLimits) {
     EXPECT_EQ(page.width, 1728);
     EXPECT_EQ(testing::FirstDifference(rows, testing::RowsOf(page)), "");
     f.reader.LoadPage(1, page);
-    EXPECT_EQ(testing::FirstDifference(PixelRows(rows.begin(), rows.begin() + 25), testing::RowsOf(page)),
-              "");
+    EXPECT_EQ(testing::FirstDifference(PixelRows(rows.begin(), rows.begin() + 25), testing::RowsOf(page)), "");
 }
 
 TEST(WinFaxReader, ChainEndsAtTheFileEndLoopsAndUnmarkedHeaders) {
@@ -181,8 +178,7 @@ TEST(WinFaxReader, ChainEndsAtTheFileEndLoopsAndUnmarkedHeaders) {
          {{.data = data}, {.data = data}, {.data = data, .overrideNext = true, .next = pageBytes}},
          {0, pageBytes, 2 * pageBytes}},
         {"back to the start",
-         {{.data = data},
-          {.data = data, .overrideLength = true, .length = 0, .overrideNext = true, .next = 0}},
+         {{.data = data}, {.data = data, .overrideLength = true, .length = 0, .overrideNext = true, .next = 0}},
          {0, pageBytes}},
         {"to itself",
          {{.data = data}, {.data = data, .overrideNext = true, .next = pageBytes}, {.data = data}},
@@ -316,8 +312,7 @@ TEST(WinFaxReader, ConversionCopiesTheCodedData) {
 // promised; a stated height is written as it is.
 TEST(WinFaxReader, ConversionOfAPageWithoutHeightSaysTheRowsItHolds) {
     const PixelRows rows = testing::PatternRows(1728, 37, 10);
-    Opened f(BuildWinFax(
-        {{.height = 0, .data = G3Data(rows)}, {.height = 50, .coding = 1, .data = G4Data(rows)}}));
+    Opened f(BuildWinFax({{.height = 0, .data = G3Data(rows)}, {.height = 50, .coding = 1, .data = G4Data(rows)}}));
     ASSERT_EQ(f.pages, 2);
     const std::string out = f.dir.File("out.tif");
     {
@@ -332,16 +327,14 @@ TEST(WinFaxReader, ConversionOfAPageWithoutHeightSaysTheRowsItHolds) {
 
 TEST(WinFaxReader, SplitConversionWritesOneFilePerPage) {
     const PixelRows rows = testing::PatternRows(1728, 12, 11);
-    Opened f(BuildWinFax(
-        {{.height = 12, .data = G3Data(rows)}, {.height = 12, .coding = 1, .data = G4Data(rows)}}));
+    Opened f(BuildWinFax({{.height = 12, .data = G3Data(rows)}, {.height = 12, .coding = 1, .data = G4Data(rows)}}));
     ASSERT_EQ(f.pages, 2);
     TiffOutput output(f.dir.File("fax.tif"), true);
     f.reader.WriteTiff(output, f.pages);
     output.Finish();
     ASSERT_EQ(output.files().size(), 2u);
     for (int i = 0; i < 2; ++i) {
-        const std::vector<WrittenPage> written =
-            ReadWritten(f.dir.File(i == 0 ? "fax001.tif" : "fax002.tif"));
+        const std::vector<WrittenPage> written = ReadWritten(f.dir.File(i == 0 ? "fax001.tif" : "fax002.tif"));
         ASSERT_EQ(written.size(), 1u);
         EXPECT_EQ(written[0].tags.compression, i == 0 ? 3 : 4);
         EXPECT_EQ(written[0].tags.pageNumber[0], i);

@@ -1,20 +1,20 @@
 // The folder bar's thumbnail cache shared with file managers, its grey
 // pictures and page-count badge, and how it follows the user and the disk.
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFileInfo>
+#include <sys/stat.h>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCryptographicHash>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
-#include <sys/stat.h>
 
 #include "folderbar/FolderBar.h"
 #include "folderbar/FolderListing.h"
@@ -227,8 +227,8 @@ private slots:
         const struct {
             int box;
             const char* folder;
-        } cases[] = {{100, "normal"}, {128, "normal"}, {148, "large"}, {256, "large"}, {258, "x-large"},
-                     {468, "x-large"}, {2000, "x-large"}};
+        } cases[] = {{100, "normal"},  {128, "normal"},  {148, "large"},   {256, "large"},
+                     {258, "x-large"}, {468, "x-large"}, {2000, "x-large"}};
         for (const auto& c : cases) {
             QCOMPARE(ThumbnailCache::SizeFolderName(ThumbnailCache::StandardBox(c.box)), QString(c.folder));
         }
@@ -339,7 +339,8 @@ private slots:
                 const QImage b = second.list.Picture(i);
                 int64_t difference = 0;
                 for (int y = 0; y < a.height(); ++y) {
-                    for (int x = 0; x < a.width(); ++x) difference += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+                    for (int x = 0; x < a.width(); ++x)
+                        difference += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
                 }
                 // Mean difference under 12 levels a pixel.
                 QVERIFY2(difference < int64_t{12} * a.width() * a.height(),

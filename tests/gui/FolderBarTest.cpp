@@ -1,15 +1,15 @@
 // The folder bar on the offscreen platform: the tree, the thumbnail list
 // and its worker.
+#include <unistd.h>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
-#include <unistd.h>
 
 #include "folderbar/FolderBar.h"
 #include "folderbar/FolderListing.h"
@@ -193,7 +193,7 @@ private slots:
                 QCOMPARE(summary, std::string("0,0,0,0,0"));
                 QVERIFY(CountDark(picture) > 10);
                 QVERIFY(CountColour(picture, qRgb(255, 255, 255)) > 10);  // the opaque text background
-                QVERIFY(picture.pixel(16, 5) != qRgb(128, 128, 128));  // no page frame
+                QVERIFY(picture.pixel(16, 5) != qRgb(128, 128, 128));     // no page frame
             }
         }
         // The last picture arrives just before the worker thread ends.
@@ -301,7 +301,7 @@ private slots:
 
         ClickFolder(tree, Path("huge"));
         QVERIFY(list.running());
-        QTest::qWait(150);  // well inside the huge page
+        QTest::qWait(150);                                           // well inside the huge page
         QCOMPARE(list.Picture(0).pixel(0, 0), qRgb(232, 232, 210));  // not drawn yet
         QSignalSpy done(&list, &ThumbnailList::picturesDone);
         QElapsedTimer clock;
@@ -380,13 +380,15 @@ private slots:
             for (int k = 0; k < 5; ++k) QTest::keyClick(&list, Qt::Key_Down);
             const ThumbnailList::ItemRange shown = list.ShownItems();
             for (int i = shown.first; i <= shown.last; ++i) redrawn += list.Picture(i).pixel(0, 0) != frameColour;
-            QTRY_VERIFY_WITH_TIMEOUT([&] {
-                const ThumbnailList::ItemRange now = list.ShownItems();
-                for (int i = now.first; i <= now.last; ++i) {
-                    if (list.Picture(i).pixel(0, 0) != frameColour) return false;
-                }
-                return now.last >= now.first;
-            }(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    const ThumbnailList::ItemRange now = list.ShownItems();
+                    for (int i = now.first; i <= now.last; ++i) {
+                        if (list.Picture(i).pixel(0, 0) != frameColour) return false;
+                    }
+                    return now.last >= now.first;
+                }(),
+                10000);
             CheckBound();
         }
         QVERIFY(list.ShownItems().first > 100);
@@ -516,8 +518,8 @@ private slots:
         for (int i = 0; i < kFolders; i += 7) {
             QTreeWidgetItem* child = wide->child(i);
             QCOMPARE(child->text(0), QString("d%1").arg(i, 4, 10, QChar('0')));
-            QCOMPARE(child->childIndicatorPolicy(), i % 10 == 0 ? QTreeWidgetItem::ShowIndicator
-                                                                : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+            QCOMPARE(child->childIndicatorPolicy(),
+                     i % 10 == 0 ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicatorWhenChildless);
         }
     }
 

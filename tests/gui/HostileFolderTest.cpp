@@ -139,7 +139,9 @@ public:
     uint32_t Below(uint32_t n) { return n == 0 ? 0 : Next() % n; }
     bool Chance(uint32_t percent) { return Below(100) < percent; }
     template <class T>
-    const T& Pick(const std::vector<T>& items) { return items[Below(static_cast<uint32_t>(items.size()))]; }
+    const T& Pick(const std::vector<T>& items) {
+        return items[Below(static_cast<uint32_t>(items.size()))];
+    }
     Bytes Garbage(size_t n) {
         Bytes out(n);
         for (uint8_t& b : out) b = static_cast<uint8_t>(Next() >> 24);
@@ -261,32 +263,38 @@ struct Case {
 std::vector<Case> TiffCases() {
     using testing::TiffPageLayout;
     return {
-        {"huge-length", "tif", [] {
+        {"huge-length", "tif",
+         [] {
              TiffPageLayout p = SmallG4Page();
              SetField(p, 256, 4, {65535});
              SetField(p, 257, 4, {0x7FFFFFFF});
              SetField(p, 278, 4, {0x7FFFFFFF});
              return Tiff({p});
          }},
-        {"max-raster-white", "tif", [] {
+        {"max-raster-white", "tif",
+         [] {
              TiffPageLayout p = testing::FaxPage(65535, 65535, 4, 65535, {WhiteG4(65535)});
              return Tiff({p});
          }},
-        {"max-raster-uncompressed", "g3n", [] {
+        {"max-raster-uncompressed", "g3n",
+         [] {
              TiffPageLayout p = testing::FaxPage(65535, 65535, 1, 65535, {Bytes(4096, 0x55)});
              return Tiff({p});
          }},
-        {"width-past-limit", "tif", [] {
+        {"width-past-limit", "tif",
+         [] {
              TiffPageLayout p = SmallG4Page();
              SetField(p, 256, 4, {65536});
              return Tiff({p});
          }},
-        {"width-zero", "tif", [] {
+        {"width-zero", "tif",
+         [] {
              TiffPageLayout p = SmallG4Page();
              SetField(p, 256, 3, {0});
              return Tiff({p});
          }},
-        {"strip-count-huge", "tif", [] {
+        {"strip-count-huge", "tif",
+         [] {
              TiffPageLayout p = SmallG4Page();
              p.omitStrips = true;
              p.fields.push_back({273, 4, {8}});
@@ -299,7 +307,8 @@ std::vector<Case> TiffCases() {
              }
              return b;
          }},
-        {"strip-bytes-huge", "tif", [] {
+        {"strip-bytes-huge", "tif",
+         [] {
              TiffPageLayout p = SmallG4Page();
              p.stripTableType = 4;
              Bytes b = Tiff({p});
@@ -309,14 +318,16 @@ std::vector<Case> TiffCases() {
              }
              return b;
          }},
-        {"strip-past-end", "tif", [] {
+        {"strip-past-end", "tif",
+         [] {
              TiffPageLayout p = SmallG4Page();
              p.omitStrips = true;
              p.fields.push_back({273, 4, {0x7FFFFFF0}});
              p.fields.push_back({279, 4, {4096}});
              return Tiff({p});
          }},
-        {"many-tiny-strips", "tif", [] {
+        {"many-tiny-strips", "tif",
+         [] {
              // 60000 strips of one row, offsets and counts all pointing
              // at the same few bytes.
              TiffPageLayout p = testing::FaxPage(1728, 60000, 4, 1, {});
@@ -326,72 +337,85 @@ std::vector<Case> TiffCases() {
              return Tiff({p});
          }},
         {"ifd-loops-to-itself", "tif", [] { return Tiff({SmallG4Page()}, false, 0); }},
-        {"chain-points-backward", "tif", [] {
+        {"chain-points-backward", "tif",
+         [] {
              return Tiff({SmallG4Page(1728, 64, 1), SmallG4Page(1728, 64, 2), SmallG4Page(1728, 64, 3)}, false, 1);
          }},
-        {"two-thousand-pages", "tif", [] {
+        {"two-thousand-pages", "tif",
+         [] {
              std::vector<testing::TiffPageLayout> pages(2000, SmallG4Page(64, 8));
              return Tiff(pages);
          }},
-        {"entry-count-huge", "tif", [] {
+        {"entry-count-huge", "tif",
+         [] {
              Bytes b = Tiff({SmallG4Page()});
              const uint32_t ifd = static_cast<uint32_t>(b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24);
              PutLe(b, ifd, 0xFFFF, 2);
              return b;
          }},
-        {"first-ifd-past-end", "tif", [] {
+        {"first-ifd-past-end", "tif",
+         [] {
              Bytes b = Tiff({SmallG4Page()});
              PutLe(b, 4, 0xFFFFFFF0, 4);
              return b;
          }},
-        {"first-ifd-in-header", "tif", [] {
+        {"first-ifd-in-header", "tif",
+         [] {
              Bytes b = Tiff({SmallG4Page()});
              PutLe(b, 4, 1, 4);
              return b;
          }},
-        {"eight-bit-jpeg", "tif", [] {
+        {"eight-bit-jpeg", "tif",
+         [] {
              TiffPageLayout p = SmallG4Page();
              SetField(p, 258, 3, {8});
              SetField(p, 259, 3, {7});
              return Tiff({p});
          }},
-        {"unknown-compression", "tif", [] {
+        {"unknown-compression", "tif",
+         [] {
              TiffPageLayout p = SmallG4Page();
              SetField(p, 259, 3, {0xFFFF});
              return Tiff({p});
          }},
-        {"g4-data-called-g3-2d", "fmf", [] {
+        {"g4-data-called-g3-2d", "fmf",
+         [] {
              TiffPageLayout p = SmallG4Page();
              SetField(p, 259, 3, {3});
              SetField(p, 292, 4, {1});
              SetField(p, 266, 3, {2});
              return Tiff({p}, false, -1, 0x4646);
          }},
-        {"packbits-garbage", "tif", [] {
+        {"packbits-garbage", "tif",
+         [] {
              Random r(77);
              TiffPageLayout p = testing::FaxPage(1728, 2000, 32773, 2000, {r.Garbage(3000)});
              return Tiff({p});
          }},
-        {"resolution-one-dpi", "tif", [] {
+        {"resolution-one-dpi", "tif",
+         [] {
              TiffPageLayout p = SmallG4Page(1728, 1100);
              SetField(p, 282, 5, {1, 1});
              SetField(p, 283, 5, {1, 1});
              return Tiff({p});
          }},
-        {"resolution-per-cm-one", "tif", [] {
+        {"resolution-per-cm-one", "tif",
+         [] {
              TiffPageLayout p = SmallG4Page(1728, 1100);
              SetField(p, 282, 5, {1, 1});
              SetField(p, 283, 5, {1, 1});
              SetField(p, 296, 3, {3});
              return Tiff({p});
          }},
-        {"resolution-zero-and-huge", "tif", [] {
+        {"resolution-zero-and-huge", "tif",
+         [] {
              TiffPageLayout p = SmallG4Page();
              SetField(p, 282, 5, {0, 0});
              SetField(p, 283, 5, {0xFFFFFFFF, 1});
              return Tiff({p});
          }},
-        {"resolution-past-end", "tif", [] {
+        {"resolution-past-end", "tif",
+         [] {
              TiffPageLayout p = SmallG4Page();
              Bytes b = Tiff({p});
              for (size_t at = 8; at + 12 <= b.size(); at += 2) {
@@ -400,17 +424,20 @@ std::vector<Case> TiffCases() {
              }
              return b;
          }},
-        {"rows-per-strip-zero", "g3f", [] {
+        {"rows-per-strip-zero", "g3f",
+         [] {
              TiffPageLayout p = SmallG4Page();
              SetField(p, 278, 4, {0});
              return Tiff({p});
          }},
-        {"no-strips", "tiff", [] {
+        {"no-strips", "tiff",
+         [] {
              TiffPageLayout p = SmallG4Page();
              p.omitStrips = true;
              return Tiff({p});
          }},
-        {"directory-only", "tif", [] {
+        {"directory-only", "tif",
+         [] {
              TiffPageLayout p;
              return Tiff({p, p, p});
          }},
@@ -454,8 +481,8 @@ Bytes DcxOf(const std::vector<Bytes>& pages) {
     return Dcx(offsets, pages);
 }
 
-Bytes Bmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression, uint32_t rowsOffset,
-          int32_t perMetre, size_t rowBytes, uint32_t infoSize = 40) {
+Bytes Bmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression, uint32_t rowsOffset, int32_t perMetre,
+          size_t rowBytes, uint32_t infoSize = 40) {
     Bytes b(62, 0);
     b[0] = 'B';
     b[1] = 'M';
@@ -477,14 +504,22 @@ Bytes Bmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression, ui
 
 std::vector<Case> OtherFamilyCases() {
     return {
-        {"dcx-page-at-zero", "dcx", [] { return Dcx({0, 8}, {Pcx(1727, 99, 1, 1, 216, Bytes(300, 0xC1))}); }},
-        {"dcx-offsets-backward", "dcx", [] {
+        {"dcx-page-at-zero", "dcx",
+         [] {
+             return Dcx({0, 8}, {Pcx(1727, 99, 1, 1, 216, Bytes(300, 0xC1))});
+         }},
+        {"dcx-offsets-backward", "dcx",
+         [] {
              Bytes page = Pcx(1727, 99, 1, 1, 216, Bytes(500, 0xFF));
              return Dcx({12, 12 + 400, 12}, {page});
          }},
         {"dcx-offset-past-end", "dcx", [] { return Dcx({0x7FFFFFFF}, {Pcx(1727, 99, 1, 1, 216, {})}); }},
-        {"dcx-offset-in-table", "dcx", [] { return Dcx({4, 8}, {Pcx(1727, 99, 1, 1, 216, Bytes(64, 0))}); }},
-        {"dcx-full-table", "dcx", [] {
+        {"dcx-offset-in-table", "dcx",
+         [] {
+             return Dcx({4, 8}, {Pcx(1727, 99, 1, 1, 216, Bytes(64, 0))});
+         }},
+        {"dcx-full-table", "dcx",
+         [] {
              Bytes page = Pcx(1727, 9, 1, 1, 216, Bytes(40, 0xFF));
              return DcxOf(std::vector<Bytes>(1100, page));
          }},
@@ -492,7 +527,8 @@ std::vector<Case> OtherFamilyCases() {
         {"dcx-window-negative", "dcx", [] { return DcxOf({Pcx(-2, -5, 1, 1, 216, Bytes(64, 0xFF))}); }},
         {"dcx-line-bytes-negative", "dcx", [] { return DcxOf({Pcx(1727, 99, 1, 1, 0x8000, Bytes(64, 0xFF))}); }},
         {"dcx-planes-and-depth", "dcx", [] { return DcxOf({Pcx(1727, 99, 8, 4, 1728, Bytes(64, 0xFF))}); }},
-        {"dcx-runs-past-rows", "dcx", [] {
+        {"dcx-runs-past-rows", "dcx",
+         [] {
              // Every code a maximal run: the rows overflow at once.
              return DcxOf({Pcx(1727, 2047, 1, 1, 216, Bytes(200000, 0xFF))});
          }},
@@ -508,23 +544,27 @@ std::vector<Case> OtherFamilyCases() {
         {"bmp-rows-past-end", "bmp", [] { return Bmp(1728, 100, 1, 0, 0xFFFFFFF0, 7874, 64); }},
         {"bmp-info-size-huge", "bmp", [] { return Bmp(1728, 100, 1, 0, 62, 7874, 64, 0xFFFFFFFF); }},
         {"bmp-four-bits", "bmp", [] { return Bmp(1728, 100, 4, 0, 62, 7874, 64); }},
-        {"bfx-count-huge", "bfx", [] {
+        {"bfx-count-huge", "bfx",
+         [] {
              Bytes b = testing::BuildBitwareFile({{1728, 64, Bytes(100, 0xFF)}});
              testing::SetBitwarePageCount(b, 0xFFFF);
              return b;
          }},
-        {"bfx-records-absurd", "bfx", [] {
+        {"bfx-records-absurd", "bfx",
+         [] {
              Bytes b = testing::BuildBitwareFile({{1728, 64, Bytes(100, 0xFF)}, {1728, 64, Bytes(100, 0)}});
              testing::SetBitwareRecord(b, 0, 0xFFFF, 0xFFFF, 0xFFFFFFFF, 0xFFFFFFFF);
              testing::SetBitwareRecord(b, 1, 0xFFFF, 0xFFFF, 16, 0);
              return b;
          }},
-        {"bfx-page-is-header", "bfx", [] {
+        {"bfx-page-is-header", "bfx",
+         [] {
              Bytes b = testing::BuildBitwareFile({{1728, 2000, Bytes(10, 0)}});
              testing::SetBitwareRecord(b, 0, 1728, 2000, 2048, 0);
              return b;
          }},
-        {"ig4-max-raster", "ig4", [] {
+        {"ig4-max-raster", "ig4",
+         [] {
              testing::Ig4Layout s;
              s.width = 65535;
              s.height = 65535;
@@ -532,14 +572,16 @@ std::vector<Case> OtherFamilyCases() {
              s.strips = {WhiteG4(64), Bytes(3, 0xFF)};
              return testing::BuildIg4(s).bytes;
          }},
-        {"ig4-no-strips", "ig4", [] {
+        {"ig4-no-strips", "ig4",
+         [] {
              testing::Ig4Layout s;
              s.width = 1728;
              s.height = 1100;
              s.rowsPerStrip = 0;
              return testing::BuildIg4(s).bytes;
          }},
-        {"ig4-trailer-points-out", "ig4", [] {
+        {"ig4-trailer-points-out", "ig4",
+         [] {
              testing::Ig4Layout s;
              s.width = 1728;
              s.height = 64;
@@ -550,13 +592,15 @@ std::vector<Case> OtherFamilyCases() {
              PutLe(f.bytes, f.trailer + 56, f.trailer, 4);
              return f.bytes;
          }},
-        {"ds-looping-tiffs", "ds", [] {
+        {"ds-looping-tiffs", "ds",
+         [] {
              testing::KofaxDsLayout s;
              s.pages = {{Tiff({SmallG4Page()}, false, 0), {}, "PAGE"},
                         {Tiff({SmallG4Page(), SmallG4Page()}, true, 0), {}, "PAGE"}};
              return testing::BuildKofaxDs(s);
          }},
-        {"ds-huge-tiff", "ds", [] {
+        {"ds-huge-tiff", "ds",
+         [] {
              testing::KofaxDsLayout s;
              testing::TiffPageLayout p = SmallG4Page();
              SetField(p, 256, 4, {65535});
@@ -564,7 +608,8 @@ std::vector<Case> OtherFamilyCases() {
              s.pages = {{Tiff({p}), Bytes(7, 0xEE), "PAGE"}};
              return testing::BuildKofaxDs(s);
          }},
-        {"ds-payload-lies", "ds", [] {
+        {"ds-payload-lies", "ds",
+         [] {
              testing::KofaxDsLayout s;
              s.pages = {{Tiff({SmallG4Page()}), {}, "PAGE"}};
              Bytes b = testing::BuildKofaxDs(s);
@@ -601,17 +646,16 @@ struct HostileFolder {
 };
 
 void Write(const QString& folder, const std::string& name, const Bytes& bytes) {
-    QVERIFY2(testing::WriteFileBytes((folder + "/" + QString::fromStdString(name)).toStdString(), bytes),
-             name.c_str());
+    QVERIFY2(testing::WriteFileBytes((folder + "/" + QString::fromStdString(name)).toStdString(), bytes), name.c_str());
 }
 
 void MakeFolder(const QString& folder, HostileFolder& out) {
     Random r(20240611);
     const std::vector<Sample> samples = LoadSamples();
     QVERIFY2(samples.size() >= 15, QUILLON_SAMPLE_DIR);
-    const std::vector<std::string> extensions = {
-        "tif", "tiff", "TIF", "fmf", "fxs", "fxd", "fxm", "fxr", "awd", "apf", "bfx", "dcx", "bmp", "cal",
-        "cg4", "gp4", "img", "mil", "oda", "ras", "cals", "ig4", "qfx", "g3n", "ds", "ed", "qln"};
+    const std::vector<std::string> extensions = {"tif", "tiff", "TIF",  "fmf", "fxs", "fxd", "fxm", "fxr", "awd",
+                                                 "apf", "bfx",  "dcx",  "bmp", "cal", "cg4", "gp4", "img", "mil",
+                                                 "oda", "ras",  "cals", "ig4", "qfx", "g3n", "ds",  "ed",  "qln"};
     std::vector<const Sample*> listedSamples;
     std::vector<const Sample*> rawSamples;
     for (const Sample& s : samples) {
@@ -648,8 +692,8 @@ void MakeFolder(const QString& folder, HostileFolder& out) {
     // Empty files of every listed family.
     for (const std::string& e : extensions) Add("empty", e, {});
     Add("empty-zetafax-head", "g3f", {'I', 'I', 0x2A, 0x00});
-    Add("empty-digifax-head", "g3f", Bytes{0x00, 'P', 'C', ' ', 'R', 'e', 's', 'e', 'a', 'r', 'c', 'h', ',', ' ',
-                                           'I', 'n', 'c'});
+    Add("empty-digifax-head", "g3f",
+        Bytes{0x00, 'P', 'C', ' ', 'R', 'e', 's', 'e', 'a', 'r', 'c', 'h', ',', ' ', 'I', 'n', 'c'});
 
     // Headers cut short: each sample, three times, within its first 600 bytes.
     for (const Sample* s : listedSamples) {
@@ -673,9 +717,13 @@ void MakeFolder(const QString& folder, HostileFolder& out) {
 
     // Garbage, some of it behind a family's magic.
     const std::vector<std::pair<std::string, Bytes>> magics = {
-        {"tif", {'I', 'I', 42, 0}}, {"tif", {'M', 'M', 0, 42}},       {"bmp", {'B', 'M'}},
-        {"dcx", {0xB1, 0x68, 0xDE, 0x3A}}, {"bfx", {'B', 'I', 'T', ' ', ' ', 'F', 'A', 'X'}},
-        {"g3f", {'I', 'I', 42, 0}},  {"fmf", {'F', 'F', 42, 0}},
+        {"tif", {'I', 'I', 42, 0}},
+        {"tif", {'M', 'M', 0, 42}},
+        {"bmp", {'B', 'M'}},
+        {"dcx", {0xB1, 0x68, 0xDE, 0x3A}},
+        {"bfx", {'B', 'I', 'T', ' ', ' ', 'F', 'A', 'X'}},
+        {"g3f", {'I', 'I', 42, 0}},
+        {"fmf", {'F', 'F', 42, 0}},
     };
     for (int i = 0; i < 30; ++i) {
         Bytes bytes = r.Garbage(1 + r.Below(i % 3 == 0 ? 65536 : 2048));
@@ -746,8 +794,8 @@ private slots:
         MakeFolder(folder_, files_);
         if (QTest::currentTestFailed()) return;
         QCOMPARE(static_cast<int>(files_.listed.size()), kListedFiles);
-        qInfo("folder of %d listed and %d raw files made in %lld ms", kListedFiles,
-              static_cast<int>(files_.raw.size()), timer.elapsed());
+        qInfo("folder of %d listed and %d raw files made in %lld ms", kListedFiles, static_cast<int>(files_.raw.size()),
+              timer.elapsed());
     }
 
     void listsEveryFaxNameAndNoRawOne() {
@@ -806,14 +854,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!list->running(), 5000);
         const int64_t growth = PeakGrowth(before);
         const std::string slowest = slowestFile >= 0 ? names[static_cast<size_t>(slowestFile)] : "";
-        qInfo("thumbnails: %d of %d in %lld ms; largest GUI gap %lld ms; slowest file %lld ms (%s); "
-              "peak growth %lld MiB%s",
-              static_cast<int>(summaries.size()), list->count(), elapsed, largestGap, slowestFileMs,
-              slowest.c_str(), static_cast<long long>(growth >> 20), before.peakWasReset ? "" : " (peak not reset)");
+        qInfo(
+            "thumbnails: %d of %d in %lld ms; largest GUI gap %lld ms; slowest file %lld ms (%s); "
+            "peak growth %lld MiB%s",
+            static_cast<int>(summaries.size()), list->count(), elapsed, largestGap, slowestFileMs, slowest.c_str(),
+            static_cast<long long>(growth >> 20), before.peakWasReset ? "" : " (peak not reset)");
         const QString stuckAt =
             summaries.size() < names.size() ? QString::fromStdString(names[summaries.size()]) : QString();
         QVERIFY2(finished, qPrintable(QString("only %1 of %2 pictures within %3 ms; stuck at %4")
-                                          .arg(summaries.size()).arg(names.size()).arg(kThumbnailBoundMs).arg(stuckAt)));
+                                          .arg(summaries.size())
+                                          .arg(names.size())
+                                          .arg(kThumbnailBoundMs)
+                                          .arg(stuckAt)));
         QCOMPARE(list->count(), kListedFiles);
         QCOMPARE(summaries.size(), static_cast<size_t>(kListedFiles));
         QVERIFY2(largestGap < kMaxGuiStallMs,
@@ -851,8 +903,7 @@ private slots:
         // nothing shows a page would prove nothing about decoding.
         QVERIFY(withPage > kListedFiles / 5);
         if (!kSanitized) {
-            QVERIFY2(growth < kThumbnailMemoryBound,
-                     qPrintable(QString("peak grew by %1 MiB").arg(growth >> 20)));
+            QVERIFY2(growth < kThumbnailMemoryBound, qPrintable(QString("peak grew by %1 MiB").arg(growth >> 20)));
         }
     }
 

@@ -14,8 +14,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QRegularExpression>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,8 +104,8 @@ QStringList LabelTexts(QWidget* w) {
 
 // Every command of the tables, and the strings that belong to none.
 std::vector<int> TableIds() {
-    std::vector<int> ids = {kStrReady, kStrOpenThisDocument, kCmdClosePreview, kCmdPreviewPrev, kCmdPreviewNext,
-                            kCmdReversed, kCmdPreviewFit, kCmdPreviewActualSize};
+    std::vector<int> ids = {kStrReady,       kStrOpenThisDocument, kCmdClosePreview, kCmdPreviewPrev,
+                            kCmdPreviewNext, kCmdReversed,         kCmdPreviewFit,   kCmdPreviewActualSize};
     for (const Menu& menu : MainMenus()) {
         for (const MenuItem& item : menu.items) {
             if (item.id > 0) ids.push_back(item.id);
@@ -126,8 +126,7 @@ private slots:
         MainFrame f(nullptr);
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
-        QCOMPARE(MenuTitles(f),
-                 QStringList({"&Datei", "Bild", "&Seite", "&Einstellungen", "&Ansicht", "&Hilfe"}));
+        QCOMPARE(MenuTitles(f), QStringList({"&Datei", "Bild", "&Seite", "&Einstellungen", "&Ansicht", "&Hilfe"}));
         QMenu* file = OpenMenuHolding(f, kCmdOpen);
         QVERIFY(file != nullptr);
         QCOMPARE(f.Action(kCmdOpen)->text(), QString("Ö&ffnen …"));
@@ -214,7 +213,8 @@ private slots:
             QCOMPARE(tabs->tabText(0), QString("Bilddatei "));
             QCOMPARE(tabs->tabText(2), QString("Fax"));
             // "Montag, 4. Januar 2027, 01:36:22"
-            static const QRegularExpression german("^[A-Z][a-z]+, \\d{1,2}\\. [A-Z][a-zä]+ \\d{4}, \\d\\d:\\d\\d:\\d\\d$");
+            static const QRegularExpression german(
+                "^[A-Z][a-z]+, \\d{1,2}\\. [A-Z][a-zä]+ \\d{4}, \\d\\d:\\d\\d:\\d\\d$");
             bool dated = false;
             QStringList texts;
             for (QWidget* w : dialog->findChildren<QWidget*>()) {

@@ -3,25 +3,25 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
-#include <QWindow>
 #include <QLineEdit>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QPushButton>
-#include <QTimer>
-#include <QToolButton>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
 
 #include <cstring>
 #include <filesystem>
@@ -55,9 +55,9 @@ void WriteFax(const QString& path, int pages, int width = 1728, int height = 200
     testing::EncodeOptions o;
     o.scheme = testing::Scheme::kG4;
     for (int i = 0; i < pages; ++i) {
-        auto page = testing::FaxPage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 4,
-                                     static_cast<uint32_t>(height),
-                                     {testing::Encode(testing::PatternRows(width, height, static_cast<uint32_t>(i + 1)), o)});
+        auto page = testing::FaxPage(
+            static_cast<uint32_t>(width), static_cast<uint32_t>(height), 4, static_cast<uint32_t>(height),
+            {testing::Encode(testing::PatternRows(width, height, static_cast<uint32_t>(i + 1)), o)});
         b.AddPage(page);
     }
     testing::WriteFileBytes(path.toStdString(), b.Build());
@@ -518,10 +518,12 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("missing") << "missing.tif" << QByteArray() << "missing.tif cannot be opened: there is no such file.";
+        QTest::newRow("missing") << "missing.tif" << QByteArray()
+                                 << "missing.tif cannot be opened: there is no such file.";
         QTest::newRow("not a fax") << "notes.txt" << QByteArray("hello") << "notes.txt is not a fax file.";
-        QTest::newRow("no pages") << "empty.tif" << QByteArray("II*\0\0\0\0\0", 8)
-                                  << "empty.tif holds no decodable page (TIFF): page 1 is unreadable: its IFD offset is 0.";
+        QTest::newRow("no pages")
+            << "empty.tif" << QByteArray("II*\0\0\0\0\0", 8)
+            << "empty.tif holds no decodable page (TIFF): page 1 is unreadable: its IFD offset is 0.";
     }
     void aFileThatGivesNoPageSaysWhy() {
         QFETCH(QString, name);

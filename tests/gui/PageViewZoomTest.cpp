@@ -66,8 +66,8 @@ QPointF PageShareAt(PageView* view, QPoint at) {
 // A wheel turned `delta` units at `at` of the viewport with `modifiers`.
 void TurnWheel(PageView* view, QPoint at, int delta, Qt::KeyboardModifiers modifiers) {
     QWidget* port = view->viewport();
-    QWheelEvent wheel(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                      modifiers, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(at), QPointF(port->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(port, &wheel);
 }
 
@@ -247,7 +247,7 @@ private slots:
             int key;
             float zoom;
         };
-        const Case cases[] = {{Qt::Key_Plus, 1.125f}, {Qt::Key_Equal, 1.25f}, {Qt::Key_Minus, 1.125f},
+        const Case cases[] = {{Qt::Key_Plus, 1.125f}, {Qt::Key_Equal, 1.25f},  {Qt::Key_Minus, 1.125f},
                               {Qt::Key_Minus, 1.0f},  {Qt::Key_Minus, 0.875f}, {Qt::Key_0, 1.0f}};
         for (const Case& c : cases) {
             const QPoint centre = view->viewport()->rect().center();

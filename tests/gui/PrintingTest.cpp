@@ -76,8 +76,9 @@ struct Rendered {
 Rendered RenderPdf(const QString& pdf, const QString& dir) {
     Rendered r;
     const QString pattern = dir + "/sheet%d.png";
-    const std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pnggray -r600 -sOutputFile=" +
-                                pattern.toStdString() + " " + pdf.toStdString();
+    const std::string command =
+        "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pnggray -r600 -sOutputFile=" + pattern.toStdString() + " " +
+        pdf.toStdString();
     if (std::system(command.c_str()) != 0) return r;
     auto sheet = [&](int n) { return QString("%1/sheet%2.png").arg(dir).arg(n); };
     while (QFile::exists(sheet(r.pages + 1))) ++r.pages;
@@ -124,8 +125,9 @@ void WriteBarFax(const QString& path, int pages) {
 QList<int> BarPagesOfPdf(const QString& pdf, const QString& dir, int pages) {
     QList<int> found;
     QDir().mkpath(dir);
-    const std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pnggray -r36 -sOutputFile=" +
-                                dir.toStdString() + "/sheet%d.png " + pdf.toStdString();
+    const std::string command =
+        "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pnggray -r36 -sOutputFile=" + dir.toStdString() + "/sheet%d.png " +
+        pdf.toStdString();
     if (std::system(command.c_str()) != 0) return found;
     for (int n = 1; QFile::exists(QString("%1/sheet%2.png").arg(dir).arg(n)); ++n) {
         const QImage sheet = QImage(QString("%1/sheet%2.png").arg(dir).arg(n));
@@ -400,8 +402,8 @@ private slots:
         QPrinter& printer = f->printer();
         const QRect paper = printer.paperRect(QPrinter::DevicePixel).toRect();
         const QPoint corner = printer.pageRect(QPrinter::DevicePixel).toRect().topLeft() - paper.topLeft();
-        const PrintSheet sheet{paper.width(), paper.height(), corner.x(), corner.y(),
-                               printer.logicalDpiX(), printer.logicalDpiY()};
+        const PrintSheet sheet{paper.width(), paper.height(),        corner.x(),
+                               corner.y(),    printer.logicalDpiX(), printer.logicalDpiY()};
         const int printed = PlaceOnSheet({864, 1100}, sheet).height;
         auto shown = [&] { return BarPageShown(preview, pages, printed, paper.height()); };
         QCOMPARE(shown(), 1);
@@ -472,8 +474,10 @@ private slots:
         const double inchesWide = static_cast<double>(paper.width()) / f->printer().logicalDpiX();
         const double inchesHigh = static_cast<double>(paper.height()) / f->printer().logicalDpiY();
         QRect sheet = preview->sheetRect();
-        QVERIFY2(std::abs(sheet.width() - inchesWide * preview->logicalDpiX()) <= 1, qPrintable(QString::number(sheet.width())));
-        QVERIFY2(std::abs(sheet.height() - inchesHigh * preview->logicalDpiY()) <= 1, qPrintable(QString::number(sheet.height())));
+        QVERIFY2(std::abs(sheet.width() - inchesWide * preview->logicalDpiX()) <= 1,
+                 qPrintable(QString::number(sheet.width())));
+        QVERIFY2(std::abs(sheet.height() - inchesHigh * preview->logicalDpiY()) <= 1,
+                 qPrintable(QString::number(sheet.height())));
         QCOMPARE(preview->currentPage(), 2);
         // Taller than the window: the wheel scrolls it.
         QVERIFY(sheet.height() > preview->height());

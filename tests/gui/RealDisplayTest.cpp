@@ -4,13 +4,13 @@
 // focus. tests/gui/xvfb-openbox.sh starts the server and the manager.
 #include <QApplication>
 #include <QDir>
-#include <QScrollBar>
 #include <QProcess>
 #include <QScreen>
-#include <QtMath>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QtMath>
 #include <cstdlib>
 
 #include "platform/QtSettingsStore.h"
@@ -100,9 +100,9 @@ QRect ShownPageExtent(PageView* view) {
     // Inset by two device pixels: at a fractional edge the cut would take
     // in a row of the view's sunken frame.
     const int inset = 2;
-    const QImage shot = whole.copy(qRound(origin.x() * scale) + inset, qRound(origin.y() * scale) + inset,
-                                   qRound(viewport->width() * scale) - 2 * inset,
-                                   qRound(viewport->height() * scale) - 2 * inset);
+    const QImage shot =
+        whole.copy(qRound(origin.x() * scale) + inset, qRound(origin.y() * scale) + inset,
+                   qRound(viewport->width() * scale) - 2 * inset, qRound(viewport->height() * scale) - 2 * inset);
     QRect extent;
     for (int y = 0; y < shot.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
@@ -226,8 +226,9 @@ private slots:
             return QSize(f.pageView()->layout().display.width, f.pageView()->layout().display.height);
         };
         const QSize port = f.pageView()->viewport()->size();
-        for (int step = 0; step < 12 && std::max(displayed().width(), displayed().height()) >=
-                                             std::min(port.width(), port.height()); ++step) {
+        for (int step = 0;
+             step < 12 && std::max(displayed().width(), displayed().height()) >= std::min(port.width(), port.height());
+             ++step) {
             const QSize before = displayed();
             QVERIFY(XDoTool({"key", "--clearmodifiers", "ctrl+minus"}));
             QTRY_VERIFY_WITH_TIMEOUT(displayed() != before, 5000);
@@ -242,7 +243,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(f.rotation, 90, 5000);
         QTest::qWait(300);
         const QRect turned = ShownPageExtent(f.pageView());
-        QVERIFY2(turned.width() > turned.height(), qPrintable(QString("%1x%2").arg(turned.width()).arg(turned.height())));
+        QVERIFY2(turned.width() > turned.height(),
+                 qPrintable(QString("%1x%2").arg(turned.width()).arg(turned.height())));
         QCOMPARE(turned.width(), display.height());
         QCOMPARE(turned.height(), display.width());
 

@@ -24,8 +24,8 @@
 #include "document/FaxDocument.h"
 #include "platform/QtSettingsStore.h"
 #include "shell/CommandIds.h"
-#include "shell/MainFrame.h"
 #include "shell/FileRules.h"
+#include "shell/MainFrame.h"
 #include "shell/PageView.h"
 #include "shell/PrintRules.h"
 #include "tests/encoder/FaxEncoder.h"
@@ -129,7 +129,9 @@ private:
         for (const QString& name : faxes) WriteFax(folder + "/" + name, 1, 1728, 100);
         return folder;
     }
-    static std::string Name(const MainFrame& f) { return QFileInfo(QString::fromStdString(f.currentPath)).fileName().toStdString(); }
+    static std::string Name(const MainFrame& f) {
+        return QFileInfo(QString::fromStdString(f.currentPath)).fileName().toStdString();
+    }
     static bool Enabled(MainFrame& f, int id) {
         f.UpdateCommandStates();
         return f.Action(id)->isEnabled();
@@ -334,7 +336,8 @@ private slots:
             QImage sheet(850, 1100, QImage::Format_RGB32);
             sheet.fill(Qt::gray);
             QPainter painter(&sheet);
-            const bool drawn = f->PreparePrintDocument() && f->PrintPage(painter, PrintSheet{850, 1100, 0, 0, 100, 100}, 0);
+            const bool drawn =
+                f->PreparePrintDocument() && f->PrintPage(painter, PrintSheet{850, 1100, 0, 0, 100, 100}, 0);
             painter.end();
             QRect covered;
             for (int y = 0; drawn && y < sheet.height(); ++y) {
@@ -348,7 +351,8 @@ private slots:
         QVERIFY(upright.width() > upright.height());
         Press(*f, Qt::Key_R, Qt::ControlModifier);
         const QSize turned = printedSize();
-        QVERIFY2(turned.height() > turned.width(), qPrintable(QString("%1x%2").arg(turned.width()).arg(turned.height())));
+        QVERIFY2(turned.height() > turned.width(),
+                 qPrintable(QString("%1x%2").arg(turned.width()).arg(turned.height())));
     }
 
     // With no folder listed, the moves go through the open file's folder
@@ -416,8 +420,7 @@ private slots:
     // and starts over at the first file.
     void theSlideShowRunsFromACommandLineFile() {
         const QString folder = Folder({"p1.tif", "p2.tif", "p3.tif"});
-        auto f = std::make_unique<MainFrame>(
-            std::make_unique<platform::QtSettingsStore>(Path("slides.ini")));
+        auto f = std::make_unique<MainFrame>(std::make_unique<platform::QtSettingsStore>(Path("slides.ini")));
         f->OpenInView((folder + "/p2.tif").toStdString());
         f->resize(1200, 900);
         f->show();

@@ -65,8 +65,7 @@ std::vector<LibtiffPage> LibtiffPages(const std::string& path) {
 }
 
 bool TiffinfoIsClean(const std::string& path) {
-    return RunCommand("tiffinfo " + path +
-                      " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
+    return RunCommand("tiffinfo " + path + " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
 }
 
 // The coded lines of a most-significant-bit-first Group 3 1D stream

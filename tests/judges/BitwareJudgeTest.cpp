@@ -116,8 +116,7 @@ bool MakeFile(const TempDir& dir, Made& made) {
         const std::string tif = dir.File("page" + std::to_string(i) + ".tif");
         if (!RunCommand(std::string("gs -q -dNOPAUSE -dBATCH -dSAFER -dAdjustWidth=0 -sDEVICE=") + s.device +
                         " -r204x196 -g" + std::to_string(s.width) + "x" + std::to_string(s.height) +
-                        " -sOutputFile=" + tif + " -c '0 -12 translate' -f " +
-                        FixturePath("judge-page.ps"))) {
+                        " -sOutputFile=" + tif + " -c '0 -12 translate' -f " + FixturePath("judge-page.ps"))) {
             return false;
         }
         std::vector<LibtiffPage> pages = LibtiffPages(tif);
@@ -182,8 +181,7 @@ TEST(BitwareJudge, ConversionsReadBackByLibtiff) {
         }
         std::vector<LibtiffPage> pages;
         for (const std::string& file : files) {
-            EXPECT_TRUE(RunCommand("tiffinfo " + file + " 2>&1 >/dev/null | grep -q . && exit 1 || exit 0"))
-                << file;
+            EXPECT_TRUE(RunCommand("tiffinfo " + file + " 2>&1 >/dev/null | grep -q . && exit 1 || exit 0")) << file;
             std::vector<LibtiffPage> read = LibtiffPages(file);
             for (LibtiffPage& p : read) pages.push_back(std::move(p));
         }

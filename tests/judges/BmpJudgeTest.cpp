@@ -66,8 +66,7 @@ std::vector<LibtiffPage> LibtiffPages(const std::string& path) {
 }
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) |
-           (uint32_t{b[at + 3]} << 24);
+    return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) | (uint32_t{b[at + 3]} << 24);
 }
 
 // The same bitmap stored top row first: rows reversed, height negated.
@@ -78,13 +77,11 @@ std::vector<uint8_t> TopDown(std::vector<uint8_t> bytes) {
     const size_t stored = (static_cast<size_t>(width) + 31) / 32 * 4;
     std::vector<uint8_t> flipped(bytes.begin(), bytes.begin() + rowsAt);
     for (int32_t k = height - 1; k >= 0; --k) {
-        const auto row =
-            bytes.begin() + static_cast<std::ptrdiff_t>(rowsAt + stored * static_cast<size_t>(k));
+        const auto row = bytes.begin() + static_cast<std::ptrdiff_t>(rowsAt + stored * static_cast<size_t>(k));
         flipped.insert(flipped.end(), row, row + static_cast<std::ptrdiff_t>(stored));
     }
     const auto negative = static_cast<uint32_t>(-height);
-    for (int i = 0; i < 4; ++i)
-        flipped[22 + static_cast<size_t>(i)] = static_cast<uint8_t>(negative >> (8 * i));
+    for (int i = 0; i < 4; ++i) flipped[22 + static_cast<size_t>(i)] = static_cast<uint8_t>(negative >> (8 * i));
     return flipped;
 }
 
@@ -112,15 +109,11 @@ protected:
             return false;
         }
         path = dir.File("fax.bmp");
-        const std::string im =
-            "convert-im6.q16 " + pbm + " -units PixelsPerInch -density 204x196 -type bilevel ";
+        const std::string im = "convert-im6.q16 " + pbm + " -units PixelsPerInch -density 204x196 -type bilevel ";
         switch (c.writer) {
-            case Writer::kGhostscript:
-                return RunCommand(gs + "-sDEVICE=bmpmono -sOutputFile=" + path + " " + page);
-            case Writer::kImageMagickBmp3:
-                return RunCommand(im + "BMP3:" + path);
-            case Writer::kImageMagickV5:
-                return RunCommand(im + "BMP:" + path);
+            case Writer::kGhostscript: return RunCommand(gs + "-sDEVICE=bmpmono -sOutputFile=" + path + " " + page);
+            case Writer::kImageMagickBmp3: return RunCommand(im + "BMP3:" + path);
+            case Writer::kImageMagickV5: return RunCommand(im + "BMP:" + path);
             case Writer::kImageMagickBmp3TopDown:
                 if (!RunCommand(im + "BMP3:" + path)) return false;
                 return WriteFileBytes(path, TopDown(ReadFileBytes(path)));
@@ -168,8 +161,7 @@ TEST_P(BmpJudge, ConversionReadsBackByLibtiff) {
     const std::string out = dir.File("out.tif");
     ASSERT_EQ(d.doc.ConvertToTiff(out, kKindBmp), 0);
     // libtiff only notes T4Options on an uncompressed page.
-    EXPECT_TRUE(RunCommand("tiffinfo " + out +
-                           " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0"));
+    EXPECT_TRUE(RunCommand("tiffinfo " + out + " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0"));
     const std::vector<LibtiffPage> pages = LibtiffPages(out);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].compression, COMPRESSION_NONE);
@@ -187,9 +179,7 @@ INSTANTIATE_TEST_SUITE_P(GhostscriptAndImageMagick, BmpJudge,
                                            BmpCase{"im_bmp3_1700", Writer::kImageMagickBmp3, 1700},
                                            BmpCase{"im_bmp3_top_down", Writer::kImageMagickBmp3TopDown, 1700},
                                            BmpCase{"im_v5_header", Writer::kImageMagickV5, 1728}),
-                         [](const ::testing::TestParamInfo<BmpCase>& p) {
-                             return std::string(p.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<BmpCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace quillon::testing

@@ -73,10 +73,9 @@ protected:
         const CalsCase& c = GetParam();
         const std::string page = dir.File("page.pbm");
         const std::string cals = dir.File("page.cal");
-        EXPECT_TRUE(RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r" +
-                               std::to_string(c.density) + " -g" + std::to_string(c.width) + "x" +
-                               std::to_string(c.height) + " -sOutputFile=" + page + " " +
-                               FixturePath("judge-page.ps")));
+        EXPECT_TRUE(RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r" + std::to_string(c.density) +
+                               " -g" + std::to_string(c.width) + "x" + std::to_string(c.height) +
+                               " -sOutputFile=" + page + " " + FixturePath("judge-page.ps")));
         EXPECT_TRUE(RunCommand("convert-im6.q16 " + page + " -density " + std::to_string(c.density) +
                                " -units PixelsPerInch CALS:" + cals));
         EXPECT_TRUE(ReadPbm(page, pbm));
@@ -115,11 +114,11 @@ TEST_P(CalsJudge, ReadsAsItsPbmAndConvertsForLibtiff) {
     EXPECT_EQ(FirstDifference(expected, pages[0].rows), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ImageMagick, CalsJudge,
-    ::testing::Values(CalsCase{"a4_200dpi", 1728, 1100, 200}, CalsCase{"odd_width_300dpi", 1725, 500, 300},
-                      CalsCase{"a3_400dpi", 4864, 400, 400}),
-    [](const ::testing::TestParamInfo<CalsCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(ImageMagick, CalsJudge,
+                         ::testing::Values(CalsCase{"a4_200dpi", 1728, 1100, 200},
+                                           CalsCase{"odd_width_300dpi", 1725, 500, 300},
+                                           CalsCase{"a3_400dpi", 4864, 400, 400}),
+                         [](const ::testing::TestParamInfo<CalsCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace quillon::testing

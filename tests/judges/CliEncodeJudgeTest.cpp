@@ -197,8 +197,7 @@ TEST_P(EncodeTiffJudge, LibtiffReadsThePagesPixelsAndFacts) {
             EXPECT_EQ(page.compression, c.compression) << what;
             EXPECT_EQ(page.photometric, PHOTOMETRIC_MINISWHITE) << what;
             EXPECT_EQ(page.fillOrder, fillOrder) << what;
-            EXPECT_EQ(page.compression == COMPRESSION_CCITTFAX4 ? page.t6Options : page.t4Options, c.options4)
-                << what;
+            EXPECT_EQ(page.compression == COMPRESSION_CCITTFAX4 ? page.t6Options : page.t4Options, c.options4) << what;
             EXPECT_EQ(page.unit, RESUNIT_INCH) << what;
             EXPECT_EQ(page.xResolution, in.x) << what;
             EXPECT_EQ(page.yResolution, in.y) << what;
@@ -216,18 +215,18 @@ TEST_P(EncodeTiffJudge, LibtiffReadsThePagesPixelsAndFacts) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryCoding, EncodeTiffJudge,
-    ::testing::Values(
-        CodingCase{"mh", "--coding mh", COMPRESSION_CCITTRLE, 0, true, true},
-        CodingCase{"mhw", "--coding mhw", COMPRESSION_CCITTRLEW, 0, false, true},
-        CodingCase{"g3", "--coding g3", COMPRESSION_CCITTFAX3, 0, true, false},
-        CodingCase{"g3_aligned_eols", "--coding g3 --align-eol", COMPRESSION_CCITTFAX3, GROUP3OPT_FILLBITS, true,
-                   false},
-        CodingCase{"g32d", "--coding g32d", COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, true, false},
-        CodingCase{"g32d_k1_aligned_eols", "--coding g32d --k 1 --align-eol", COMPRESSION_CCITTFAX3,
-                   GROUP3OPT_2DENCODING | GROUP3OPT_FILLBITS, true, false},
-        CodingCase{"g32d_k9", "--coding g32d --k 9", COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, true, false},
-        CodingCase{"g4", "--coding g4", COMPRESSION_CCITTFAX4, 0, true, true},
-        CodingCase{"g4_by_default", "", COMPRESSION_CCITTFAX4, 0, true, true}),
+    ::testing::Values(CodingCase{"mh", "--coding mh", COMPRESSION_CCITTRLE, 0, true, true},
+                      CodingCase{"mhw", "--coding mhw", COMPRESSION_CCITTRLEW, 0, false, true},
+                      CodingCase{"g3", "--coding g3", COMPRESSION_CCITTFAX3, 0, true, false},
+                      CodingCase{"g3_aligned_eols", "--coding g3 --align-eol", COMPRESSION_CCITTFAX3,
+                                 GROUP3OPT_FILLBITS, true, false},
+                      CodingCase{"g32d", "--coding g32d", COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, true, false},
+                      CodingCase{"g32d_k1_aligned_eols", "--coding g32d --k 1 --align-eol", COMPRESSION_CCITTFAX3,
+                                 GROUP3OPT_2DENCODING | GROUP3OPT_FILLBITS, true, false},
+                      CodingCase{"g32d_k9", "--coding g32d --k 9", COMPRESSION_CCITTFAX3, GROUP3OPT_2DENCODING, true,
+                                 false},
+                      CodingCase{"g4", "--coding g4", COMPRESSION_CCITTFAX4, 0, true, true},
+                      CodingCase{"g4_by_default", "", COMPRESSION_CCITTFAX4, 0, true, true}),
     [](const ::testing::TestParamInfo<CodingCase>& p) { return std::string(p.param.name); });
 
 // Raw Group 3 data is what pbmtog3 writes: g3topbm decodes it to the input.
@@ -329,8 +328,12 @@ TEST(EncodePngJudge, EveryKindOfPngGivesThePageItShows) {
     const Case cases[] = {
         {"grey 1-bit", "", "", {1, 0, 0}, 200, 200},
         {"grey 8-bit", "-define png:bit-depth=8 -define png:color-type=0", "", {8, 0, 0}, 200, 200},
-        {"grey 16-bit, pHYs", "-define png:bit-depth=16 -define png:color-type=0 -units PixelsPerInch -density 300",
-         "", {16, 0, 0}, 300, 300},
+        {"grey 16-bit, pHYs",
+         "-define png:bit-depth=16 -define png:color-type=0 -units PixelsPerInch -density 300",
+         "",
+         {16, 0, 0},
+         300,
+         300},
         {"palette", "", "PNG8:", {8, 3, 0}, 200, 200},
         {"RGB", "", "PNG24:", {8, 2, 0}, 200, 200},
         {"RGB 16-bit", "", "PNG48:", {16, 2, 0}, 200, 200},
@@ -343,8 +346,8 @@ TEST(EncodePngJudge, EveryKindOfPngGivesThePageItShows) {
     for (const Case& c : cases) {
         const std::string png = dir.File("page.png");
         const std::string tif = dir.File("page.tif");
-        ASSERT_TRUE(RunCommand(std::string(kConvert) + " " + dir.File("gs.pbm") + " " + c.convert + " " + c.prefix +
-                               png))
+        ASSERT_TRUE(
+            RunCommand(std::string(kConvert) + " " + dir.File("gs.pbm") + " " + c.convert + " " + c.prefix + png))
             << c.name;
         ASSERT_EQ(KindOf(png), c.kind) << c.name;
         ASSERT_TRUE(Encode(png + " -o " + tif)) << c.name;
@@ -364,9 +367,8 @@ TEST(EncodePngJudge, GreyAndColourAreCutAtHalfIntensity) {
         int r, g, b;
         bool black;
     };
-    const Colour colours[] = {{255, 0, 0, true},    {0, 255, 0, false},   {0, 0, 255, true},
-                              {255, 255, 0, false}, {0, 255, 255, false}, {255, 0, 255, true},
-                              {60, 60, 60, true},   {200, 200, 200, false}};
+    const Colour colours[] = {{255, 0, 0, true},    {0, 255, 0, false},  {0, 0, 255, true},  {255, 255, 0, false},
+                              {0, 255, 255, false}, {255, 0, 255, true}, {60, 60, 60, true}, {200, 200, 200, false}};
     // Row 0: every grey level from 0 to 255; row 1: the colours.
     std::string ppm = "P3\n256 2\n255\n";
     PixelRows expected(2, PixelRow(256, 0));

@@ -62,8 +62,7 @@ std::vector<LibtiffPage> LibtiffPages(const std::string& path) {
 // libtiff reads the file without complaint; notes about T4Options on pages
 // that are not Group 3 are the only messages allowed.
 bool TiffinfoIsClean(const std::string& path) {
-    return RunCommand("tiffinfo " + path +
-                      " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
+    return RunCommand("tiffinfo " + path + " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
 }
 
 struct Document {
@@ -192,11 +191,11 @@ PixelRows PbmRows(const std::string& path) {
 // line is part padding, and the line is padded to 216 bytes).
 const PageSize kMonoPages[] = {{1728, 1100, "204x196"}, {1725, 500, "200x200"}};
 
-#define QUILLON_REQUIRE_DCX_TOOLS()              \
-    QUILLON_REQUIRE_TOOL("gs");                  \
-    QUILLON_REQUIRE_TOOL("convert-im6.q16");     \
-    QUILLON_REQUIRE_TOOL("pcxtoppm");            \
-    QUILLON_REQUIRE_TOOL("ppmtopcx");            \
+#define QUILLON_REQUIRE_DCX_TOOLS()          \
+    QUILLON_REQUIRE_TOOL("gs");              \
+    QUILLON_REQUIRE_TOOL("convert-im6.q16"); \
+    QUILLON_REQUIRE_TOOL("pcxtoppm");        \
+    QUILLON_REQUIRE_TOOL("ppmtopcx");        \
     QUILLON_REQUIRE_TOOL("tiffinfo")
 
 TEST(DcxJudge, ImageMagickPagesReadLikeNetpbm) {
@@ -315,8 +314,8 @@ TEST(DcxJudge, GhostscriptGreyAndColourPagesGiveNoPage) {
     // The command line names the pages it leaves out, and its status says
     // the output lacks some.
     const std::string err = dir.File("err");
-    const int status = std::system((std::string(QUILLON_CLI_PATH) + " convert " + dcx + " -o " + dir.File("cli.tif") +
-                                    " 2>" + err).c_str());
+    const int status = std::system(
+        (std::string(QUILLON_CLI_PATH) + " convert " + dcx + " -o " + dir.File("cli.tif") + " 2>" + err).c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << status;
     const std::vector<uint8_t> bytes = ReadFileBytes(err);
     const std::string said(bytes.begin(), bytes.end());

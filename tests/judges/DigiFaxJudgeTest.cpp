@@ -117,22 +117,20 @@ protected:
         const std::string page = FixturePath("judge-page.ps");
         const std::string gs = dir.File("gs.g3f");
         if (!RunCommand(std::string("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=") + c.device + " -g1728x" +
-                        std::to_string(c.height) + " -sOutputFile=" + gs + " " + page + " " + page + " " +
-                        page)) {
+                        std::to_string(c.height) + " -sOutputFile=" + gs + " " + page + " " + page + " " + page)) {
             return false;
         }
         std::vector<uint8_t> bytes = ReadFileBytes(gs);
         std::vector<size_t> starts;
-        for (auto at = bytes.begin();
-             (at = std::search(at, bytes.end(), kText.begin(), kText.end())) != bytes.end(); ++at) {
+        for (auto at = bytes.begin(); (at = std::search(at, bytes.end(), kText.begin(), kText.end())) != bytes.end();
+             ++at) {
             starts.push_back(static_cast<size_t>(at - bytes.begin()) - 1);
         }
         if (starts.size() != 3 || starts[0] != 0) return false;
         starts.push_back(bytes.size());
         for (size_t i = 0; i + 1 < starts.size(); ++i) {
             if (c.reversed) {
-                for (size_t k = starts[i] + kHeader; k < starts[i + 1]; ++k)
-                    bytes[k] = kBitReversal[bytes[k]];
+                for (size_t k = starts[i] + kHeader; k < starts[i + 1]; ++k) bytes[k] = kBitReversal[bytes[k]];
             }
             const std::vector<uint8_t> coded(bytes.begin() + static_cast<std::ptrdiff_t>(starts[i] + kHeader),
                                              bytes.begin() + static_cast<std::ptrdiff_t>(starts[i + 1]));
@@ -140,8 +138,7 @@ protected:
             const std::string pbm = dir.File("page.pbm");
             PixelRows rows;
             if (!WriteFileBytes(g3, coded) ||
-                !RunCommand(std::string("g3topbm ") + (c.reversed ? "-reversebits " : "") + g3 + " > " +
-                            pbm) ||
+                !RunCommand(std::string("g3topbm ") + (c.reversed ? "-reversebits " : "") + g3 + " > " + pbm) ||
                 !ReadPbm(pbm, rows)) {
                 return false;
             }
@@ -192,8 +189,7 @@ TEST_P(DigiFaxJudge, ConversionsReadBackByLibtiff) {
         }
         std::vector<LibtiffPage> pages;
         for (const std::string& file : files) {
-            EXPECT_TRUE(RunCommand("tiffinfo " + file + " 2>&1 >/dev/null | grep -q . && exit 1 || exit 0"))
-                << file;
+            EXPECT_TRUE(RunCommand("tiffinfo " + file + " 2>&1 >/dev/null | grep -q . && exit 1 || exit 0")) << file;
             std::vector<LibtiffPage> read = LibtiffPages(file);
             for (LibtiffPage& p : read) pages.push_back(std::move(p));
         }
@@ -213,9 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Ghostscript, DigiFaxJudge,
                                            DfaxCase{"low", "dfaxlow", 300, false},
                                            DfaxCase{"high_reversed", "dfaxhigh", 600, true},
                                            DfaxCase{"high_a4", "dfaxhigh", 2292, false}),
-                         [](const ::testing::TestParamInfo<DfaxCase>& p) {
-                             return std::string(p.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<DfaxCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace quillon::testing

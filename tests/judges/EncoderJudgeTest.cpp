@@ -59,7 +59,7 @@ struct CodingCase {
 // unit tests: libtiff's reader and writer of it disagree with each other
 // (a page libtiff writes does not read back in libtiff), so it cannot judge.
 const CodingCase kCodings[] = {
-    {"mh", kCodingMhByteAligned, false}, {"g3", kCodingG3OneD, false},         {"g3-aligned", kCodingG3OneD, true},
+    {"mh", kCodingMhByteAligned, false}, {"g3", kCodingG3OneD, false},          {"g3-aligned", kCodingG3OneD, true},
     {"g32d", kCodingG3TwoD, false},      {"g32d-aligned", kCodingG3TwoD, true}, {"g4", kCodingG4, false},
 };
 
@@ -125,12 +125,10 @@ uint32_t T4OptionsOf(const CodingCase& c) {
 
 // Our page in a TIFF file of our writer: one strip, or strips of
 // `rowsPerStrip` rows.
-bool WriteOurTiff(const std::string& path, const Source& source, const CodingCase& c, int bitOrder,
-                  int rowsPerStrip) {
+bool WriteOurTiff(const std::string& path, const Source& source, const CodingCase& c, int bitOrder, int rowsPerStrip) {
     std::vector<uint8_t> coded;
     std::vector<uint32_t> strips;
-    if (EncodePage(PageOf(source.rows), OptionsFor(c, bitOrder, source), rowsPerStrip, coded, &strips) !=
-        kEncodeOk) {
+    if (EncodePage(PageOf(source.rows), OptionsFor(c, bitOrder, source), rowsPerStrip, coded, &strips) != kEncodeOk) {
         return false;
     }
     TiffWriter writer;

@@ -67,8 +67,8 @@ void CompareStrips(const std::string& path, bool reverse, StripComparison& seen)
             bitOrder = bitOrder == kMsbFirst ? kLsbFirst : kMsbFirst;
         }
         // Min-is-white TIFF rows have black as 1 bits: pixel sense 1.
-        const Decoded ours = DecodeBuffer(raw, coding, static_cast<int>(width), static_cast<int>(rows),
-                                          bitOrder, kBlackIsOne);
+        const Decoded ours =
+            DecodeBuffer(raw, coding, static_cast<int>(width), static_cast<int>(rows), bitOrder, kBlackIsOne);
         ASSERT_GE(ours.result, 0) << path << " strip " << s;
         ASSERT_EQ(ours.page.height, static_cast<int32_t>(rows)) << path << " strip " << s;
         for (uint32_t y = 0; y < rows; ++y) {
@@ -101,9 +101,8 @@ TEST_P(GhostscriptJudge, EveryStripDecodesLikeLibtiff) {
     const GsCase& c = GetParam();
     TempDir dir;
     const std::string out = dir.File("page.tif");
-    std::string command = std::string("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=") + c.device +
-                          " -r" + c.resolution + " -g" + std::to_string(c.width) + "x" +
-                          std::to_string(c.height);
+    std::string command = std::string("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=") + c.device + " -r" + c.resolution +
+                          " -g" + std::to_string(c.width) + "x" + std::to_string(c.height);
     if (c.maxStripSize > 0) command += " -dMaxStripSize=" + std::to_string(c.maxStripSize);
     command += " -sOutputFile=" + out + " " + FixturePath("judge-page.ps");
     ASSERT_TRUE(RunCommand(command)) << command;

@@ -97,8 +97,7 @@ protected:
         const std::string made = dir_.File("gs.tif");
         ASSERT_TRUE(RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiffg4 -r300 -g2048x1500" +
                                std::string(" -dMaxStripSize=") + std::to_string(s.maxStripSize) +
-                               " -sOutputFile=" + made + " " +
-                               FixturePath("judge-page.ps")));
+                               " -sOutputFile=" + made + " " + FixturePath("judge-page.ps")));
         source_ = LibtiffPage(made);
         ASSERT_EQ(source_.rows.size(), source_.length);
         ASSERT_EQ(source_.fillOrder, FILLORDER_MSB2LSB);
@@ -153,11 +152,10 @@ TEST_P(Ig4Judge, ConversionCopiesTheStrips) {
     EXPECT_EQ(back.strips, layout_.strips);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GhostscriptStrips, Ig4Judge,
-    ::testing::Values(Source{"strips_ii", 20000, false}, Source{"strips_mm", 20000, true},
-                      Source{"one_strip_ii", 0, false}, Source{"one_strip_mm", 0, true}),
-    [](const ::testing::TestParamInfo<Source>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(GhostscriptStrips, Ig4Judge,
+                         ::testing::Values(Source{"strips_ii", 20000, false}, Source{"strips_mm", 20000, true},
+                                           Source{"one_strip_ii", 0, false}, Source{"one_strip_mm", 0, true}),
+                         [](const ::testing::TestParamInfo<Source>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace quillon::testing

@@ -94,8 +94,8 @@ TEST(PngJudge, ReadsBackAsThePbmSmallerThanImageMagicksAndSized) {
         const std::string facts = ReadText(dir.File("id.txt"));
         EXPECT_NE(facts.find("png:IHDR.bit-depth-orig: 1\n"), std::string::npos) << facts;
         EXPECT_NE(facts.find("png:IHDR.color-type-orig: 0\n"), std::string::npos) << facts;
-        const std::string pHYs = "png:pHYs: x_res=" + std::to_string(c.xPerMetre) +
-                                 ", y_res=" + std::to_string(c.yPerMetre) + ", units=1";
+        const std::string pHYs =
+            "png:pHYs: x_res=" + std::to_string(c.xPerMetre) + ", y_res=" + std::to_string(c.yPerMetre) + ", units=1";
         EXPECT_NE(facts.find(pHYs), std::string::npos) << facts;
     }
 }
@@ -105,8 +105,8 @@ TEST(AspectJudge, SquareIsWhatG3topbmStretchGives) {
     for (const char* tool : {"g3topbm", "gs"}) QUILLON_REQUIRE_TOOL(tool);
     TempDir dir;
     const std::string normal = GhostscriptPage(dir, "faxg3", "204x98");
-    ASSERT_TRUE(RunCommand("g3topbm -stretch " + Quote(normal) + " >" + Quote(dir.File("g3topbm.pbm")) +
-                           " 2>/dev/null"));
+    ASSERT_TRUE(
+        RunCommand("g3topbm -stretch " + Quote(normal) + " >" + Quote(dir.File("g3topbm.pbm")) + " 2>/dev/null"));
     ASSERT_TRUE(Quillon({"render", "--yres", "98", "--aspect", "square", normal, "-o", dir.File("ours.pbm")}));
     const PixelRows theirs = PbmRows(dir.File("g3topbm.pbm"));
     const PixelRows ours = PbmRows(dir.File("ours.pbm"));

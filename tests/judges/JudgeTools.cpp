@@ -4,9 +4,7 @@
 
 namespace quillon::testing {
 
-bool HaveTool(const std::string& name) {
-    return RunCommand("command -v '" + name + "' >/dev/null 2>&1");
-}
+bool HaveTool(const std::string& name) { return RunCommand("command -v '" + name + "' >/dev/null 2>&1"); }
 
 bool JudgesRequired() {
 #ifdef QUILLON_REQUIRE_JUDGES

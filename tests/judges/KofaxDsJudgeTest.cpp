@@ -98,8 +98,7 @@ std::vector<std::string> MakePageFiles(const TempDir& dir) {
     std::vector<std::string> files;
     for (const char* device : {"tiffg4", "tiffg32d", "tiffg3", "tiffcrle", "tiffpack"}) {
         const std::string out = dir.File(std::string(device) + ".tif");
-        EXPECT_TRUE(
-            RunCommand(kGs + "-sDEVICE=" + device + " -r204x98 -g1728x1100 -sOutputFile=" + out + " " + ps));
+        EXPECT_TRUE(RunCommand(kGs + "-sDEVICE=" + device + " -r204x98 -g1728x1100 -sOutputFile=" + out + " " + ps));
         files.push_back(out);
     }
     const std::string pbm = dir.File("odd.pbm");
@@ -153,8 +152,8 @@ TEST_F(KofaxDsJudge, ConversionReadsBackWithTheViewersPixels) {
         EXPECT_FALSE(std::filesystem::exists(TiffOutput::SplitPagePath(out, 0)));
         // The only complaint allowed is about T4Options on pages that are
         // not Group 3.
-        EXPECT_TRUE(RunCommand("tiffinfo " + out +
-                               " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0"));
+        EXPECT_TRUE(
+            RunCommand("tiffinfo " + out + " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0"));
         const std::vector<PageFacts> pages = LibtiffPages(out);
         ASSERT_EQ(pages.size(), viewed.size());
         for (size_t i = 0; i < pages.size(); ++i) {

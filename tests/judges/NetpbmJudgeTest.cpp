@@ -33,9 +33,9 @@ TEST_P(NetpbmJudge, RawGroup3DecodesLikeG3topbm) {
     const std::string pbm = dir.File("page.pbm");
     const std::string g3 = dir.File("page.g3");
     const std::string back = dir.File("back.pbm");
-    ASSERT_TRUE(RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r204x196 -g" +
-                           std::to_string(c.width) + "x" + std::to_string(c.height) + " -sOutputFile=" +
-                           pbm + " " + FixturePath("judge-page.ps")));
+    ASSERT_TRUE(RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r204x196 -g" + std::to_string(c.width) +
+                           "x" + std::to_string(c.height) + " -sOutputFile=" + pbm + " " +
+                           FixturePath("judge-page.ps")));
     ASSERT_TRUE(RunCommand(std::string("pbmtog3 ") + c.encodeFlags + " " + pbm + " > " + g3 + " 2>/dev/null"));
     ASSERT_TRUE(RunCommand(std::string("g3topbm ") + c.decodeFlags + " " + g3 + " > " + back + " 2>/dev/null"));
 
@@ -47,13 +47,12 @@ TEST_P(NetpbmJudge, RawGroup3DecodesLikeG3topbm) {
     EXPECT_EQ(FirstDifference(expected, RowsOf(ours.page)), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pbmtog3, NetpbmJudge,
-    ::testing::Values(NetpbmCase{"msb_first", 1728, 2200, "", "", 1},
-                      NetpbmCase{"lsb_first", 1728, 2200, "-reversebits", "-reversebits", 2},
-                      NetpbmCase{"eols_byte_aligned", 1728, 1100, "-align8", "", 1},
-                      NetpbmCase{"wide", 2432, 1700, "-nofixedwidth", "-width 2432", 1}),
-    [](const ::testing::TestParamInfo<NetpbmCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pbmtog3, NetpbmJudge,
+                         ::testing::Values(NetpbmCase{"msb_first", 1728, 2200, "", "", 1},
+                                           NetpbmCase{"lsb_first", 1728, 2200, "-reversebits", "-reversebits", 2},
+                                           NetpbmCase{"eols_byte_aligned", 1728, 1100, "-align8", "", 1},
+                                           NetpbmCase{"wide", 2432, 1700, "-nofixedwidth", "-width 2432", 1}),
+                         [](const ::testing::TestParamInfo<NetpbmCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace quillon::testing

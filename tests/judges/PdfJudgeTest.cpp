@@ -61,8 +61,7 @@ void ExpectQpdfClean(const TempDir& dir, const std::string& pdf) {
 // pdfinfo's page count and each page's size.
 void ExpectPdfinfoSizes(const TempDir& dir, const std::string& pdf, const std::vector<ExpectedPage>& pages) {
     const std::string report = dir.File("pdfinfo.txt");
-    ASSERT_TRUE(RunCommand("pdfinfo -f 1 -l " + std::to_string(pages.size()) + " '" + pdf + "' >'" + report +
-                           "' 2>&1"))
+    ASSERT_TRUE(RunCommand("pdfinfo -f 1 -l " + std::to_string(pages.size()) + " '" + pdf + "' >'" + report + "' 2>&1"))
         << ReadText(report);
     std::istringstream lines(ReadText(report));
     std::string line;
@@ -126,13 +125,13 @@ void ExpectGhostscriptRenders(const TempDir& dir, const std::string& pdf, const 
         // point) exactly the image's pixels.
         const size_t width = pages[i].rows.empty() ? 0 : pages[i].rows[0].size();
         char resolution[64];
-        std::snprintf(resolution, sizeof resolution, "%.4fx%.4f",
-                      static_cast<double>(width) * 72.0 / (std::round(pages[i].widthPoints * 100) / 100),
-                      static_cast<double>(pages[i].rows.size()) * 72.0 /
-                          (std::round(pages[i].heightPoints * 100) / 100));
+        std::snprintf(
+            resolution, sizeof resolution, "%.4fx%.4f",
+            static_cast<double>(width) * 72.0 / (std::round(pages[i].widthPoints * 100) / 100),
+            static_cast<double>(pages[i].rows.size()) * 72.0 / (std::round(pages[i].heightPoints * 100) / 100));
         ASSERT_TRUE(RunCommand(std::string("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=pbmraw -r") + resolution +
-                               " -dFirstPage=" + page + " -dLastPage=" + page + " -o '" + out + "' '" + pdf +
-                               "' >'" + log + "' 2>&1"))
+                               " -dFirstPage=" + page + " -dLastPage=" + page + " -o '" + out + "' '" + pdf + "' >'" +
+                               log + "' 2>&1"))
             << ReadText(log);
         EXPECT_EQ(ReadText(log), "") << "page " << i;
         PixelRows rows;
@@ -149,10 +148,10 @@ void JudgePdf(const std::string& pdf, const std::vector<ExpectedPage>& pages) {
     ExpectGhostscriptRenders(dir, pdf, pages);
 }
 
-#define QUILLON_REQUIRE_PDF_JUDGES()     \
-    QUILLON_REQUIRE_TOOL("qpdf");        \
-    QUILLON_REQUIRE_TOOL("pdfinfo");     \
-    QUILLON_REQUIRE_TOOL("pdfimages");   \
+#define QUILLON_REQUIRE_PDF_JUDGES()   \
+    QUILLON_REQUIRE_TOOL("qpdf");      \
+    QUILLON_REQUIRE_TOOL("pdfinfo");   \
+    QUILLON_REQUIRE_TOOL("pdfimages"); \
     QUILLON_REQUIRE_TOOL("gs")
 
 // Opens `path`, converts it to PDF, and gives the pages shown here.
@@ -201,10 +200,9 @@ TEST_P(SamplePdfJudge, EveryPageGoesInAsShown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, SamplePdfJudge,
-                         ::testing::Values("test-page-2pages-kofax.ds", "test-page-2pages.apf",
-                                           "test-page-2pages.bfx", "test-page-2pages.dcx", "test-page-2pages.fxs",
-                                           "test-page-2pages.qfx", "test-page-2pages.qln",
-                                           "test-page-3pages-g4.tif", "test-page-3pages.g3f",
+                         ::testing::Values("test-page-2pages-kofax.ds", "test-page-2pages.apf", "test-page-2pages.bfx",
+                                           "test-page-2pages.dcx", "test-page-2pages.fxs", "test-page-2pages.qfx",
+                                           "test-page-2pages.qln", "test-page-3pages-g4.tif", "test-page-3pages.g3f",
                                            "test-page-faxwizard.fmf", "test-page-fine-lsb.g3", "test-page-fine.g3",
                                            "test-page-imagemagick.bmp", "test-page-imagemagick.cal",
                                            "test-page-normal.g4", "test-page-strips.ig4", "test-page-xerox.ed",
@@ -239,8 +237,8 @@ TEST_P(TiffPdfJudge, PagesGoInAsShown) {
     const std::string page = FixturePath("judge-page.ps");
     const std::string height = std::string(c.resolution) == "204x98" ? "1100" : "2200";
     std::string source = dir.File("gs.tif");
-    ASSERT_TRUE(RunCommand(std::string("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=") + c.device + " -r" +
-                           c.resolution + " -g1728x" + height + " -sOutputFile=" + source + " " + page + " " + page));
+    ASSERT_TRUE(RunCommand(std::string("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=") + c.device + " -r" + c.resolution +
+                           " -g1728x" + height + " -sOutputFile=" + source + " " + page + " " + page));
     if (c.tiffcp != nullptr) {
         const std::string rewritten = dir.File("tiffcp.tif");
         ASSERT_TRUE(RunCommand(std::string("tiffcp ") + c.tiffcp + " " + source + " " + rewritten));
@@ -277,7 +275,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TiffPdfCase{"uncompressed_strips", "tiffg4", "204x196", "-c none -r 33", false}),
     [](const ::testing::TestParamInfo<TiffPdfCase>& tiffCase) { return std::string(tiffCase.param.name); });
 
-
 // --- Pages built tag by tag: pixel sense, bit order, strips, damage ------
 
 struct BuiltCase {
@@ -287,11 +284,11 @@ struct BuiltCase {
     uint32_t t4Options;
     uint16_t photometric;
     uint16_t fillOrder;
-    int rowsPerStrip;      // 0: one strip
-    bool endCode;          // RTC / EOFB after the last row
-    int keepPercent;       // of the last strip's bytes (0: all), as in a file cut short
+    int rowsPerStrip;  // 0: one strip
+    bool endCode;      // RTC / EOFB after the last row
+    int keepPercent;   // of the last strip's bytes (0: all), as in a file cut short
     bool groupFour;
-    uint32_t extraRows;    // ImageLength past the rows coded
+    uint32_t extraRows;  // ImageLength past the rows coded
 };
 
 void PrintTo(const BuiltCase& c, std::ostream* os) { *os << c.name; }
@@ -342,8 +339,8 @@ std::vector<uint8_t> BuildCaseFile(const BuiltCase& c, int pages) {
         if (c.fillOrder != 1) extra.push_back({266, 3, {c.fillOrder}});
         if (c.compression == 3) extra.push_back({292, 4, {c.t4Options}});
         for (const TiffField& f : extra) {
-            auto at = std::find_if(page.fields.begin(), page.fields.end(),
-                                   [&](const TiffField& g) { return g.tag > f.tag; });
+            auto at =
+                std::find_if(page.fields.begin(), page.fields.end(), [&](const TiffField& g) { return g.tag > f.tag; });
             page.fields.insert(at, f);
         }
         builder.AddPage(page);
@@ -368,23 +365,22 @@ TEST_P(BuiltPdfJudge, PagesGoInAsShown) {
 
 INSTANTIATE_TEST_SUITE_P(
     TagByTag, BuiltPdfJudge,
-    ::testing::Values(
-        BuiltCase{"g4_min_is_black", Scheme::kG4, 4, 0, 1, 1, 0, true, 0, false, 0},
-        BuiltCase{"g4_min_is_black_lsb_first", Scheme::kG4, 4, 0, 1, 2, 0, true, 0, false, 0},
-        BuiltCase{"g4_without_eofb", Scheme::kG4, 4, 0, 0, 1, 0, false, 0, false, 0},
-        BuiltCase{"g4_cut_short", Scheme::kG4, 4, 0, 0, 1, 0, true, 60, false, 0},
-        BuiltCase{"g4_strips_min_is_black", Scheme::kG4, 4, 0, 1, 2, 64, true, 0, false, 0},
-        BuiltCase{"g3_min_is_black", Scheme::kG3OneD, 3, 0, 1, 1, 0, true, 0, false, 0},
-        BuiltCase{"g3_fill_lsb_first_min_is_black", Scheme::kG3OneD, 3, 4, 1, 2, 0, true, 0, false, 0},
-        BuiltCase{"g3_2d_fill_without_rtc", Scheme::kG3TwoD, 3, 5, 0, 1, 0, false, 0, false, 0},
-        BuiltCase{"g3_2d_min_is_black_as_g4", Scheme::kG3TwoD, 3, 1, 1, 2, 0, true, 0, true, 0},
-        BuiltCase{"g3_cut_short", Scheme::kG3OneD, 3, 0, 0, 1, 0, true, 45, false, 0},
-        // Tags claiming far more rows than the data could hold.
-        BuiltCase{"g4_length_past_its_data", Scheme::kG4, 4, 0, 0, 1, 0, true, 0, false, 200000},
-        BuiltCase{"g3_length_past_its_data", Scheme::kG3OneD, 3, 0, 1, 1, 0, true, 0, false, 90000},
-        BuiltCase{"mh_min_is_black_lsb_first", Scheme::kMhByteAligned, 2, 0, 1, 2, 0, false, 0, false, 0},
-        BuiltCase{"packbits_min_is_black", Scheme::kG4, 32773, 0, 1, 1, 0, false, 0, false, 0},
-        BuiltCase{"packbits_min_is_white_strips", Scheme::kG4, 32773, 0, 0, 1, 50, false, 0, false, 0}),
+    ::testing::Values(BuiltCase{"g4_min_is_black", Scheme::kG4, 4, 0, 1, 1, 0, true, 0, false, 0},
+                      BuiltCase{"g4_min_is_black_lsb_first", Scheme::kG4, 4, 0, 1, 2, 0, true, 0, false, 0},
+                      BuiltCase{"g4_without_eofb", Scheme::kG4, 4, 0, 0, 1, 0, false, 0, false, 0},
+                      BuiltCase{"g4_cut_short", Scheme::kG4, 4, 0, 0, 1, 0, true, 60, false, 0},
+                      BuiltCase{"g4_strips_min_is_black", Scheme::kG4, 4, 0, 1, 2, 64, true, 0, false, 0},
+                      BuiltCase{"g3_min_is_black", Scheme::kG3OneD, 3, 0, 1, 1, 0, true, 0, false, 0},
+                      BuiltCase{"g3_fill_lsb_first_min_is_black", Scheme::kG3OneD, 3, 4, 1, 2, 0, true, 0, false, 0},
+                      BuiltCase{"g3_2d_fill_without_rtc", Scheme::kG3TwoD, 3, 5, 0, 1, 0, false, 0, false, 0},
+                      BuiltCase{"g3_2d_min_is_black_as_g4", Scheme::kG3TwoD, 3, 1, 1, 2, 0, true, 0, true, 0},
+                      BuiltCase{"g3_cut_short", Scheme::kG3OneD, 3, 0, 0, 1, 0, true, 45, false, 0},
+                      // Tags claiming far more rows than the data could hold.
+                      BuiltCase{"g4_length_past_its_data", Scheme::kG4, 4, 0, 0, 1, 0, true, 0, false, 200000},
+                      BuiltCase{"g3_length_past_its_data", Scheme::kG3OneD, 3, 0, 1, 1, 0, true, 0, false, 90000},
+                      BuiltCase{"mh_min_is_black_lsb_first", Scheme::kMhByteAligned, 2, 0, 1, 2, 0, false, 0, false, 0},
+                      BuiltCase{"packbits_min_is_black", Scheme::kG4, 32773, 0, 1, 1, 0, false, 0, false, 0},
+                      BuiltCase{"packbits_min_is_white_strips", Scheme::kG4, 32773, 0, 0, 1, 50, false, 0, false, 0}),
     [](const ::testing::TestParamInfo<BuiltCase>& built) { return std::string(built.param.name); });
 
 // --- Split, merge, and what the document says of itself ------------------
@@ -394,8 +390,8 @@ std::string MakeGhostscriptTiff(const TempDir& dir, const std::string& name, int
     std::string args;
     for (int i = 0; i < pages; ++i) args += " " + page;
     const std::string out = dir.File(name);
-    EXPECT_TRUE(RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiffg4 -r204x196 -g1728x2200 -sOutputFile=" +
-                           out + args));
+    EXPECT_TRUE(
+        RunCommand("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=tiffg4 -r204x196 -g1728x2200 -sOutputFile=" + out + args));
     return out;
 }
 

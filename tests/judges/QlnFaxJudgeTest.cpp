@@ -66,8 +66,7 @@ std::vector<LibtiffPage> LibtiffPages(const std::string& path) {
         TIFFGetField(t, TIFFTAG_COMPRESSION, &page.compression);
         TIFFGetFieldDefaulted(t, TIFFTAG_FILLORDER, &page.fillOrder);
         TIFFGetField(t, TIFFTAG_YRESOLUTION, &page.yResolution);
-        if (page.compression == COMPRESSION_CCITTFAX3)
-            TIFFGetField(t, TIFFTAG_GROUP3OPTIONS, &page.t4Options);
+        if (page.compression == COMPRESSION_CCITTFAX3) TIFFGetField(t, TIFFTAG_GROUP3OPTIONS, &page.t4Options);
         std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(t)));
         for (uint32_t y = 0; y < length; ++y) {
             if (TIFFReadScanline(t, line.data(), y) < 0) break;
@@ -126,10 +125,10 @@ bool MakePage(const TempDir& dir, const std::string& device, int width, int heig
               GhostscriptPage& page) {
     const std::string tif = dir.File(device + std::to_string(width) + ".tif");
     const std::string stretch = width > 1728 ? " -c '" + std::to_string(width / 1728.0) + " 1 scale' -f" : "";
-    const std::string command =
-        "gs -q -dNOPAUSE -dBATCH -dSAFER -dAdjustWidth=0 -dMaxStripSize=0 -sDEVICE=" + device + " -r204x" +
-        std::to_string(yResolution) + " -g" + std::to_string(width) + "x" + std::to_string(height) +
-        " -sOutputFile=" + tif + stretch + " " + FixturePath("judge-page.ps");
+    const std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -dAdjustWidth=0 -dMaxStripSize=0 -sDEVICE=" + device +
+                                " -r204x" + std::to_string(yResolution) + " -g" + std::to_string(width) + "x" +
+                                std::to_string(height) + " -sOutputFile=" + tif + stretch + " " +
+                                FixturePath("judge-page.ps");
     if (!RunCommand(command)) return false;
     page.coded = RawStrip(tif);
     const std::vector<LibtiffPage> pages = LibtiffPages(tif);
@@ -179,8 +178,7 @@ bool MakeFixture(const TempDir& dir, Fixture& f) {
             // MakePage left the tiffg4 page of this width behind.
             const std::string g4 = dir.File("tiffg4" + std::to_string(p.width) + ".tif");
             const std::string plain = dir.File("plain.tif");
-            if (!RunCommand("tiffcp -c none -r " + std::to_string(kRows) + " " + g4 + " " + plain))
-                return false;
+            if (!RunCommand("tiffcp -c none -r " + std::to_string(kRows) + " " + g4 + " " + plain)) return false;
             page.coded = RawStrip(plain);
             if (page.coded.empty()) return false;
             const std::vector<LibtiffPage> pages = LibtiffPages(plain);
@@ -210,8 +208,7 @@ bool MakeFixture(const TempDir& dir, Fixture& f) {
 class QlnDocument {
 public:
     explicit QlnDocument(const std::string& path, uint8_t splitPages = 0) {
-        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"),
-                         scratch_.File("qlvtif.tmp"));
+        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
         doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
         opened = doc.Open(path, kKindQlnFax);
     }
@@ -225,8 +222,7 @@ public:
 };
 
 bool TiffinfoIsQuiet(const std::string& path) {
-    return RunCommand("tiffinfo " + path +
-                      " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
+    return RunCommand("tiffinfo " + path + " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
 }
 
 TEST(QlnFaxJudge, PagesReadLikeLibtiff) {

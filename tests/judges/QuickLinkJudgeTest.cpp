@@ -67,8 +67,7 @@ std::vector<LibtiffPage> LibtiffPages(const std::string& path) {
         TIFFGetField(t, TIFFTAG_COMPRESSION, &page.compression);
         TIFFGetFieldDefaulted(t, TIFFTAG_FILLORDER, &page.fillOrder);
         TIFFGetField(t, TIFFTAG_YRESOLUTION, &page.yResolution);
-        if (page.compression == COMPRESSION_CCITTFAX3)
-            TIFFGetField(t, TIFFTAG_GROUP3OPTIONS, &page.t4Options);
+        if (page.compression == COMPRESSION_CCITTFAX3) TIFFGetField(t, TIFFTAG_GROUP3OPTIONS, &page.t4Options);
         std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(t)));
         for (uint32_t y = 0; y < length; ++y) {
             if (TIFFReadScanline(t, line.data(), y) < 0) break;
@@ -127,10 +126,9 @@ bool MakePage(const TempDir& dir, const std::string& device, int width, int heig
               GhostscriptPage& page, const std::string& drawing = "judge-page.ps") {
     const std::string tif = dir.File(device + std::to_string(width) + "-" + drawing + ".tif");
     const std::string stretch = width > 1728 ? " -c '" + std::to_string(width / 1728.0) + " 1 scale' -f" : "";
-    const std::string command =
-        "gs -q -dNOPAUSE -dBATCH -dSAFER -dAdjustWidth=0 -dMaxStripSize=0 -sDEVICE=" + device + " -r204x" +
-        std::to_string(yResolution) + " -g" + std::to_string(width) + "x" + std::to_string(height) +
-        " -sOutputFile=" + tif + stretch + " " + FixturePath(drawing);
+    const std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -dAdjustWidth=0 -dMaxStripSize=0 -sDEVICE=" + device +
+                                " -r204x" + std::to_string(yResolution) + " -g" + std::to_string(width) + "x" +
+                                std::to_string(height) + " -sOutputFile=" + tif + stretch + " " + FixturePath(drawing);
     if (!RunCommand(command)) return false;
     page.coded = RawStrip(tif);
     const std::vector<LibtiffPage> pages = LibtiffPages(tif);
@@ -190,8 +188,7 @@ bool MakeFixture(const TempDir& dir, Fixture& f) {
 class QuickLinkDocument {
 public:
     explicit QuickLinkDocument(const std::string& path, uint8_t splitPages = 0) {
-        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"),
-                         scratch_.File("qlvtif.tmp"));
+        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
         doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
         opened = doc.Open(path, kKindQuickLink);
     }
@@ -205,8 +202,7 @@ public:
 };
 
 bool TiffinfoIsQuiet(const std::string& path) {
-    return RunCommand("tiffinfo " + path +
-                      " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
+    return RunCommand("tiffinfo " + path + " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
 }
 
 TEST(QuickLinkJudge, DetectsEveryPageAndReadsItLikeLibtiff) {
@@ -303,16 +299,15 @@ TEST(QuickLinkJudge, PagesThatCouldFoolDetectionReadLikeLibtiff) {
             const std::vector<uint8_t> coded = reversed ? ReversedBits(made.coded) : made.coded;
             std::vector<uint8_t> quickLink = BuildQuickLink({coded});
             PutLe16(&quickLink[10], static_cast<uint16_t>(c.height));
-            const std::vector<uint8_t> bitware =
-                BuildBitwareFile({{1728, static_cast<uint16_t>(c.height), coded}});
+            const std::vector<uint8_t> bitware = BuildBitwareFile({{1728, static_cast<uint16_t>(c.height), coded}});
             const struct {
                 const char* name;
                 const std::vector<uint8_t>& bytes;
                 FaxFileKind kind;
             } files[] = {{"page.qfx", quickLink, kKindQuickLink}, {"page.bfx", bitware, kKindBitware}};
             for (const auto& file : files) {
-                const std::string what = std::string(c.drawing) + " " + c.device + " " +
-                                         std::to_string(c.yResolution) + (reversed ? " lsb " : " msb ") + file.name;
+                const std::string what = std::string(c.drawing) + " " + c.device + " " + std::to_string(c.yResolution) +
+                                         (reversed ? " lsb " : " msb ") + file.name;
                 ASSERT_TRUE(WriteFileBytes(dir.File(file.name), file.bytes));
                 ScratchFolder scratch;
                 FaxDocument doc;

@@ -69,8 +69,7 @@ struct RawLayout {
 // TIFF file of the rows the stream was made with. (fax2tiff would read
 // the raw file itself, but it stops once its input is used up, while the
 // last Group 4 rows still sit in the decoder: it loses them.)
-PixelRows LibtiffDecodeRaw(const std::vector<uint8_t>& raw, const RawLayout& layout,
-                           const std::string& path) {
+PixelRows LibtiffDecodeRaw(const std::vector<uint8_t>& raw, const RawLayout& layout, const std::string& path) {
     {
         TiffHandle tiff(TIFFOpen(path.c_str(), "w"));
         if (!tiff) return {};
@@ -130,14 +129,14 @@ std::vector<uint8_t> WithJunkAndDamage(const std::vector<uint8_t>& clean) {
 }
 
 enum class Source {
-    kFaxG3,          // Ghostscript's raw devices
+    kFaxG3,  // Ghostscript's raw devices
     kFaxG32d,
     kFaxG4,
-    kFaxG4TopEdge,   // faxg4 with the drawing moved up: no white lines on top
+    kFaxG4TopEdge,  // faxg4 with the drawing moved up: no white lines on top
     kPbmtog3,
     kPbmtog3Reversebits,
-    kTiffG3Strips,   // the strips of a tiffg3 page
-    kTiffG32dStrips, // the strips of a tiffg32d page: 2D lines with byte-aligned EOLs
+    kTiffG3Strips,    // the strips of a tiffg3 page
+    kTiffG32dStrips,  // the strips of a tiffg32d page: 2D lines with byte-aligned EOLs
 };
 
 enum class Change {
@@ -152,7 +151,7 @@ using enum Change;
 struct RawCase {
     const char* name;
     Source source;
-    bool fine;     // 204x196 and 2200 lines a page, else 204x98 and 1100
+    bool fine;  // 204x196 and 2200 lines a page, else 204x98 and 1100
     int pages;
     Change change;
     int bitOrder;  // what detection must find, with the source's coding
@@ -167,9 +166,7 @@ struct RawCase {
 
 void PrintTo(const RawCase& c, std::ostream* os) { *os << c.name; }
 
-bool UsesNetpbm(const RawCase& c) {
-    return c.source == kPbmtog3 || c.source == kPbmtog3Reversebits;
-}
+bool UsesNetpbm(const RawCase& c) { return c.source == kPbmtog3 || c.source == kPbmtog3Reversebits; }
 
 struct Fixture {
     std::vector<uint8_t> stream;
@@ -181,8 +178,8 @@ struct Fixture {
 // share a drawing, so each is made once per run and copied after that.
 bool Gs(const std::string& device, bool fine, int width, int pages, const std::string& out,
         const std::string& prologue = "") {
-    std::string options = " -sDEVICE=" + device + (fine ? " -r204x196 -g" : " -r204x98 -g") +
-                          std::to_string(width) + "x" + (fine ? "2200" : "1100");
+    std::string options = " -sDEVICE=" + device + (fine ? " -r204x196 -g" : " -r204x98 -g") + std::to_string(width) +
+                          "x" + (fine ? "2200" : "1100");
     if (!prologue.empty()) options += " -c '" + prologue + "' -f";
     for (int i = 0; i < pages; ++i) options += " " + FixturePath("judge-page.ps");
     static std::map<std::string, std::vector<uint8_t>> made;
@@ -279,8 +276,7 @@ bool MakeFixture(const RawCase& c, const TempDir& dir, Fixture& fixture) {
 class RawDocument {
 public:
     RawDocument(const std::string& path, uint8_t bitOrder = kBitOrderAuto, uint8_t rawFaxFile = 0) {
-        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"),
-                         scratch_.File("qlvtif.tmp"));
+        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
         DetectionSettings settings;
         settings.BitOrder = bitOrder;
         settings.RawFaxFile = rawFaxFile;
@@ -333,38 +329,37 @@ constexpr bool kNormal = false;
 
 INSTANTIATE_TEST_SUITE_P(
     RawStreams, RawStreamJudge,
-    ::testing::Values(
-        RawCase{"faxg3_normal", kFaxG3, kNormal, 1, kAsMade, kMsbFirst},
-        RawCase{"faxg3_normal_2pages", kFaxG3, kNormal, 2, kAsMade, kMsbFirst},
-        RawCase{"faxg3_fine_2pages", kFaxG3, kFine, 2, kAsMade, kMsbFirst},
-        RawCase{"faxg32d_normal_2pages", kFaxG32d, kNormal, 2, kAsMade, kMsbFirst},
-        RawCase{"faxg32d_fine_2pages", kFaxG32d, kFine, 2, kAsMade, kMsbFirst},
-        RawCase{"faxg4_normal", kFaxG4, kNormal, 1, kAsMade, kMsbFirst},
-        RawCase{"faxg4_fine", kFaxG4, kFine, 1, kAsMade, kMsbFirst},
-        RawCase{"pbmtog3", kPbmtog3, kNormal, 1, kAsMade, kMsbFirst},
-        RawCase{"pbmtog3_reversebits", kPbmtog3Reversebits, kFine, 1, kAsMade, kLsbFirst},
-        RawCase{"faxg3_2pages_reversed", kFaxG3, kNormal, 2, kReversed, kLsbFirst},
-        RawCase{"faxg32d_reversed", kFaxG32d, kFine, 1, kReversed, kLsbFirst},
-        RawCase{"faxg4_reversed", kFaxG4, kFine, 1, kReversed, kLsbFirst},
-        RawCase{"pbmtog3_reversed", kPbmtog3, kNormal, 1, kReversed, kLsbFirst},
-        RawCase{"tiffg3_1800", kTiffG3Strips, kNormal, 1, kAsMade, kMsbFirst, 1800},
-        RawCase{"tiffg3_1800_reversed", kTiffG3Strips, kNormal, 1, kReversed, kLsbFirst, 1800},
-        RawCase{"faxg32d_1800", kFaxG32d, kFine, 1, kAsMade, kMsbFirst, 1800},
-        // Blank 2D lines read as 1D repeat one made-up width: repeated lines
-        // must not make that width a detection.
-        RawCase{"tiffg32d_strips", kTiffG32dStrips, kNormal, 1, kAsMade, kMsbFirst},
-        RawCase{"tiffg32d_strips_1800", kTiffG32dStrips, kNormal, 1, kAsMade, kMsbFirst, 1800},
-        // With no white lines at the top the stream does not begin with a
-        // flag run, so the default (decode from the first flag run) finds
-        // nothing: such data needs RawFaxFile. In automatic bit order the
-        // least-significant-first Group 4 trials come first and, without
-        // flag runs, take any stretch of 1 bits for white lines at any
-        // width, so the order must be given too; the reversed copy needs
-        // no order, its own is the one tried first.
-        RawCase{"faxg4_top_edge_raw_fax_file", kFaxG4TopEdge, kNormal, 1, kAsMade, kMsbFirst, 1728, kMsbFirst,
-                1},
-        RawCase{"faxg4_top_edge_reversed_raw_fax_file", kFaxG4TopEdge, kNormal, 1, kReversed, kLsbFirst, 1728,
-                kBitOrderAuto, 1}),
+    ::testing::Values(RawCase{"faxg3_normal", kFaxG3, kNormal, 1, kAsMade, kMsbFirst},
+                      RawCase{"faxg3_normal_2pages", kFaxG3, kNormal, 2, kAsMade, kMsbFirst},
+                      RawCase{"faxg3_fine_2pages", kFaxG3, kFine, 2, kAsMade, kMsbFirst},
+                      RawCase{"faxg32d_normal_2pages", kFaxG32d, kNormal, 2, kAsMade, kMsbFirst},
+                      RawCase{"faxg32d_fine_2pages", kFaxG32d, kFine, 2, kAsMade, kMsbFirst},
+                      RawCase{"faxg4_normal", kFaxG4, kNormal, 1, kAsMade, kMsbFirst},
+                      RawCase{"faxg4_fine", kFaxG4, kFine, 1, kAsMade, kMsbFirst},
+                      RawCase{"pbmtog3", kPbmtog3, kNormal, 1, kAsMade, kMsbFirst},
+                      RawCase{"pbmtog3_reversebits", kPbmtog3Reversebits, kFine, 1, kAsMade, kLsbFirst},
+                      RawCase{"faxg3_2pages_reversed", kFaxG3, kNormal, 2, kReversed, kLsbFirst},
+                      RawCase{"faxg32d_reversed", kFaxG32d, kFine, 1, kReversed, kLsbFirst},
+                      RawCase{"faxg4_reversed", kFaxG4, kFine, 1, kReversed, kLsbFirst},
+                      RawCase{"pbmtog3_reversed", kPbmtog3, kNormal, 1, kReversed, kLsbFirst},
+                      RawCase{"tiffg3_1800", kTiffG3Strips, kNormal, 1, kAsMade, kMsbFirst, 1800},
+                      RawCase{"tiffg3_1800_reversed", kTiffG3Strips, kNormal, 1, kReversed, kLsbFirst, 1800},
+                      RawCase{"faxg32d_1800", kFaxG32d, kFine, 1, kAsMade, kMsbFirst, 1800},
+                      // Blank 2D lines read as 1D repeat one made-up width: repeated lines
+                      // must not make that width a detection.
+                      RawCase{"tiffg32d_strips", kTiffG32dStrips, kNormal, 1, kAsMade, kMsbFirst},
+                      RawCase{"tiffg32d_strips_1800", kTiffG32dStrips, kNormal, 1, kAsMade, kMsbFirst, 1800},
+                      // With no white lines at the top the stream does not begin with a
+                      // flag run, so the default (decode from the first flag run) finds
+                      // nothing: such data needs RawFaxFile. In automatic bit order the
+                      // least-significant-first Group 4 trials come first and, without
+                      // flag runs, take any stretch of 1 bits for white lines at any
+                      // width, so the order must be given too; the reversed copy needs
+                      // no order, its own is the one tried first.
+                      RawCase{"faxg4_top_edge_raw_fax_file", kFaxG4TopEdge, kNormal, 1, kAsMade, kMsbFirst, 1728,
+                              kMsbFirst, 1},
+                      RawCase{"faxg4_top_edge_reversed_raw_fax_file", kFaxG4TopEdge, kNormal, 1, kReversed, kLsbFirst,
+                              1728, kBitOrderAuto, 1}),
     [](const ::testing::TestParamInfo<RawCase>& p) { return std::string(p.param.name); });
 
 // The number of rows of `expected` left out when `actual` is found in it
@@ -424,8 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
         // at this size); RawFaxFile resumes right after the bad code, which
         // took four of them. Only white rows may be lost either way.
         RawCase{"faxg4_2pages_seam", kFaxG4, kNormal, 2, kAsMade, kMsbFirst, 1728, 0, 0, 16, true},
-        RawCase{"faxg4_2pages_seam_raw_fax_file", kFaxG4, kNormal, 2, kAsMade, kMsbFirst, 1728, 0, 1, 16,
-                true}),
+        RawCase{"faxg4_2pages_seam_raw_fax_file", kFaxG4, kNormal, 2, kAsMade, kMsbFirst, 1728, 0, 1, 16, true}),
     [](const ::testing::TestParamInfo<RawCase>& p) { return std::string(p.param.name); });
 
 // Conversion cuts the stream's own coded bits at segment boundaries;
@@ -454,20 +448,18 @@ TEST_P(RawConversionJudge, TiffPagesHoldTheViewerRows) {
     ExpectConversionReadsLikeTheViewer(raw, dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RawConversions, RawConversionJudge,
-    ::testing::Values(
-        RawCase{"faxg3_normal_2pages", kFaxG3, kNormal, 2, kAsMade, kMsbFirst},
-        RawCase{"pbmtog3_ends_with_rtc", kPbmtog3, kNormal, 1, kAsMade, kMsbFirst},
-        RawCase{"pbmtog3_reversed", kPbmtog3, kFine, 1, kReversed, kLsbFirst},
-        RawCase{"tiffg3_1800", kTiffG3Strips, kNormal, 1, kAsMade, kMsbFirst, 1800},
-        RawCase{"faxg3_junk_and_damage", kFaxG3, kNormal, 2, kDamaged, kMsbFirst},
-        RawCase{"faxg32d_normal_2pages", kFaxG32d, kNormal, 2, kAsMade, kMsbFirst},
-        RawCase{"faxg32d_1800", kFaxG32d, kFine, 1, kAsMade, kMsbFirst, 1800},
-        RawCase{"faxg4_fine", kFaxG4, kFine, 1, kAsMade, kMsbFirst},
-        RawCase{"faxg4_reversed", kFaxG4, kNormal, 1, kReversed, kLsbFirst},
-        RawCase{"faxg4_2pages_seam", kFaxG4, kNormal, 2, kAsMade, kMsbFirst}),
-    [](const ::testing::TestParamInfo<RawCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(RawConversions, RawConversionJudge,
+                         ::testing::Values(RawCase{"faxg3_normal_2pages", kFaxG3, kNormal, 2, kAsMade, kMsbFirst},
+                                           RawCase{"pbmtog3_ends_with_rtc", kPbmtog3, kNormal, 1, kAsMade, kMsbFirst},
+                                           RawCase{"pbmtog3_reversed", kPbmtog3, kFine, 1, kReversed, kLsbFirst},
+                                           RawCase{"tiffg3_1800", kTiffG3Strips, kNormal, 1, kAsMade, kMsbFirst, 1800},
+                                           RawCase{"faxg3_junk_and_damage", kFaxG3, kNormal, 2, kDamaged, kMsbFirst},
+                                           RawCase{"faxg32d_normal_2pages", kFaxG32d, kNormal, 2, kAsMade, kMsbFirst},
+                                           RawCase{"faxg32d_1800", kFaxG32d, kFine, 1, kAsMade, kMsbFirst, 1800},
+                                           RawCase{"faxg4_fine", kFaxG4, kFine, 1, kAsMade, kMsbFirst},
+                                           RawCase{"faxg4_reversed", kFaxG4, kNormal, 1, kReversed, kLsbFirst},
+                                           RawCase{"faxg4_2pages_seam", kFaxG4, kNormal, 2, kAsMade, kMsbFirst}),
+                         [](const ::testing::TestParamInfo<RawCase>& p) { return std::string(p.param.name); });
 
 // Group 4 data without an end-of-block whose last line ends on the last
 // bit of the file, as one such stream in eight does: the last segment

@@ -898,7 +898,8 @@ PagesCase SinglePage(Producer producer, Drawing drawing, int width, bool fine, C
                        (fine ? "_fine" : "_normal");
     if (change == Change::kReversed) name += "_reversed";
     if (rawFaxFile != 0) name += "_raw_fax_file";
-    return PagesCase{name, producer, drawing, Geometry{width, fine}, 1, change, rawFaxFile, MinWidthFor(producer, width)};
+    return PagesCase{name, producer, drawing,    Geometry{width, fine},
+                     1,    change,   rawFaxFile, MinWidthFor(producer, width)};
 }
 
 constexpr Producer kGsDevices[] = {Producer::kGsFaxG3, Producer::kGsFaxG32d, Producer::kGsFaxG4};
@@ -1157,7 +1158,7 @@ struct SeamDamageCase {
     const char* name;
     Geometry geometry;
     uint8_t rawFaxFile;
-    int damagedPage;  // 1-based
+    int damagedPage;       // 1-based
     int damagedFifth = 2;  // the flipped bit lies this many fifths into the page
 };
 

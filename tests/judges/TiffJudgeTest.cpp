@@ -146,20 +146,15 @@ TEST_P(TiffJudge, ConversionsReadBackByLibtiff) {
 
 INSTANTIATE_TEST_SUITE_P(
     GhostscriptAndTiffcp, TiffJudge,
-    ::testing::Values(TiffCase{"g3", "tiffg3", nullptr}, TiffCase{"g3_2d", "tiffg32d", nullptr},
-                      TiffCase{"g4", "tiffg4", nullptr}, TiffCase{"crle", "tiffcrle", nullptr},
-                      TiffCase{"packbits", "tiffpack", nullptr},
-                      TiffCase{"g4_lsb2msb", "tiffg4", "-f lsb2msb"},
-                      TiffCase{"g3_lsb2msb", "tiffg3", "-f lsb2msb"},
-                      TiffCase{"g4_big_endian", "tiffg4", "-B"},
-                      TiffCase{"g32d_big_endian_strips", "tiffg32d", "-B -r 7"},
-                      TiffCase{"g4_rows_per_strip_7", "tiffg4", "-r 7"},
-                      TiffCase{"g3_rows_per_strip_64", "tiffg3", "-r 64"},
-                      TiffCase{"uncompressed", "tiffg4", "-c none"},
-                      TiffCase{"uncompressed_strips", "tiffg4", "-c none -r 33"},
-                      TiffCase{"libtiff_g3_2d", "tiffg4", "-c g3:2d:fill -r 50"},
-                      TiffCase{"libtiff_g4", "tiffcrle", "-c g4 -r 100"},
-                      TiffCase{"packbits_strips", "tiffg4", "-c packbits -r 20"}),
+    ::testing::Values(
+        TiffCase{"g3", "tiffg3", nullptr}, TiffCase{"g3_2d", "tiffg32d", nullptr}, TiffCase{"g4", "tiffg4", nullptr},
+        TiffCase{"crle", "tiffcrle", nullptr}, TiffCase{"packbits", "tiffpack", nullptr},
+        TiffCase{"g4_lsb2msb", "tiffg4", "-f lsb2msb"}, TiffCase{"g3_lsb2msb", "tiffg3", "-f lsb2msb"},
+        TiffCase{"g4_big_endian", "tiffg4", "-B"}, TiffCase{"g32d_big_endian_strips", "tiffg32d", "-B -r 7"},
+        TiffCase{"g4_rows_per_strip_7", "tiffg4", "-r 7"}, TiffCase{"g3_rows_per_strip_64", "tiffg3", "-r 64"},
+        TiffCase{"uncompressed", "tiffg4", "-c none"}, TiffCase{"uncompressed_strips", "tiffg4", "-c none -r 33"},
+        TiffCase{"libtiff_g3_2d", "tiffg4", "-c g3:2d:fill -r 50"}, TiffCase{"libtiff_g4", "tiffcrle", "-c g4 -r 100"},
+        TiffCase{"packbits_strips", "tiffg4", "-c packbits -r 20"}),
     [](const ::testing::TestParamInfo<TiffCase>& p) { return std::string(p.param.name); });
 
 // --- Files of other tools that used to read or copy wrong ---
@@ -170,8 +165,8 @@ std::string Quoted(const std::string& path) { return "'" + path + "'"; }
 std::string GhostscriptFile(const TempDir& dir, const std::string& name, const std::string& device,
                             const std::string& geometry, int pages = 1, const std::string& resolution = "204x98") {
     const std::string page = FixturePath("judge-page.ps");
-    std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=" + device + " -r" + resolution + " -g" +
-                          geometry + " -sOutputFile=" + Quoted(dir.File(name));
+    std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=" + device + " -r" + resolution + " -g" + geometry +
+                          " -sOutputFile=" + Quoted(dir.File(name));
     for (int i = 0; i < pages; ++i) command += " " + page;
     EXPECT_TRUE(RunCommand(command)) << command;
     return dir.File(name);
@@ -328,8 +323,10 @@ TEST(TiffFaults, StripsWithoutATrueRowsPerStripStillMakeTheWholePage) {
         const char* device;
         const char* tiffcp;
     };
-    const Source sources[] = {{"tiffg4", "-r 100"},         {"tiffg3", "-r 100"},
-                              {"tiffg32d", "-r 100"},       {"tiffg4", "-c none -r 100"},
+    const Source sources[] = {{"tiffg4", "-r 100"},
+                              {"tiffg3", "-r 100"},
+                              {"tiffg32d", "-r 100"},
+                              {"tiffg4", "-c none -r 100"},
                               {"tiffg4", "-c packbits -r 100"}};
     for (const auto& [device, tiffcp] : sources) {
         TempDir dir;
@@ -372,8 +369,10 @@ TEST(TiffFaults, MinIsBlackPagesCopyAsTheSamePicture) {
     };
     const std::string polarity = "convert-im6.q16 " + pbm + " -define quantum:polarity=min-is-black";
     const Source sources[] = {
-        {"netpbm g4", dir.File("netpbm-g4.tif"), "pnmtotiff -g4 -minisblack " + pbm + " > " + dir.File("netpbm-g4.tif")},
-        {"netpbm g3", dir.File("netpbm-g3.tif"), "pnmtotiff -g3 -minisblack " + pbm + " > " + dir.File("netpbm-g3.tif")},
+        {"netpbm g4", dir.File("netpbm-g4.tif"),
+         "pnmtotiff -g4 -minisblack " + pbm + " > " + dir.File("netpbm-g4.tif")},
+        {"netpbm g3", dir.File("netpbm-g3.tif"),
+         "pnmtotiff -g3 -minisblack " + pbm + " > " + dir.File("netpbm-g3.tif")},
         {"ImageMagick g4", dir.File("im-g4.tif"), polarity + " -compress Group4 " + dir.File("im-g4.tif")},
         {"ImageMagick none", dir.File("im-none.tif"), polarity + " -compress None " + dir.File("im-none.tif")},
         // The same coded data, told to mean the other picture.
@@ -408,7 +407,8 @@ TEST(TiffFaults, PagesDeeperThanOneBitAreRefusedByName) {
     TempDir dir;
     const std::string pbm = GhostscriptFile(dir, "page.pbm", "pbmraw", "1728x1100");
     const std::string bilevel = GhostscriptFile(dir, "g4.tif", "tiffg4", "1728x1100");
-    ASSERT_TRUE(RunCommand("convert-im6.q16 " + pbm + " -depth 8 -type Grayscale -compress None " + dir.File("grey.tif")));
+    ASSERT_TRUE(
+        RunCommand("convert-im6.q16 " + pbm + " -depth 8 -type Grayscale -compress None " + dir.File("grey.tif")));
     ASSERT_TRUE(RunCommand("convert-im6.q16 " + pbm + " -depth 8 -type TrueColor " + dir.File("colour.tif")));
     ASSERT_TRUE(RunCommand("tiffcp " + bilevel + " " + dir.File("grey.tif") + " " + dir.File("mixed.tif")));
     struct Case {
@@ -514,8 +514,8 @@ TEST(TiffFaults, ShortOrLongTagsInBothByteOrders) {
         const auto expected = LibtiffPages(source);
         ASSERT_EQ(expected.size(), 2u);
         for (const Retyping& r : retypings) {
-            const std::string what = std::string(order.name) + " tag " + std::to_string(r.tag) + " type " +
-                                     std::to_string(r.type);
+            const std::string what =
+                std::string(order.name) + " tag " + std::to_string(r.tag) + " type " + std::to_string(r.type);
             TiffPatcher patch(ReadFileBytes(source));
             ASSERT_TRUE(patch.Retype(r.tag, r.type)) << what;
             const std::string retyped = dir.File("retyped.tif");
@@ -618,8 +618,9 @@ TEST(TiffFaults, RefusalsSayWhy) {
     std::ifstream in(said);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "quillon-cli: " + out("lzw") +
-                              ": holds no decodable page (TIFF): page 1 is LZW-compressed, which is not a fax coding\n");
+    EXPECT_EQ(text.str(),
+              "quillon-cli: " + out("lzw") +
+                  ": holds no decodable page (TIFF): page 1 is LZW-compressed, which is not a fax coding\n");
 }
 
 }  // namespace

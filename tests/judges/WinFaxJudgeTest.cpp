@@ -64,8 +64,7 @@ std::vector<LibtiffPage> LibtiffPages(const std::string& path) {
         TIFFGetField(t, TIFFTAG_COMPRESSION, &page.compression);
         TIFFGetFieldDefaulted(t, TIFFTAG_FILLORDER, &page.fillOrder);
         TIFFGetField(t, TIFFTAG_YRESOLUTION, &page.yResolution);
-        if (page.compression == COMPRESSION_CCITTFAX3)
-            TIFFGetField(t, TIFFTAG_GROUP3OPTIONS, &page.t4Options);
+        if (page.compression == COMPRESSION_CCITTFAX3) TIFFGetField(t, TIFFTAG_GROUP3OPTIONS, &page.t4Options);
         std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(t)));
         for (uint32_t y = 0; y < length; ++y) {
             if (TIFFReadScanline(t, line.data(), y) < 0) break;
@@ -124,10 +123,10 @@ bool MakePage(const TempDir& dir, const std::string& device, int width, int heig
               GhostscriptPage& page) {
     const std::string tif = dir.File(device + std::to_string(width) + ".tif");
     const std::string stretch = width > 1728 ? " -c '" + std::to_string(width / 1728.0) + " 1 scale' -f" : "";
-    const std::string command =
-        "gs -q -dNOPAUSE -dBATCH -dSAFER -dAdjustWidth=0 -dMaxStripSize=0 -sDEVICE=" + device + " -r204x" +
-        std::to_string(yResolution) + " -g" + std::to_string(width) + "x" + std::to_string(height) +
-        " -sOutputFile=" + tif + stretch + " " + FixturePath("judge-page.ps");
+    const std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -dAdjustWidth=0 -dMaxStripSize=0 -sDEVICE=" + device +
+                                " -r204x" + std::to_string(yResolution) + " -g" + std::to_string(width) + "x" +
+                                std::to_string(height) + " -sOutputFile=" + tif + stretch + " " +
+                                FixturePath("judge-page.ps");
     if (!RunCommand(command)) return false;
     page.coded = RawStrip(tif);
     const std::vector<LibtiffPage> pages = LibtiffPages(tif);
@@ -171,8 +170,7 @@ std::vector<uint8_t> BuildWinFax(const std::vector<WinFaxPage>& pages) {
 class WinFaxDocument {
 public:
     explicit WinFaxDocument(const std::string& path, uint8_t splitPages = 0) {
-        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"),
-                         scratch_.File("qlvtif.tmp"));
+        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
         doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
         opened = doc.Open(path, kKindWinFax);
     }
@@ -194,8 +192,7 @@ public:
 };
 
 bool TiffinfoIsQuiet(const std::string& path) {
-    return RunCommand("tiffinfo " + path +
-                      " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
+    return RunCommand("tiffinfo " + path + " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
 }
 
 struct Fixture {
@@ -255,8 +252,7 @@ TEST(WinFaxJudge, ConversionsReadBackByLibtiff) {
         ASSERT_EQ(win.doc.ConvertToTiff(out, kKindWinFax), 0);
         std::vector<std::string> files;
         if (split) {
-            for (const char* name : {"split001.tif", "split002.tif", "split003.tif"})
-                files.push_back(dir.File(name));
+            for (const char* name : {"split001.tif", "split002.tif", "split003.tif"}) files.push_back(dir.File(name));
         } else {
             files.push_back(out);
         }

@@ -142,12 +142,11 @@ TEST_P(XeroxEdJudge, ConversionCopiesTheData) {
     EXPECT_EQ(back.coded, std::vector<uint8_t>(file.begin() + kXeroxEdHeaderBytes, file.end()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GhostscriptAndLibtiff, XeroxEdJudge,
-    ::testing::Values(Source{"gs_letter_width", "tiffg4", "1728x2200", nullptr},
-                      Source{"gs_a3_width", "tiffg4", "2432x600", nullptr},
-                      Source{"libtiff_recoded", "tiffcrle", "1728x1100", "-c g4"}),
-    [](const ::testing::TestParamInfo<Source>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(GhostscriptAndLibtiff, XeroxEdJudge,
+                         ::testing::Values(Source{"gs_letter_width", "tiffg4", "1728x2200", nullptr},
+                                           Source{"gs_a3_width", "tiffg4", "2432x600", nullptr},
+                                           Source{"libtiff_recoded", "tiffcrle", "1728x1100", "-c g4"}),
+                         [](const ::testing::TestParamInfo<Source>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace quillon::testing

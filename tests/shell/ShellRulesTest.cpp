@@ -28,15 +28,16 @@ FrameState PageViewWith(int pages, int page, bool hasImage = true) {
 
 TEST(CommandStates, AtStartOnlyTheAlwaysEnabledCommands) {
     const FrameState start;  // folder bar, nothing open
-    for (int id : {kCmdPrevImage, kCmdNextImage, kCmdProperties, kCmdFlip, kCmdMirror, kCmdResolutions,
-                   kCmdSlideShow, kCmdBitOrder, kCmdAdvanced, kCmdReversed, kCmdPrevPage, kCmdNextPage,
-                   kCmdFirstPage, kCmdLastPage, kCmdPageNumber, kCmdZoomIn, kCmdZoomOut, kCmdZoomLevel,
-                   kCmdPreviewPrev, kCmdPreviewNext, kCmdSmallThumbnail, kCmdNormalThumbnail, kCmdLargeThumbnail}) {
+    for (int id : {kCmdPrevImage,      kCmdNextImage,       kCmdProperties,    kCmdFlip,        kCmdMirror,
+                   kCmdResolutions,    kCmdSlideShow,       kCmdBitOrder,      kCmdAdvanced,    kCmdReversed,
+                   kCmdPrevPage,       kCmdNextPage,        kCmdFirstPage,     kCmdLastPage,    kCmdPageNumber,
+                   kCmdZoomIn,         kCmdZoomOut,         kCmdZoomLevel,     kCmdPreviewPrev, kCmdPreviewNext,
+                   kCmdSmallThumbnail, kCmdNormalThumbnail, kCmdLargeThumbnail}) {
         EXPECT_FALSE(IsCommandEnabled(id, start)) << id;
     }
-    for (int id : {kCmdOpen, kCmdSaveAs, kCmdPrint, kCmdPrintPreview, kCmdPageSetup, kCmdExit, kCmdFolderBar,
-                   kCmdToolbar, kCmdStatusBar, kCmdSlideInterval, kCmdClosePreview, kCmdHelp, kCmdAbout,
-                   kCmdRecentFirst}) {
+    for (int id :
+         {kCmdOpen, kCmdSaveAs, kCmdPrint, kCmdPrintPreview, kCmdPageSetup, kCmdExit, kCmdFolderBar, kCmdToolbar,
+          kCmdStatusBar, kCmdSlideInterval, kCmdClosePreview, kCmdHelp, kCmdAbout, kCmdRecentFirst}) {
         EXPECT_TRUE(IsCommandEnabled(id, start)) << id;
     }
 }
@@ -209,11 +210,11 @@ TEST(ViewRules, FitsAreExactToThePixel) {
         Size shown;  // DisplaySize's result at the fitted zoom
     };
     const Case cases[] = {
-        {FitMode::kFitPage, {847, 1224}, {998, 726}, {502, 726}},   // tall: the height fits
-        {FitMode::kFitPage, {847, 153}, {998, 726}, {998, 180}},    // wide: the width fits
-        {FitMode::kFitWidth, {847, 153}, {998, 726}, {998, 180}},   // no scroll bar needed
-        {FitMode::kFitWidth, {847, 1224}, {998, 726}, {984, 1421}}, // less the bar it brings
-        {FitMode::kFitPage, {100, 100}, {5000, 5000}, {400, 400}},  // at most 400 %
+        {FitMode::kFitPage, {847, 1224}, {998, 726}, {502, 726}},     // tall: the height fits
+        {FitMode::kFitPage, {847, 153}, {998, 726}, {998, 180}},      // wide: the width fits
+        {FitMode::kFitWidth, {847, 153}, {998, 726}, {998, 180}},     // no scroll bar needed
+        {FitMode::kFitWidth, {847, 1224}, {998, 726}, {984, 1421}},   // less the bar it brings
+        {FitMode::kFitPage, {100, 100}, {5000, 5000}, {400, 400}},    // at most 400 %
         {FitMode::kFitPage, {30000, 30000}, {100, 100}, {300, 300}},  // at least 1 %
     };
     for (const Case& c : cases) {
@@ -343,20 +344,28 @@ TEST(FileRules, SaveAsProposalAndChecks) {
         bool turned = false;
     };
     const Case cases[] = {
-        {"/d/in_dcx.tif", 7, SaveAsCheck::kConvert},   {"/d/out.TiF", 7, SaveAsCheck::kConvert},
-        {"/d/out.tiff", 7, SaveAsCheck::kWrongExtension}, {"/d/out", 7, SaveAsCheck::kNoExtension},
+        {"/d/in_dcx.tif", 7, SaveAsCheck::kConvert},
+        {"/d/out.TiF", 7, SaveAsCheck::kConvert},
+        {"/d/out.tiff", 7, SaveAsCheck::kWrongExtension},
+        {"/d/out", 7, SaveAsCheck::kNoExtension},
         {"/d/out.tif", 16, SaveAsCheck::kAlreadyTiff},
         // A folder's dot is no extension.
-        {"/d.x/out", 7, SaveAsCheck::kNoExtension},     {"/home/j.smith/fax_dcx.tif", 7, SaveAsCheck::kConvert},
+        {"/d.x/out", 7, SaveAsCheck::kNoExtension},
+        {"/home/j.smith/fax_dcx.tif", 7, SaveAsCheck::kConvert},
         {"/d.tif/out", 7, SaveAsCheck::kNoExtension},
         // PDF in any case, from every family, TIFF files too; a folder's
         // ".pdf" is no extension.
-        {"/d/out.pdf", 7, SaveAsCheck::kConvertToPdf},   {"/d/out.PdF", 3, SaveAsCheck::kConvertToPdf},
-        {"/d/out.pdf", 16, SaveAsCheck::kConvertToPdf},  {"/d.pdf/out", 7, SaveAsCheck::kNoExtension},
-        {"/d.pdf/out.tif", 16, SaveAsCheck::kAlreadyTiff}, {"/d/out.pdfx", 7, SaveAsCheck::kWrongExtension},
+        {"/d/out.pdf", 7, SaveAsCheck::kConvertToPdf},
+        {"/d/out.PdF", 3, SaveAsCheck::kConvertToPdf},
+        {"/d/out.pdf", 16, SaveAsCheck::kConvertToPdf},
+        {"/d.pdf/out", 7, SaveAsCheck::kNoExtension},
+        {"/d.pdf/out.tif", 16, SaveAsCheck::kAlreadyTiff},
+        {"/d/out.pdfx", 7, SaveAsCheck::kWrongExtension},
         // A turned TIFF file has new pages to write; the extension rules stay.
-        {"/d/out.tif", 16, SaveAsCheck::kConvert, true},  {"/d/out.tiff", 16, SaveAsCheck::kWrongExtension, true},
-        {"/d/out.pdf", 16, SaveAsCheck::kConvertToPdf, true}, {"/d/out.tif", 7, SaveAsCheck::kConvert, true},
+        {"/d/out.tif", 16, SaveAsCheck::kConvert, true},
+        {"/d/out.tiff", 16, SaveAsCheck::kWrongExtension, true},
+        {"/d/out.pdf", 16, SaveAsCheck::kConvertToPdf, true},
+        {"/d/out.tif", 7, SaveAsCheck::kConvert, true},
     };
     for (const Case& c : cases) {
         std::string output;

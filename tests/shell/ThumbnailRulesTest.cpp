@@ -40,21 +40,21 @@ TEST(ThumbnailRules, NamesGoInNaturalOrder) {
     const Case cases[] = {
         {"fax2.tif", "fax10.tif", true},
         {"Fax10.tif", "fax9.tif", false},
-        {"b.tif", "C.tif", true},              // case folded, not upper before lower
-        {"A.tif", "a.tif", true},              // equal folded: by bytes
-        {"page7", "page007", false},           // equal value: by bytes, '0' first
+        {"b.tif", "C.tif", true},     // case folded, not upper before lower
+        {"A.tif", "a.tif", true},     // equal folded: by bytes
+        {"page7", "page007", false},  // equal value: by bytes, '0' first
         {"page007", "page7", true},
-        {"page7", "page7a", true},             // a name before its longer forms
-        {"x1y2", "x1y10", true},               // every digit run by value
-        {"a99", "a123456789012345678901234567890", true},  // beyond any integer type
-        {"a0", "a000", true},                  // equal value: by bytes, the shorter first
-        {"0", "a", true},                      // digits before letters
-        {"\xC3\x89mile", "\xC3\xA9mile", true},  // E acute, e acute: folded equal, by bytes
-        {"\xC3\xA9t\xC3\xA9", "Zoe", false},   // folding keeps letters past z past it
+        {"page7", "page7a", true},                          // a name before its longer forms
+        {"x1y2", "x1y10", true},                            // every digit run by value
+        {"a99", "a123456789012345678901234567890", true},   // beyond any integer type
+        {"a0", "a000", true},                               // equal value: by bytes, the shorter first
+        {"0", "a", true},                                   // digits before letters
+        {"\xC3\x89mile", "\xC3\xA9mile", true},             // E acute, e acute: folded equal, by bytes
+        {"\xC3\xA9t\xC3\xA9", "Zoe", false},                // folding keeps letters past z past it
         {"\xC3\x89t\xC3\xA9", "\xC3\xA9t\xC3\xA9s", true},  // folded, then the shorter first
-        {"\xD0\x91", "\xD0\xB0", false},  // Cyrillic Be after small a
-        {"\xFF.tif", "z.tif", false},         // not UTF-8: after every letter
-        {"\xC3", "\xC3", false},             // cut UTF-8, equal names
+        {"\xD0\x91", "\xD0\xB0", false},                    // Cyrillic Be after small a
+        {"\xFF.tif", "z.tif", false},                       // not UTF-8: after every letter
+        {"\xC3", "\xC3", false},                            // cut UTF-8, equal names
         {"", "a", true},
         {"same", "same", false},
     };
@@ -92,7 +92,7 @@ BilevelPage PageFromRows(const testing::PixelRows& rows) {
 // it black, so hairlines survive any reduction.
 TEST(ThumbnailRules, BlackWinsReduction) {
     testing::PixelRows rows = testing::BlankRows(1728, 2200);
-    for (int y = 0; y < 2200; ++y) rows[static_cast<size_t>(y)][1000] = 1;   // a vertical hairline
+    for (int y = 0; y < 2200; ++y) rows[static_cast<size_t>(y)][1000] = 1;  // a vertical hairline
     for (int x = 0; x < 1728; ++x) rows[1501][static_cast<size_t>(x)] = 1;  // a horizontal one
     const BilevelPage page = PageFromRows(rows);
     const std::vector<uint8_t> small = ReduceBlackWins(page, 116, 148);
@@ -117,8 +117,7 @@ TEST(ThumbnailRules, BlackWinsReduction) {
     EXPECT_NEAR(static_cast<double>(fullRow), 1501.0 * 148 / 2200, 1.0);
     // Enlarging takes the nearest pixel.
     const BilevelPage tiny = PageFromRows({{1, 0}, {0, 0}});
-    EXPECT_EQ(ReduceBlackWins(tiny, 4, 4),
-              (std::vector<uint8_t>{1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ReduceBlackWins(tiny, 4, 4), (std::vector<uint8_t>{1, 1, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(ReduceBlackWins(BilevelPage{}, 10, 10).empty());
 }
 

@@ -21,13 +21,12 @@ inline constexpr size_t kBitwareTestHeaderSize = 2048;
 inline size_t BitwareRecordAt(int index) { return 16 + 16 * static_cast<size_t>(index); }
 
 inline void PutBitwareLe(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int size) {
-    for (int i = 0; i < size; ++i)
-        bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
+    for (int i = 0; i < size; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
 }
 
 // Overwrites the record of page `index`.
-inline void SetBitwareRecord(std::vector<uint8_t>& bytes, int index, uint16_t width, uint16_t height,
-                             uint32_t length, uint32_t offset) {
+inline void SetBitwareRecord(std::vector<uint8_t>& bytes, int index, uint16_t width, uint16_t height, uint32_t length,
+                             uint32_t offset) {
     const size_t at = BitwareRecordAt(index);
     PutBitwareLe(bytes, at, width, 2);
     PutBitwareLe(bytes, at + 2, height, 2);
@@ -35,15 +34,12 @@ inline void SetBitwareRecord(std::vector<uint8_t>& bytes, int index, uint16_t wi
     PutBitwareLe(bytes, at + 8, offset, 4);
 }
 
-inline void SetBitwarePageCount(std::vector<uint8_t>& bytes, uint16_t count) {
-    PutBitwareLe(bytes, 9, count, 2);
-}
+inline void SetBitwarePageCount(std::vector<uint8_t>& bytes, uint16_t count) { PutBitwareLe(bytes, 9, count, 2); }
 
 // The file: "BIT  FAX", the page count, the resolution byte (0 = 100,
 // 1 = 200, else 400 lines per inch) and one record per page pointing at
 // its data.
-inline std::vector<uint8_t> BuildBitwareFile(const std::vector<BitwarePageLayout>& pages,
-                                             uint8_t resolution = 1) {
+inline std::vector<uint8_t> BuildBitwareFile(const std::vector<BitwarePageLayout>& pages, uint8_t resolution = 1) {
     std::vector<uint8_t> bytes(kBitwareTestHeaderSize, 0);
     std::memcpy(bytes.data(), "BIT  FAX", 8);
     SetBitwarePageCount(bytes, static_cast<uint16_t>(pages.size()));

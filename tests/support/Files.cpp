@@ -67,8 +67,8 @@ bool ReadPbm(const std::string& path, PixelRows& rows) {
 
 bool WritePbm(const std::string& path, const PixelRows& rows, bool plain) {
     const size_t width = rows.empty() ? 0 : rows[0].size();
-    std::string text = std::string(plain ? "P1\n" : "P4\n") + std::to_string(width) + " " +
-                       std::to_string(rows.size()) + "\n";
+    std::string text =
+        std::string(plain ? "P1\n" : "P4\n") + std::to_string(width) + " " + std::to_string(rows.size()) + "\n";
     std::vector<uint8_t> bytes(text.begin(), text.end());
     for (const PixelRow& row : rows) {
         if (plain) {
@@ -87,9 +87,7 @@ bool WritePbm(const std::string& path, const PixelRows& rows, bool plain) {
     return WriteFileBytes(path, bytes);
 }
 
-std::string FixturePath(const std::string& name) {
-    return std::string(QUILLON_FIXTURE_DIR) + "/" + name;
-}
+std::string FixturePath(const std::string& name) { return std::string(QUILLON_FIXTURE_DIR) + "/" + name; }
 
 std::vector<uint8_t> BmpOfSize(int32_t width, int32_t height) {
     std::vector<uint8_t> b(62 + 16, 0);

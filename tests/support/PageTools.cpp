@@ -4,8 +4,8 @@
 
 namespace quillon::testing {
 
-Decoded DecodeBuffer(const std::vector<uint8_t>& data, int coding, int width, int heightLimit,
-                     int bitOrder, int pixelSense) {
+Decoded DecodeBuffer(const std::vector<uint8_t>& data, int coding, int width, int heightLimit, int bitOrder,
+                     int pixelSense) {
     Decoded out;
     FaxDecoder decoder;
     const auto order = static_cast<uint8_t>(bitOrder);
@@ -15,8 +15,7 @@ Decoded DecodeBuffer(const std::vector<uint8_t>& data, int coding, int width, in
         decoder.SetDimensions(width, heightLimit);
         out.result = decoder.DecodeG4Page(out.page);
     } else {
-        decoder.Init(data.data(), static_cast<int32_t>(data.size()), order, static_cast<uint8_t>(coding),
-                     sense);
+        decoder.Init(data.data(), static_cast<int32_t>(data.size()), order, static_cast<uint8_t>(coding), sense);
         decoder.SetDimensions(width, heightLimit);
         out.result = decoder.DecodePage(out.page);
     }

@@ -18,8 +18,8 @@ struct Decoded {
 };
 
 // Decodes `data` with coding 3..7 at `width`, allowing `heightLimit` rows.
-Decoded DecodeBuffer(const std::vector<uint8_t>& data, int coding, int width, int heightLimit,
-                     int bitOrder = 1, int pixelSense = 0);
+Decoded DecodeBuffer(const std::vector<uint8_t>& data, int coding, int width, int heightLimit, int bitOrder = 1,
+                     int pixelSense = 0);
 
 // The page's rows as pixels, 1 = black, whatever the page's sense.
 PixelRows RowsOf(const BilevelPage& page);

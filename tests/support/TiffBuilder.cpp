@@ -11,10 +11,22 @@ public:
     explicit Bytes(bool bigEndian) : big_(bigEndian) {}
     void U16(uint32_t v) {
         const auto a = static_cast<uint8_t>(v), b = static_cast<uint8_t>(v >> 8);
-        if (big_) { out.push_back(b); out.push_back(a); } else { out.push_back(a); out.push_back(b); }
+        if (big_) {
+            out.push_back(b);
+            out.push_back(a);
+        } else {
+            out.push_back(a);
+            out.push_back(b);
+        }
     }
     void U32(uint32_t v) {
-        if (big_) { U16(v >> 16); U16(v & 0xFFFF); } else { U16(v & 0xFFFF); U16(v >> 16); }
+        if (big_) {
+            U16(v >> 16);
+            U16(v & 0xFFFF);
+        } else {
+            U16(v & 0xFFFF);
+            U16(v >> 16);
+        }
     }
     void PatchU32(size_t at, uint32_t v) {
         Bytes tmp(big_);
@@ -117,12 +129,11 @@ TiffField AsciiField(uint16_t tag, const std::string& text) {
 }
 
 TiffPageLayout FaxPage(uint32_t width, uint32_t length, uint16_t compression, uint32_t rowsPerStrip,
-                     std::vector<std::vector<uint8_t>> strips) {
+                       std::vector<std::vector<uint8_t>> strips) {
     TiffPageLayout page;
     page.fields = {
-        {256, 4, {width}},     {257, 4, {length}},   {258, 3, {1}},       {259, 3, {compression}},
-        {262, 3, {0}},         {278, 4, {rowsPerStrip}}, {282, 5, {204, 1}}, {283, 5, {196, 1}},
-        {296, 3, {2}},
+        {256, 4, {width}},        {257, 4, {length}}, {258, 3, {1}},      {259, 3, {compression}}, {262, 3, {0}},
+        {278, 4, {rowsPerStrip}}, {282, 5, {204, 1}}, {283, 5, {196, 1}}, {296, 3, {2}},
     };
     page.strips = std::move(strips);
     return page;

@@ -10,7 +10,7 @@ namespace quillon::testing {
 
 struct TiffField {
     uint16_t tag;
-    uint16_t type;  // 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL
+    uint16_t type;                 // 2 ASCII, 3 SHORT, 4 LONG, 5 RATIONAL
     std::vector<uint32_t> values;  // RATIONAL: numerator, denominator pairs; ASCII: one byte each
 };
 
@@ -18,9 +18,9 @@ struct TiffField {
 TiffField AsciiField(uint16_t tag, const std::string& text);
 
 struct TiffPageLayout {
-    std::vector<TiffField> fields;        // besides the strip tables
+    std::vector<TiffField> fields;  // besides the strip tables
     std::vector<std::vector<uint8_t>> strips;
-    uint16_t stripTableType = 4;          // type of StripOffsets and StripByteCounts
+    uint16_t stripTableType = 4;  // type of StripOffsets and StripByteCounts
     bool omitStrips = false;
 };
 
@@ -42,6 +42,6 @@ private:
 // A bilevel page with the usual tags: width, length, bits 1, compression,
 // photometric 0, rows per strip, resolutions 204/1 and 196/1.
 TiffPageLayout FaxPage(uint32_t width, uint32_t length, uint16_t compression, uint32_t rowsPerStrip,
-                     std::vector<std::vector<uint8_t>> strips);
+                       std::vector<std::vector<uint8_t>> strips);
 
 }  // namespace quillon::testing
