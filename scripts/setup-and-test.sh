@@ -8,6 +8,11 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+
+echo "== C++ layout (.clang-format)"
+find codec document formats cli shell dialogs folderbar platform tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run --Werror
+
 # Every option each build relies on is given here, so that a tree an
 # earlier command configured (the quick start's viewer build shares
 # build/release) cannot leave its tests or judges out.
