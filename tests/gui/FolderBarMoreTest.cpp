@@ -181,6 +181,7 @@ class FolderBarMoreTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
+    QTemporaryDir cache_;
     QString Path(const QString& name) const { return dir_.filePath(name); }
     QString CacheRoot() const { return dir_.filePath("cache/thumbnails"); }
 
@@ -223,6 +224,13 @@ class FolderBarMoreTest : public QObject {
     }
 
 private slots:
+    // A thumbnail cache of this run's own: pictures an earlier run left
+    // must not stand in for those the tests check.
+    void initTestCase() {
+        QVERIFY(cache_.isValid());
+        qputenv("XDG_CACHE_HOME", cache_.path().toUtf8());
+    }
+
     void standardSizeFolders() {
         const struct {
             int box;
