@@ -17,10 +17,12 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLON_COVERAGE=ON -DQ
 cmake --build "$dir" -j "$jobs"
 # Counters from an earlier run would add to this one's.
 find "$dir" -name '*.gcda' -delete
-# A test that fails (the timing tests can, unoptimised) still counts what
-# it ran; the script says so and fails at the end.
+# The rotation's speed test is left out: unoptimised and counting, the
+# build cannot meet its time. A test that fails still counts what it ran;
+# the script says so and fails at the end.
 status=0
-ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" >"$dir/coverage-tests.log" 2>&1 || status=$?
+ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" -E 'InMilliseconds$' \
+  >"$dir/coverage-tests.log" 2>&1 || status=$?
 tail -3 "$dir/coverage-tests.log"
 gcovr --root . --object-directory "$dir" \
   --filter 'codec/' --filter 'document/' --filter 'formats/' --filter 'cli/' \
