@@ -2,7 +2,8 @@
 # Sets up a Debian 12 machine and runs every test: a release build with
 # the independent judges required, the Debian package made from it and
 # checked by installing and removing it, the same suite under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and each fuzz harness over its corpus.
+# and UndefinedBehaviorSanitizer, the threaded parts under ThreadSanitizer,
+# and each fuzz harness over its corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,9 +19,9 @@ find codec document formats cli shell dialogs folderbar platform tests bench fuz
 # build/release) cannot leave its tests or judges out.
 build() {  # build DIR [cmake options...]
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DQUILLON_REQUIRE_JUDGES=ON -DQUILLON_WERROR=ON -DQUILLON_SANITIZE=OFF -DQUILLON_FUZZ=OFF \
+  cmake -S . -B "$dir" -G Ninja -DQUILLON_REQUIRE_JUDGES=ON -DQUILLON_WERROR=ON -DQUILLON_SANITIZE=OFF -DQUILLON_TSAN=OFF -DQUILLON_FUZZ=OFF \
     -DQUILLON_BUILD_TESTS=ON -DQUILLON_BUILD_GUI=ON -DQUILLON_BUILD_BENCH=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
 }
 
 echo "== release build and tests"
@@ -34,6 +35,22 @@ echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLON_SANITIZE=ON -DQUILLON_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure --no-tests=error -j "$jobs"
+
+echo "== threaded parts under ThreadSanitizer: parallel convert, damage check, folder bar"
+# Only what runs threads is built: the tool (its tests run it as a
+# process, so it must be instrumented too), its tests and the folder bar's.
+targets="quillon-cli quillon_cli_tests quillon_folderbar_tests" \
+  build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_TSAN=ON -DQUILLON_BUILD_BENCH=OFF
+# Qt is not instrumented, so its own locking is invisible to ThreadSanitizer;
+# tests/tsan.supp names the hand-overs Qt orders but TSan cannot see, and
+# reports from inside Qt's own modules are ignored.
+# The tool's tests (convert into a folder runs a thread per file, info and
+# convert check pages on more) and the folder bar's worker and probes.
+# quillon_folderbar_more_tests is left out: slowed down by ThreadSanitizer,
+# its watch-the-folder test misses its deadline.
+TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=$PWD/tests/tsan.supp" \
+  ctest --test-dir build/tsan --output-on-failure --no-tests=error -j "$jobs" \
+  -R '^(Cli[A-Za-z]*|InfoCli|ThumbnailCli)\.|^quillon_folderbar_tests$'
 
 echo "== fuzz harnesses over their corpora"
 CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLON_FUZZ=ON -DQUILLON_BUILD_TESTS=OFF \
