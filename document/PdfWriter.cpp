@@ -2,13 +2,29 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace quillon {
 
 namespace {
 
+// The time a document is made: SOURCE_DATE_EPOCH when it holds a count of
+// seconds (the reproducible-builds convention, so that the same input
+// gives the same bytes), else the clock's.
+std::time_t MadeAt() {
+    const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+    if (fixed == nullptr || *fixed == '\0' || std::strlen(fixed) > 12) return std::time(nullptr);
+    std::time_t seconds = 0;
+    for (const char* c = fixed; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return std::time(nullptr);
+        seconds = seconds * 10 + (*c - '0');
+    }
+    return seconds;
+}
+
 std::tm UtcNow() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = MadeAt();
     std::tm utc{};
     gmtime_r(&now, &utc);
     return utc;
@@ -180,9 +196,8 @@ bool PdfWriter::Close() {
     // The ID should differ between files; the offsets and page count
     // with the date are enough for that here.
     char id[40];
-    std::snprintf(
-        id, sizeof id, "%016" PRIx64 "%016" PRIx64, static_cast<uint64_t>(xref),
-        static_cast<uint64_t>(clock_ ? 0 : std::time(nullptr)) ^ (static_cast<uint64_t>(pages_.size()) << 32));
+    std::snprintf(id, sizeof id, "%016" PRIx64 "%016" PRIx64, static_cast<uint64_t>(xref),
+                  static_cast<uint64_t>(clock_ ? 0 : MadeAt()) ^ (static_cast<uint64_t>(pages_.size()) << 32));
     Put("trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root 1 0 R /Info " +
         std::to_string(infoNumber) + " 0 R /ID [<" + id + "> <" + id + ">] >>\nstartxref\n" + std::to_string(xref) +
         "\n%%EOF\n");

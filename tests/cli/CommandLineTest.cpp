@@ -308,13 +308,18 @@ TEST(CliCommandLine, StandardOutputHoldsWhatAFileWouldHold) {
         EXPECT_FALSE(file.empty()) << what;
         EXPECT_TRUE(WithoutTimes(Slurp(dir.File("stdout.out"))) == WithoutTimes(file)) << what;
     }
-    // A PDF carries no time or name of its output, so it compares too.
+    // A PDF carries no name of its output, and its time is
+    // SOURCE_DATE_EPOCH's where that is set, so it compares too.
     TempDir dir;
     PutInputs(dir.path());
-    ASSERT_EQ(Shell(dir.path(), Words({"convert", "three.tif", "-o", "file.pdf"})).status, 0);
+    const std::string fixedTime = "SOURCE_DATE_EPOCH=1700000000 ";
+    ASSERT_EQ(Shell(dir.path(), fixedTime + Words({"convert", "three.tif", "-o", "file.pdf"})).status, 0);
     ASSERT_EQ(
-        Shell(dir.path(), Words({"convert", "--format", "pdf", "-", "-o", "-"}) + " < three.tif > out.pdf").status, 0);
+        Shell(dir.path(), fixedTime + Words({"convert", "--format", "pdf", "-", "-o", "-"}) + " < three.tif > out.pdf")
+            .status,
+        0);
     EXPECT_TRUE(Slurp(dir.File("out.pdf")) == Slurp(dir.File("file.pdf")));
+    EXPECT_TRUE(Contains(Slurp(dir.File("file.pdf")), "/CreationDate (D:20231114221320Z)"));
 }
 
 // A standard output that takes no more (a full disk, a reader that went
