@@ -61,7 +61,7 @@ QString FailureFolderName() { return QStringLiteral("quillon-") + QString::fromL
 
 QString ThumbnailCache::DefaultRoot() {
     QString base = qEnvironmentVariable("XDG_CACHE_HOME");
-    // The base directory specification: a relative value is to be ignored.
+    // XDG base directories: a relative XDG_CACHE_HOME is to be ignored.
     if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.cache";
     return base + "/thumbnails";
 }

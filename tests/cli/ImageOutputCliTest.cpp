@@ -24,18 +24,18 @@ CliRun Cli(const std::vector<std::string>& args) { return RunProgram(QUILLON_CLI
 
 // A Group 4 TIFF file of one page per entry of `pages`, each at the
 // given resolution and unit (2 inch, 3 centimetre, 1 none).
-struct PageSpec {
+struct PageAtResolution {
     PixelRows rows;
     uint32_t x = 204;
     uint32_t y = 196;
     uint32_t unit = 2;
 };
 
-std::vector<uint8_t> TiffOf(const std::vector<PageSpec>& pages) {
+std::vector<uint8_t> TiffOf(const std::vector<PageAtResolution>& pages) {
     TiffBuilder b;
     EncodeOptions g4;
     g4.scheme = Scheme::kG4;
-    for (const PageSpec& p : pages) {
+    for (const PageAtResolution& p : pages) {
         const auto width = static_cast<uint32_t>(p.rows[0].size());
         const auto height = static_cast<uint32_t>(p.rows.size());
         TiffPageLayout layout = FaxPage(width, height, 4, height, {Encode(p.rows, g4)});
