@@ -25,6 +25,7 @@
 #include "shell/MainFrame.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
+#include "tests/support/PageTools.h"
 #include "tests/support/TiffBuilder.h"
 
 using namespace quillon;
@@ -33,15 +34,7 @@ using namespace quillon::folderbar;
 namespace {
 
 void WriteFax(const QString& path, int width, int height, uint32_t seed, int pages = 1) {
-    testing::TiffBuilder b;
-    testing::EncodeOptions o;
-    o.scheme = testing::Scheme::kG4;
-    for (int i = 0; i < pages; ++i) {
-        b.AddPage(testing::FaxPage(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 4,
-                                   static_cast<uint32_t>(height),
-                                   {testing::Encode(testing::PatternRows(width, height, seed), o)}));
-    }
-    testing::WriteFileBytes(path.toStdString(), b.Build());
+    testing::WriteFileBytes(path.toStdString(), testing::PatternG4Tiff(width, height, seed, pages));
 }
 
 // The standard's own recipe, written out here rather than borrowed from

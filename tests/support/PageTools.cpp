@@ -1,6 +1,7 @@
 #include "tests/support/PageTools.h"
 
 #include <algorithm>
+#include "tests/support/TiffBuilder.h"
 
 namespace quillon::testing {
 
@@ -117,6 +118,16 @@ std::vector<uint8_t> G3WithDamagedRows(const PixelRows& rows, int k, const std::
     }
     out.PadToByte();
     return out.Bytes();
+}
+
+std::vector<uint8_t> PatternG4Tiff(int width, int height, uint32_t seed, int pages) {
+    TiffBuilder b;
+    EncodeOptions o;
+    o.scheme = Scheme::kG4;
+    const auto w = static_cast<uint32_t>(width);
+    const auto h = static_cast<uint32_t>(height);
+    for (int i = 0; i < pages; ++i) b.AddPage(FaxPage(w, h, 4, h, {Encode(PatternRows(width, height, seed), o)}));
+    return b.Build();
 }
 
 }  // namespace quillon::testing

@@ -42,4 +42,8 @@ std::vector<uint8_t> G3WithDamagedRows(const PixelRows& rows, int k, const std::
 // A stretch of transmission-order bits, e.g. "0111 10", as bytes.
 std::vector<uint8_t> BitsToBytes(const std::string& bits, int bitOrder = 1);
 
+// A TIFF file of `pages` Group 4 pages, each the same pattern of `width` x
+// `height` pixels drawn from `seed`, in one strip.
+std::vector<uint8_t> PatternG4Tiff(int width, int height, uint32_t seed, int pages = 1);
+
 }  // namespace quillon::testing
