@@ -9,11 +9,11 @@
 
 #include "codec/FaxEncoder.h"
 #include "codec/PageTransforms.h"
+#include "container/ScratchFolder.h"
+#include "container/TiffCopy.h"
+#include "container/TiffOutput.h"
 #include "document/PdfPages.h"
 #include "document/PdfTiffInfo.h"
-#include "document/ScratchFolder.h"
-#include "document/TiffCopy.h"
-#include "document/TiffOutput.h"
 
 namespace quillon {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "codec/BilevelPage.h"
+#include "container/TiffReader.h"
 #include "document/DetectionSettings.h"
 #include "document/FaxFileKind.h"
 #include "document/PdfOutput.h"
 #include "document/PdfTiffInfo.h"
-#include "document/TiffReader.h"
 #include "formats/ApfReader.h"
 #include "formats/BitwareReader.h"
 #include "formats/BmpReader.h"

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/TiffOutput.h"
 
 namespace quillon {
 

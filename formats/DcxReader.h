@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
-#include "document/TiffWriter.h"
+#include "container/FaxFormatReader.h"
+#include "container/TiffOutput.h"
+#include "container/TiffWriter.h"
 
 namespace quillon {
 

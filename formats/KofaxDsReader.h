@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/TiffOutput.h"
 
 namespace quillon {
 

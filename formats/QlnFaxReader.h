@@ -9,8 +9,8 @@
 #include <string>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/TiffOutput.h"
 
 namespace quillon {
 

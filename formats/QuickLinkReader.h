@@ -10,9 +10,9 @@
 #include <string>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/PageCache.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/TiffOutput.h"
+#include "formats/PageCache.h"
 
 namespace quillon {
 

@@ -14,8 +14,8 @@
 #include "codec/BilevelPage.h"
 #include "codec/CodingGuess.h"
 #include "codec/RawStream.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/TiffOutput.h"
 
 namespace quillon {
 

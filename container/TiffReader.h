@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
+#include "container/FaxFormatReader.h"
 
 namespace quillon {
 
