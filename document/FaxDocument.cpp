@@ -20,13 +20,7 @@ namespace quillon {
 namespace {
 
 // Families whose readers open a file themselves (all but AWD and raw).
-bool HasOwnReader(FaxFileKind kind) {
-    return kind == kKindApf || (kind >= kKindBitware && kind <= kKindQuickLink) ||
-           (kind >= kKindTiff && kind <= kKindQlnFax);
-}
-
-// WinFax and QLN-FAX files have no header to check apart from their pages.
-bool ChecksSignature(FaxFileKind kind) { return kind != kKindWinFax && kind != kKindQlnFax; }
+bool HasOwnReader(FaxFileKind kind) { return FamilyOf(kind).opening == FamilyOpening::kReader; }
 
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code error;
@@ -105,19 +99,6 @@ bool WriteGroupFourPage(TiffOutput& output, int index, uint16_t count, const Bil
 }
 
 }  // namespace
-
-bool CanSplitPages(FaxFileKind kind) {
-    switch (kind) {
-        case kKindApf:
-        case kKindBitware:
-        case kKindDcx:
-        case kKindWinFax:
-        case kKindDigiFax:
-        case kKindQuickLink:
-        case kKindQlnFax: return true;
-        default: return false;
-    }
-}
 
 template <class F>
 decltype(auto) FaxDocument::WithReader(FaxFileKind k, F&& f) {
@@ -211,7 +192,7 @@ bool FaxDocument::OpenWithReader(const std::string& path, FaxFileKind k) {
         reader.OpenFile(path);
         if (!reader.IsOpen()) return false;
         if constexpr (requires { reader.CheckSignature(); }) {
-            if (ChecksSignature(k) && reader.CheckSignature() != 0) return true;
+            if (FamilyOf(k).checksSignature && reader.CheckSignature() != 0) return true;
         }
         pageCount = reader.CountPages();
         loaded = (k == kKindBitware || k == kKindBmp || k == kKindDcx) ? (pageCount > 0) : 1;

@@ -12,6 +12,7 @@
 #include "codec/BilevelPage.h"
 #include "container/TiffReader.h"
 #include "document/DetectionSettings.h"
+#include "document/FaxFamilies.h"
 #include "document/FaxFileKind.h"
 #include "document/PdfOutput.h"
 #include "document/PdfTiffInfo.h"
@@ -46,9 +47,6 @@ inline constexpr int kConvertNoFile = -1;
 inline constexpr int kConvertCannotWrite = -4;  // an output file could not be created or written
 inline constexpr int kConvertOntoSource = -5;   // the output is the open file itself
 inline constexpr int kConvertNoPage = -6;       // no page could be written, so no output was made
-
-// Families whose conversion may write one file per page.
-bool CanSplitPages(FaxFileKind kind);
 
 // What the last conversion wrote: pages written, and the pages of the
 // open file (0-based) that the output lacks, each with the reason its
