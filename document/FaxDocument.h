@@ -14,21 +14,9 @@
 #include "document/DetectionSettings.h"
 #include "document/FaxFamilies.h"
 #include "document/FaxFileKind.h"
+#include "document/FaxReaders.h"
 #include "document/PdfOutput.h"
 #include "document/PdfTiffInfo.h"
-#include "formats/ApfReader.h"
-#include "formats/BitwareReader.h"
-#include "formats/BmpReader.h"
-#include "formats/CalsReader.h"
-#include "formats/DcxReader.h"
-#include "formats/DigiFaxReader.h"
-#include "formats/Ig4Reader.h"
-#include "formats/KofaxDsReader.h"
-#include "formats/QlnFaxReader.h"
-#include "formats/QuickLinkReader.h"
-#include "formats/RawFaxReader.h"
-#include "formats/WinFaxReader.h"
-#include "formats/XeroxEdReader.h"
 
 namespace quillon {
 
@@ -130,7 +118,7 @@ public:
     // How the coding of raw data was found (nullptr for other kinds, or
     // when nothing was): a guess that passed only at a lowered threshold
     // is one the user should know is weak.
-    const CodingGuess* RawCodingGuess() const { return kind == kKindRaw && raw_.guess.found ? &raw_.guess : nullptr; }
+    const CodingGuess* RawCodingGuess() const { return kind == kKindRaw && raw().guess.found ? &raw().guess : nullptr; }
     void CloseFiles();
     // The file last given to Open.
     const std::string& sourcePath() const { return sourcePath_; }
@@ -164,20 +152,12 @@ private:
     template <class F>
     decltype(auto) WithReader(FaxFileKind kind, F&& f);
 
-    TiffReader tiff_;
-    RawFaxReader raw_;
-    ApfReader apf_;
-    BitwareReader bitware_;
-    BmpReader bmp_;
-    CalsReader cals_;
-    DcxReader dcx_;
-    KofaxDsReader kofaxDs_;
-    XeroxEdReader xeroxEd_;
-    WinFaxReader winFax_;
-    DigiFaxReader digiFax_;
-    Ig4Reader ig4_;
-    QuickLinkReader quickLink_;
-    QlnFaxReader qlnFax_;
+    TiffReader& tiff() { return std::get<TiffReader>(readers_); }
+    const TiffReader& tiff() const { return std::get<TiffReader>(readers_); }
+    RawFaxReader& raw() { return std::get<RawFaxReader>(readers_); }
+    const RawFaxReader& raw() const { return std::get<RawFaxReader>(readers_); }
+
+    FaxReaders readers_;
 
     ProgramRunner runner_;
     std::string sourcePath_;  // the file the open reader reads

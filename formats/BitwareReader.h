@@ -12,6 +12,7 @@
 
 #include "codec/BilevelPage.h"
 #include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
 #include "container/TiffOutput.h"
 #include "formats/PageCache.h"
 
@@ -61,5 +62,7 @@ private:
 
     PageCache cache_;
 };
+
+static_assert(FaxReader<BitwareReader>);
 
 }  // namespace quillon

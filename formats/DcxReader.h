@@ -10,6 +10,7 @@
 
 #include "codec/BilevelPage.h"
 #include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
 #include "container/TiffOutput.h"
 #include "container/TiffWriter.h"
 
@@ -56,5 +57,7 @@ void WriteDecodedTiffPage(TiffWriter& writer, BilevelPage& page, uint16_t index,
 
 // The page holds rows that can be written out.
 bool DecodedPageHasRows(const BilevelPage& page);
+
+static_assert(FaxReader<DcxReader>);
 
 }  // namespace quillon

@@ -12,6 +12,7 @@
 
 #include "codec/BilevelPage.h"
 #include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
 #include "container/TiffOutput.h"
 
 namespace quillon {
@@ -57,5 +58,7 @@ private:
     std::string LoadEmbedded(int index, BilevelPage& page);
     std::string_view HeaderText() const;
 };
+
+static_assert(FaxReader<KofaxDsReader>);
 
 }  // namespace quillon

@@ -10,6 +10,7 @@
 
 #include "codec/BilevelPage.h"
 #include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
 #include "container/TiffOutput.h"
 
 namespace quillon {
@@ -56,5 +57,7 @@ private:
     // The ImageLength a conversion writes for the page in hand.
     uint32_t TiffHeight() const;
 };
+
+static_assert(FaxReader<QlnFaxReader>);
 
 }  // namespace quillon

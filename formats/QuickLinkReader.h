@@ -11,6 +11,7 @@
 
 #include "codec/BilevelPage.h"
 #include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
 #include "container/TiffOutput.h"
 #include "formats/PageCache.h"
 
@@ -57,5 +58,7 @@ private:
 
     PageCache cache_;
 };
+
+static_assert(FaxReader<QuickLinkReader>);
 
 }  // namespace quillon
