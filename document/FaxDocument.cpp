@@ -14,6 +14,7 @@
 #include "container/ScratchFolder.h"
 #include "container/TiffCopy.h"
 #include "container/TiffOutput.h"
+#include "document/FaxReaders.h"
 #include "document/PdfPages.h"
 #include "document/PdfTiffInfo.h"
 
@@ -104,13 +105,28 @@ bool WriteGroupFourPage(TiffOutput& output, int index, uint16_t count, const Bil
 
 }  // namespace
 
+struct FaxDocument::Readers {
+    FaxReaders all;
+};
+
+FaxDocument::FaxDocument() : readers_(std::make_unique<Readers>()) {}
+FaxDocument::~FaxDocument() = default;
+
+TiffReader& FaxDocument::tiff() { return std::get<TiffReader>(readers_->all); }
+RawFaxReader& FaxDocument::raw() { return std::get<RawFaxReader>(readers_->all); }
+const RawFaxReader& FaxDocument::raw() const { return std::get<RawFaxReader>(readers_->all); }
+
+const CodingGuess* FaxDocument::RawCodingGuess() const {
+    return kind == kKindRaw && raw().guess.found ? &raw().guess : nullptr;
+}
+
 template <class F>
 decltype(auto) FaxDocument::WithReader(FaxFileKind k, F&& f) {
-    return WithReaderIn(readers_, FamilyOf(k).reader, std::forward<F>(f));
+    return WithReaderIn(readers_->all, FamilyOf(k).reader, std::forward<F>(f));
 }
 
 void FaxDocument::SetCancelFlag(const CancelFlag* flag) {
-    std::apply([flag](auto&... reader) { ((reader.cancel = flag), ...); }, readers_);
+    std::apply([flag](auto&... reader) { ((reader.cancel = flag), ...); }, readers_->all);
 }
 
 void FaxDocument::SetTempPaths(std::string pageFile, std::string segmentFile, std::string awdTiff) {
@@ -594,7 +610,7 @@ uint16_t FaxDocument::ResegmentRawPages() {
 }
 
 void FaxDocument::CloseFiles() {
-    std::apply([](auto&... reader) { (reader.CloseFile(), ...); }, readers_);
+    std::apply([](auto&... reader) { (reader.CloseFile(), ...); }, readers_->all);
 }
 
 }  // namespace quillon

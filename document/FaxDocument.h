@@ -5,21 +5,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "codec/BilevelPage.h"
+#include "codec/CodingGuess.h"
 #include "container/TiffReader.h"
 #include "document/DetectionSettings.h"
 #include "document/FaxFamilies.h"
 #include "document/FaxFileKind.h"
-#include "document/FaxReaders.h"
 #include "document/PdfOutput.h"
 #include "document/PdfTiffInfo.h"
 
 namespace quillon {
 
+class RawFaxReader;
 class TiffOutput;
 
 // Starts an outside program with the given argument vector (the program
@@ -50,7 +52,8 @@ struct ConversionReport {
 
 class FaxDocument {
 public:
-    FaxDocument() = default;
+    FaxDocument();
+    ~FaxDocument();
     FaxDocument(const FaxDocument&) = delete;
     FaxDocument& operator=(const FaxDocument&) = delete;
 
@@ -118,7 +121,7 @@ public:
     // How the coding of raw data was found (nullptr for other kinds, or
     // when nothing was): a guess that passed only at a lowered threshold
     // is one the user should know is weak.
-    const CodingGuess* RawCodingGuess() const { return kind == kKindRaw && raw().guess.found ? &raw().guess : nullptr; }
+    const CodingGuess* RawCodingGuess() const;
     void CloseFiles();
     // The file last given to Open.
     const std::string& sourcePath() const { return sourcePath_; }
@@ -152,12 +155,14 @@ private:
     template <class F>
     decltype(auto) WithReader(FaxFileKind kind, F&& f);
 
-    TiffReader& tiff() { return std::get<TiffReader>(readers_); }
-    const TiffReader& tiff() const { return std::get<TiffReader>(readers_); }
-    RawFaxReader& raw() { return std::get<RawFaxReader>(readers_); }
-    const RawFaxReader& raw() const { return std::get<RawFaxReader>(readers_); }
+    TiffReader& tiff();
+    RawFaxReader& raw();
+    const RawFaxReader& raw() const;
 
-    FaxReaders readers_;
+    // One reader of each family's slot (FaxReaders.h), kept out of this
+    // header so that its includers do not compile every reader.
+    struct Readers;
+    std::unique_ptr<Readers> readers_;
 
     ProgramRunner runner_;
     std::string sourcePath_;  // the file the open reader reads
