@@ -11,7 +11,7 @@
 #include "codec/Detection.h"
 #include "codec/FaxDecoder.h"
 #include "codec/RawStream.h"
-#include "document/ScratchFolder.h"
+#include "container/ScratchFolder.h"
 #include "tests/encoder/FaxEncoder.h"
 
 namespace {

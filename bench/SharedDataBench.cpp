@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "codec/ByteOrder.h"
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
 #include "tests/encoder/FaxEncoder.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
 #include "folderbar/FolderBar.h"
 #include "folderbar/FolderListing.h"
 #include "folderbar/ThumbnailList.h"

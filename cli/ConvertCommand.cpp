@@ -18,7 +18,7 @@
 #include "cli/Messages.h"
 #include "cli/OpenedFile.h"
 #include "cli/Streams.h"
-#include "document/OutputFile.h"
+#include "container/OutputFile.h"
 #include "document/PdfOutput.h"
 #include "document/Reasons.h"
 #include "document/TiffMerge.h"

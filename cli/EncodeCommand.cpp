@@ -10,7 +10,7 @@
 #include "cli/Messages.h"
 #include "cli/SafeOutput.h"
 #include "codec/FaxEncoder.h"
-#include "document/TiffWriter.h"
+#include "container/TiffWriter.h"
 
 namespace quillon::cli {
 

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "codec/PageTransforms.h"
-#include "document/OutputFile.h"
+#include "container/OutputFile.h"
 
 namespace quillon::cli {
 

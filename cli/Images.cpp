@@ -2,8 +2,8 @@
 
 #include "cli/ImageWriters.h"
 #include "cli/Streams.h"
+#include "container/ScratchFolder.h"
 #include "document/Reasons.h"
-#include "document/ScratchFolder.h"
 
 namespace quillon::cli {
 

@@ -6,9 +6,9 @@
 
 #include "cli/Messages.h"
 #include "cli/Options.h"
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
 #include "document/Reasons.h"
-#include "document/ScratchFolder.h"
 #include "platform/RunProgram.h"
 
 namespace quillon::cli {

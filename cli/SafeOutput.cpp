@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "document/RemovalList.h"
+#include "container/RemovalList.h"
 
 namespace quillon::cli {
 

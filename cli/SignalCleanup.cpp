@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "document/RemovalList.h"
+#include "container/RemovalList.h"
 
 namespace quillon::cli {
 

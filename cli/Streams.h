@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "document/ScratchFolder.h"
+#include "container/ScratchFolder.h"
 
 namespace quillon::cli {
 

@@ -11,8 +11,8 @@
 #include "cli/OpenedFile.h"
 #include "cli/Streams.h"
 #include "codec/GreyScale.h"
+#include "container/ScratchFolder.h"
 #include "document/Reasons.h"
-#include "document/ScratchFolder.h"
 
 namespace quillon::cli {
 

@@ -4,39 +4,14 @@
 #include <cstring>
 
 #include "codec/FileHandle.h"
-#include "document/FaxFileKind.h"
+#include "document/FaxFamilies.h"
 
 namespace quillon {
 
 namespace {
 
-struct ExtensionRule {
-    std::array<std::string_view, 8> patterns;
-    FaxFileKind kind;
-};
-
-// Checked in order; a pattern matches when the extension begins with it,
-// so "tiff" and "tifx" match "tif" and "dsx" matches "ds".
-constexpr FaxFileKind kByContent = 1000;
-constexpr ExtensionRule kRules[] = {
-    {{"tif", "tiff"}, kKindTiff},
-    {{"fmf"}, kKindFaxwizard},
-    {{"fxd", "fxm", "fxr", "fxs"}, kKindWinFax},
-    {{"awd"}, kKindAwd},
-    {{"apf"}, kKindApf},
-    {{"bfx"}, kKindBitware},
-    {{"dcx"}, kKindDcx},
-    {{"bmp"}, kKindBmp},
-    {{"cal", "cg4", "gp4", "img", "mil", "oda", "ras", "cals"}, kKindCals},
-    {{"ig4"}, kKindIg4},
-    {{"qfx"}, kKindQuickLink},
-    {{"g3n"}, kKindZetafax},
-    {{"g3f"}, kByContent},
-    {{"ds"}, kKindKofaxDs},
-    {{"ed"}, kKindXeroxEd},
-    {{"qln"}, kKindQlnFax},
-    {{"sys", "dll", "bat", "lnk", "txt", "zip", "rar", "db"}, kKindNeverFax},
-};
+// Named "*.g3f", a Zetafax or a DIGI-FAX file; its first bytes tell which.
+constexpr std::string_view kToldByContent = "g3f";
 
 bool BeginsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     if (prefix.empty() || text.size() < prefix.size()) return false;
@@ -66,41 +41,20 @@ FaxFileKind ClassifyG3f(const std::string& path) {
     return kKindRaw;
 }
 
+bool BeginsWithAny(std::string_view extension, const NameList& patterns) {
+    return std::any_of(patterns.begin(), patterns.end(),
+                       [&](std::string_view p) { return BeginsWithIgnoringCase(extension, p); });
+}
+
 }  // namespace
 
 FaxFileKind ClassifyFile(const std::string& path) {
     const std::string_view extension = ExtensionOf(path);
-    for (const ExtensionRule& rule : kRules) {
-        const bool matches = std::any_of(rule.patterns.begin(), rule.patterns.end(),
-                                         [&](std::string_view p) { return BeginsWithIgnoringCase(extension, p); });
-        if (!matches) continue;
-        return rule.kind == kByContent ? ClassifyG3f(path) : rule.kind;
+    if (BeginsWithIgnoringCase(extension, kToldByContent)) return ClassifyG3f(path);
+    for (const FaxFamily& family : kFaxFamilies) {
+        if (BeginsWithAny(extension, family.extensions)) return family.kind;
     }
     return kKindRaw;
-}
-
-std::string_view FaxFileKindName(FaxFileKind kind) {
-    switch (kind) {
-        case kKindRaw: return "raw CCITT fax data";
-        case kKindApf: return "APRO APF";
-        case kKindAwd: return "Microsoft AWD";
-        case kKindBitware: return "Bitware BFX";
-        case kKindBmp: return "BMP bitmap";
-        case kKindCals: return "CALS Group IV";
-        case kKindDcx: return "DCX";
-        case kKindKofaxDs: return "Kofax DS";
-        case kKindXeroxEd: return "Xerox EDMICS MMR";
-        case kKindFaxwizard: return "Faxwizard FMF";
-        case kKindWinFax: return "WinFax";
-        case kKindDigiFax: return "DIGI-FAX G3F";
-        case kKindIg4: return "Image Systems IG4";
-        case kKindQuickLink: return "QuickLink QFX";
-        case kKindTiff: return "TIFF";
-        case kKindZetafax: return "Zetafax";
-        case kKindQlnFax: return "QLN-FAX";
-        case kKindNeverFax: return "not a fax file";
-        default: return "raw CCITT fax data";
-    }
 }
 
 }  // namespace quillon

@@ -3,30 +3,31 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <initializer_list>
 #include <set>
 #include <system_error>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 
 #include "codec/FaxEncoder.h"
 #include "codec/PageTransforms.h"
+#include "container/ScratchFolder.h"
+#include "container/TiffCopy.h"
+#include "container/TiffOutput.h"
+#include "document/FaxReaders.h"
 #include "document/PdfPages.h"
 #include "document/PdfTiffInfo.h"
-#include "document/ScratchFolder.h"
-#include "document/TiffCopy.h"
-#include "document/TiffOutput.h"
 
 namespace quillon {
 
 namespace {
 
 // Families whose readers open a file themselves (all but AWD and raw).
-bool HasOwnReader(FaxFileKind kind) {
-    return kind == kKindApf || (kind >= kKindBitware && kind <= kKindQuickLink) ||
-           (kind >= kKindTiff && kind <= kKindQlnFax);
-}
+bool HasOwnReader(FaxFileKind kind) { return FamilyOf(kind).opening == FamilyOpening::kReader; }
 
-// WinFax and QLN-FAX files have no header to check apart from their pages.
-bool ChecksSignature(FaxFileKind kind) { return kind != kKindWinFax && kind != kKindQlnFax; }
+// The reader class of a generic lambda's `auto& reader`.
+template <class R>
+using ReaderType = std::remove_cvref_t<R>;
 
 bool SameFile(const std::string& a, const std::string& b) {
     std::error_code error;
@@ -80,9 +81,7 @@ void SortByPage(std::vector<ConversionReport::LeftOut>& pages) {
 }
 
 // Files laid out as TIFF, which the TIFF reader reads page by page.
-bool HasTiffLayout(FaxFileKind kind) {
-    return kind == kKindTiff || kind == kKindFaxwizard || kind == kKindZetafax || kind == kKindAwd;
-}
+bool HasTiffLayout(FaxFileKind kind) { return FamilyOf(kind).reader == ReaderSlot::kTiff; }
 
 // A decoded page as page `index` of `output`, coded as Group 4 in one
 // strip, top left first; false when it could not be coded or written.
@@ -106,48 +105,28 @@ bool WriteGroupFourPage(TiffOutput& output, int index, uint16_t count, const Bil
 
 }  // namespace
 
-bool CanSplitPages(FaxFileKind kind) {
-    switch (kind) {
-        case kKindApf:
-        case kKindBitware:
-        case kKindDcx:
-        case kKindWinFax:
-        case kKindDigiFax:
-        case kKindQuickLink:
-        case kKindQlnFax: return true;
-        default: return false;
-    }
+struct FaxDocument::Readers {
+    FaxReaders all;
+};
+
+FaxDocument::FaxDocument() : readers_(std::make_unique<Readers>()) {}
+FaxDocument::~FaxDocument() = default;
+
+TiffReader& FaxDocument::tiff() { return std::get<TiffReader>(readers_->all); }
+RawFaxReader& FaxDocument::raw() { return std::get<RawFaxReader>(readers_->all); }
+const RawFaxReader& FaxDocument::raw() const { return std::get<RawFaxReader>(readers_->all); }
+
+const CodingGuess* FaxDocument::RawCodingGuess() const {
+    return kind == kKindRaw && raw().guess.found ? &raw().guess : nullptr;
 }
 
 template <class F>
 decltype(auto) FaxDocument::WithReader(FaxFileKind k, F&& f) {
-    switch (k) {
-        case kKindApf: return f(apf_);
-        case kKindBitware: return f(bitware_);
-        case kKindBmp: return f(bmp_);
-        case kKindCals: return f(cals_);
-        case kKindDcx: return f(dcx_);
-        case kKindKofaxDs: return f(kofaxDs_);
-        case kKindXeroxEd: return f(xeroxEd_);
-        case kKindWinFax: return f(winFax_);
-        case kKindDigiFax: return f(digiFax_);
-        case kKindIg4: return f(ig4_);
-        case kKindQuickLink: return f(quickLink_);
-        case kKindQlnFax: return f(qlnFax_);
-        case kKindAwd:
-        case kKindFaxwizard:
-        case kKindTiff:
-        case kKindZetafax: return f(tiff_);
-        default: return f(raw_);
-    }
+    return WithReaderIn(readers_->all, FamilyOf(k).reader, std::forward<F>(f));
 }
 
 void FaxDocument::SetCancelFlag(const CancelFlag* flag) {
-    for (FaxFormatReader* reader :
-         std::initializer_list<FaxFormatReader*>{&tiff_, &raw_, &apf_, &bitware_, &bmp_, &cals_, &dcx_, &kofaxDs_,
-                                                 &xeroxEd_, &winFax_, &digiFax_, &ig4_, &quickLink_, &qlnFax_}) {
-        reader->cancel = flag;
-    }
+    std::apply([flag](auto&... reader) { ((reader.cancel = flag), ...); }, readers_->all);
 }
 
 void FaxDocument::SetTempPaths(std::string pageFile, std::string segmentFile, std::string awdTiff) {
@@ -207,11 +186,11 @@ bool FaxDocument::OpenWithReader(const std::string& path, FaxFileKind k) {
     return WithReader(k, [&](auto& reader) {
         // Kofax DS pages are TIFF files of their own, unpacked into the
         // document's private scratch file.
-        if constexpr (requires { reader.scratchTiffPath; }) reader.scratchTiffPath = awdTiffPath;
+        if constexpr (UnpacksToScratchTiff<ReaderType<decltype(reader)>>) reader.scratchTiffPath = awdTiffPath;
         reader.OpenFile(path);
         if (!reader.IsOpen()) return false;
-        if constexpr (requires { reader.CheckSignature(); }) {
-            if (ChecksSignature(k) && reader.CheckSignature() != 0) return true;
+        if constexpr (ChecksFileSignature<ReaderType<decltype(reader)>>) {
+            if (FamilyOf(k).checksSignature && reader.CheckSignature() != 0) return true;
         }
         pageCount = reader.CountPages();
         loaded = (k == kKindBitware || k == kKindBmp || k == kKindDcx) ? (pageCount > 0) : 1;
@@ -234,8 +213,8 @@ int FaxDocument::Open(const std::string& path, FaxFileKind k) {
     } else if (k == kKindAwd) {
         OpenAwd(path);
     } else {
-        raw_.OpenFile(path);
-        if (!raw_.IsOpen()) return -1;
+        raw().OpenFile(path);
+        if (!raw().IsOpen()) return -1;
         OpenRaw();
     }
     return LoadPage(k, 0);
@@ -248,39 +227,41 @@ void FaxDocument::OpenAwd(const std::string& path) {
     if (ran && OpenWithReader(awdTiffPath, kKindTiff)) return;
     // The converter's output is gone (RunAwdConverter removed it): opening
     // it fails, and forgets the notes of the last file read.
-    tiff_.OpenFile(awdTiffPath);
-    tiff_.CloseFile();
+    tiff().OpenFile(awdTiffPath);
+    tiff().CloseFile();
     const std::string converter = std::string("the AWD converter ") + kAwdConverter;
     if (openProblem_.empty()) openProblem_ = converter + (ran ? " wrote no readable TIFF file" : " could not be run");
-    tiff_.NotePageProblem(0, "unreadable: " + openProblem_);
+    tiff().NotePageProblem(0, "unreadable: " + openProblem_);
 }
 
 // Raw data says nothing about itself: the whole stream is detected and
 // decoded into the scratch files, and pages are cut from those.
 void FaxDocument::OpenRaw() {
-    raw_.pageFilePath = pageFilePath;
-    raw_.segmentFilePath = segmentFilePath;
-    raw_.threshold = settings.Threshold;
-    raw_.flagNum = settings.FlagNum;
-    raw_.minWidth = settings.MinWidth;
-    raw_.rawFaxFile = settings.RawFaxFile;
-    raw_.totalRows = 0;
-    raw_.linesPerPage = 0;
-    if (raw_.Detect(settings.BitOrder, settings.NonStandardWidth) < 0 || raw_.ReadPageHeader(pageFilePath, page) != 0) {
+    RawFaxReader& reader = raw();
+    reader.pageFilePath = pageFilePath;
+    reader.segmentFilePath = segmentFilePath;
+    reader.threshold = settings.Threshold;
+    reader.flagNum = settings.FlagNum;
+    reader.minWidth = settings.MinWidth;
+    reader.rawFaxFile = settings.RawFaxFile;
+    reader.totalRows = 0;
+    reader.linesPerPage = 0;
+    if (reader.Detect(settings.BitOrder, settings.NonStandardWidth) < 0 ||
+        reader.ReadPageHeader(pageFilePath, page) != 0) {
         pageCount = 0;
         loaded = 0;
         return;
     }
     if (settings.ForcedYResolution != 0) page.yResolution = settings.ForcedYResolution;
-    raw_.SetLinesPerPage(page.paperSize, page.yResolution);
-    pageCount = raw_.CountPages();
+    reader.SetLinesPerPage(page.paperSize, page.yResolution);
+    pageCount = reader.CountPages();
     loaded = 1;
 }
 
 void FaxDocument::LoadInto(FaxFileKind k, int index, BilevelPage& target) {
     WithReader(k, [&](auto& reader) {
         // Readers that detect each page's coding take the settings anew.
-        if constexpr (requires { reader.detectsPages; }) {
+        if constexpr (DetectsPageCoding<ReaderType<decltype(reader)>>) {
             reader.threshold = settings.Threshold;
             reader.flagNum = settings.FlagNum;
         }
@@ -336,9 +317,10 @@ void FaxDocument::NoteLeftOutPages(FaxFileKind k) {
 int FaxDocument::ConvertWithReader(const std::string& outputPath, FaxFileKind k) {
     TiffOutput output(outputPath, settings.SplitPages == 1 && CanSplitPages(k));
     WithReader(k, [&](auto& reader) {
-        if constexpr (requires { reader.WriteTiff(output, pageCount); }) {
+        using Reader = ReaderType<decltype(reader)>;
+        if constexpr (WritesTiffPages<Reader>) {
             reader.WriteTiff(output, pageCount);
-        } else if constexpr (requires { reader.WriteTiff(output, page); }) {
+        } else if constexpr (WritesTiffLikePage<Reader>) {
             reader.WriteTiff(output, page);
         }
     });
@@ -368,13 +350,14 @@ int FaxDocument::ConvertToTiff(const std::string& outputPath, FaxFileKind k, int
     // The converter's output is open in the TIFF reader, which then holds
     // the reasons for the pages the copy leaves out.
     if (k == kKindAwd) {
-        return tiff_.IsOpen() ? CopyResult(CopyTiff(tiff_, outputPath)) : CopyResult(CopyTiff(awdTiffPath, outputPath));
+        return tiff().IsOpen() ? CopyResult(CopyTiff(tiff(), outputPath))
+                               : CopyResult(CopyTiff(awdTiffPath, outputPath));
     }
     if (!WithReader(k, [](auto& reader) { return reader.IsOpen(); })) return kConvertNoFile;
     switch (k) {
         case kKindTiff: return kConvertNoFile;
         case kKindFaxwizard:
-        case kKindZetafax: return CopyResult(RewriteTiff(tiff_, outputPath));
+        case kKindZetafax: return CopyResult(RewriteTiff(tiff(), outputPath));
         default: return ConvertWithReader(outputPath, k);
     }
 }
@@ -399,8 +382,8 @@ struct FaxDocument::TurnSource {
 // are the open file's in order less those it left out.
 int FaxDocument::OpenTurnSource(FaxFileKind k, TurnSource& source) {
     source.count = pageCount;
-    if (HasTiffLayout(k) && tiff_.IsOpen()) {
-        source.load = [this](int i, BilevelPage& to) { tiff_.LoadPage(i, to); };
+    if (HasTiffLayout(k) && tiff().IsOpen()) {
+        source.load = [this](int i, BilevelPage& to) { tiff().LoadPage(i, to); };
         return 0;
     }
     if (k == kKindTiff) return kConvertNoFile;
@@ -479,7 +462,7 @@ int FaxDocument::CopyResult(int result) {
     }
     if (result != kCopyPagesLeftOut) return result;
     for (int i = 0; i < pageCount; ++i) {
-        std::string why = tiff_.PageProblem(i);
+        std::string why = tiff().PageProblem(i);
         if (!why.empty()) report_.leftOut.push_back({i, std::move(why)});
     }
     // Without the reader's notes (a copy from the converter's file by
@@ -549,10 +532,9 @@ bool FaxDocument::WriteDecodedPagesAsPdf(FaxFileKind k, PdfOutput& output) {
 // folder that goes with the conversion.
 int FaxDocument::WritePdfPages(PdfOutput& output, FaxFileKind k) {
     report_ = {};
-    const bool tiffLayout = k == kKindTiff || k == kKindFaxwizard || k == kKindZetafax || k == kKindAwd;
-    if (tiffLayout) {
-        if (!tiff_.IsOpen()) return kConvertNoFile;
-        if (!WriteTiffPagesAsPdf(tiff_, output, pageCount)) return kConvertCannotWrite;
+    if (HasTiffLayout(k)) {
+        if (!tiff().IsOpen()) return kConvertNoFile;
+        if (!WriteTiffPagesAsPdf(tiff(), output, pageCount)) return kConvertCannotWrite;
         NoteLeftOutPages(k);
         return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
     }
@@ -615,24 +597,20 @@ int FaxDocument::ConvertToPdf(const std::string& outputPath, FaxFileKind k, cons
 }
 
 TiffFaxMetadata FaxDocument::PageMetadata(int index) {
-    const bool tiffLayout = kind == kKindTiff || kind == kKindFaxwizard || kind == kKindZetafax || kind == kKindAwd;
-    if (!tiffLayout || !tiff_.IsOpen()) return {};
-    return ReadTiffFaxMetadata(tiff_, index);
+    if (!HasTiffLayout(kind) || !tiff().IsOpen()) return {};
+    return ReadTiffFaxMetadata(tiff(), index);
 }
 
 uint16_t FaxDocument::ResegmentRawPages() {
-    if (kind == kKindRaw && raw_.IsOpen()) {
-        raw_.SetLinesPerPage(page.paperSize, page.yResolution);
-        pageCount = raw_.CountPages();
+    if (kind == kKindRaw && raw().IsOpen()) {
+        raw().SetLinesPerPage(page.paperSize, page.yResolution);
+        pageCount = raw().CountPages();
     }
     return pageCount;
 }
 
 void FaxDocument::CloseFiles() {
-    for (FaxFileKind k : {kKindRaw, kKindApf, kKindBitware, kKindBmp, kKindCals, kKindDcx, kKindKofaxDs, kKindXeroxEd,
-                          kKindWinFax, kKindDigiFax, kKindIg4, kKindQuickLink, kKindTiff, kKindQlnFax}) {
-        WithReader(k, [](auto& reader) { reader.CloseFile(); });
-    }
+    std::apply([](auto&... reader) { (reader.CloseFile(), ...); }, readers_->all);
 }
 
 }  // namespace quillon

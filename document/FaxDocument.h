@@ -5,32 +5,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "codec/BilevelPage.h"
+#include "codec/CodingGuess.h"
+#include "container/TiffReader.h"
 #include "document/DetectionSettings.h"
+#include "document/FaxFamilies.h"
 #include "document/FaxFileKind.h"
 #include "document/PdfOutput.h"
 #include "document/PdfTiffInfo.h"
-#include "document/TiffReader.h"
-#include "formats/ApfReader.h"
-#include "formats/BitwareReader.h"
-#include "formats/BmpReader.h"
-#include "formats/CalsReader.h"
-#include "formats/DcxReader.h"
-#include "formats/DigiFaxReader.h"
-#include "formats/Ig4Reader.h"
-#include "formats/KofaxDsReader.h"
-#include "formats/QlnFaxReader.h"
-#include "formats/QuickLinkReader.h"
-#include "formats/RawFaxReader.h"
-#include "formats/WinFaxReader.h"
-#include "formats/XeroxEdReader.h"
 
 namespace quillon {
 
+class RawFaxReader;
 class TiffOutput;
 
 // Starts an outside program with the given argument vector (the program
@@ -47,9 +38,6 @@ inline constexpr int kConvertCannotWrite = -4;  // an output file could not be c
 inline constexpr int kConvertOntoSource = -5;   // the output is the open file itself
 inline constexpr int kConvertNoPage = -6;       // no page could be written, so no output was made
 
-// Families whose conversion may write one file per page.
-bool CanSplitPages(FaxFileKind kind);
-
 // What the last conversion wrote: pages written, and the pages of the
 // open file (0-based) that the output lacks, each with the reason its
 // reader gave (empty when it gave none).
@@ -64,7 +52,8 @@ struct ConversionReport {
 
 class FaxDocument {
 public:
-    FaxDocument() = default;
+    FaxDocument();
+    ~FaxDocument();
     FaxDocument(const FaxDocument&) = delete;
     FaxDocument& operator=(const FaxDocument&) = delete;
 
@@ -132,7 +121,7 @@ public:
     // How the coding of raw data was found (nullptr for other kinds, or
     // when nothing was): a guess that passed only at a lowered threshold
     // is one the user should know is weak.
-    const CodingGuess* RawCodingGuess() const { return kind == kKindRaw && raw_.guess.found ? &raw_.guess : nullptr; }
+    const CodingGuess* RawCodingGuess() const;
     void CloseFiles();
     // The file last given to Open.
     const std::string& sourcePath() const { return sourcePath_; }
@@ -166,20 +155,14 @@ private:
     template <class F>
     decltype(auto) WithReader(FaxFileKind kind, F&& f);
 
-    TiffReader tiff_;
-    RawFaxReader raw_;
-    ApfReader apf_;
-    BitwareReader bitware_;
-    BmpReader bmp_;
-    CalsReader cals_;
-    DcxReader dcx_;
-    KofaxDsReader kofaxDs_;
-    XeroxEdReader xeroxEd_;
-    WinFaxReader winFax_;
-    DigiFaxReader digiFax_;
-    Ig4Reader ig4_;
-    QuickLinkReader quickLink_;
-    QlnFaxReader qlnFax_;
+    TiffReader& tiff();
+    RawFaxReader& raw();
+    const RawFaxReader& raw() const;
+
+    // One reader of each family's slot (FaxReaders.h), kept out of this
+    // header so that its includers do not compile every reader.
+    struct Readers;
+    std::unique_ptr<Readers> readers_;
 
     ProgramRunner runner_;
     std::string sourcePath_;  // the file the open reader reads

@@ -1,7 +1,7 @@
 #include "document/PdfOutput.h"
 
+#include "container/TiffOutput.h"
 #include "document/FaxDocument.h"
-#include "document/TiffOutput.h"
 
 namespace quillon {
 

@@ -13,9 +13,9 @@
 // data could differ from the page shown here.
 #pragma once
 
+#include "container/TiffReader.h"
 #include "document/PdfOutput.h"
 #include "document/PdfWriter.h"
-#include "document/TiffReader.h"
 
 namespace quillon {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "container/TiffReader.h"
 #include "document/PdfWriter.h"
-#include "document/TiffReader.h"
 
 namespace quillon {
 

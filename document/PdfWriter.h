@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/OutputFile.h"
+#include "container/OutputFile.h"
 
 namespace quillon {
 

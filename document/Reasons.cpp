@@ -1,6 +1,6 @@
 #include "document/Reasons.h"
 
-#include "document/OutputFile.h"
+#include "container/OutputFile.h"
 
 #include <filesystem>
 #include <fstream>

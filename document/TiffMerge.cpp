@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "document/TiffCopy.h"
-#include "document/TiffReader.h"
-#include "document/TiffWriter.h"
+#include "container/TiffCopy.h"
+#include "container/TiffReader.h"
+#include "container/TiffWriter.h"
 
 namespace quillon {
 

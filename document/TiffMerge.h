@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
 
 namespace quillon {
 

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "codec/GreyScale.h"
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
 
 namespace quillon::folderbar {
 

@@ -9,8 +9,9 @@
 #include <cstdint>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
+#include "container/TiffOutput.h"
 
 namespace quillon {
 
@@ -45,5 +46,7 @@ public:
     uint8_t wide = 0;
     uint8_t prefixed = 0;
 };
+
+static_assert(FaxReader<ApfReader>);
 
 }  // namespace quillon

@@ -11,9 +11,10 @@
 #include <string>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/PageCache.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
+#include "container/TiffOutput.h"
+#include "formats/PageCache.h"
 
 namespace quillon {
 
@@ -61,5 +62,7 @@ private:
 
     PageCache cache_;
 };
+
+static_assert(FaxReader<BitwareReader>);
 
 }  // namespace quillon

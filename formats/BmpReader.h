@@ -10,8 +10,9 @@
 #include <cstdint>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
+#include "container/TiffOutput.h"
 
 namespace quillon {
 
@@ -39,5 +40,7 @@ private:
     bool ColourOneIsLight(const Bitmap& bitmap);
     void ReadRows(const Bitmap& bitmap, bool invert, BilevelPage& page);
 };
+
+static_assert(FaxReader<BmpReader>);
 
 }  // namespace quillon

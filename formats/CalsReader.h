@@ -8,8 +8,9 @@
 #include <cstdint>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
+#include "container/TiffOutput.h"
 
 namespace quillon {
 
@@ -37,5 +38,7 @@ public:
     uint32_t rasterType = 0;                // "rtype", read but not used
     uint32_t density = 0;                   // "rdensty", dots per inch both ways
 };
+
+static_assert(FaxReader<CalsReader>);
 
 }  // namespace quillon

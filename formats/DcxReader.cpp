@@ -9,7 +9,7 @@
 
 #include "codec/ByteOrder.h"
 #include "codec/FaxDecoder.h"
-#include "document/PackBits.h"
+#include "container/PackBits.h"
 
 namespace quillon {
 

@@ -9,9 +9,10 @@
 #include <cstdint>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
-#include "document/TiffWriter.h"
+#include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
+#include "container/TiffOutput.h"
+#include "container/TiffWriter.h"
 
 namespace quillon {
 
@@ -56,5 +57,7 @@ void WriteDecodedTiffPage(TiffWriter& writer, BilevelPage& page, uint16_t index,
 
 // The page holds rows that can be written out.
 bool DecodedPageHasRows(const BilevelPage& page);
+
+static_assert(FaxReader<DcxReader>);
 
 }  // namespace quillon

@@ -13,8 +13,9 @@
 #include <string_view>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
+#include "container/TiffOutput.h"
 
 namespace quillon {
 
@@ -62,5 +63,7 @@ private:
     // Empty, or why page `index` gives no page.
     std::string LoadDetected(int index, BilevelPage& page);
 };
+
+static_assert(FaxReader<DigiFaxReader>);
 
 }  // namespace quillon

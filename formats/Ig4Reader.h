@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
+#include "container/TiffOutput.h"
 
 namespace quillon {
 
@@ -65,5 +66,7 @@ private:
     uint16_t stripCount_ = 0;
     uint16_t rowsPerStrip_ = 0;
 };
+
+static_assert(FaxReader<Ig4Reader>);
 
 }  // namespace quillon

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "codec/ByteOrder.h"
-#include "document/PackBits.h"
-#include "document/TiffReader.h"
+#include "container/PackBits.h"
+#include "container/TiffReader.h"
 
 namespace quillon {
 

@@ -11,8 +11,9 @@
 #include <string_view>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
+#include "container/TiffOutput.h"
 
 namespace quillon {
 
@@ -57,5 +58,7 @@ private:
     std::string LoadEmbedded(int index, BilevelPage& page);
     std::string_view HeaderText() const;
 };
+
+static_assert(FaxReader<KofaxDsReader>);
 
 }  // namespace quillon

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
+#include "container/TiffOutput.h"
 
 namespace quillon {
 
@@ -56,5 +57,7 @@ private:
     // The ImageLength a conversion writes for the page in hand.
     uint32_t TiffHeight() const;
 };
+
+static_assert(FaxReader<QlnFaxReader>);
 
 }  // namespace quillon

@@ -14,8 +14,9 @@
 #include "codec/BilevelPage.h"
 #include "codec/CodingGuess.h"
 #include "codec/RawStream.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
+#include "container/TiffOutput.h"
 
 namespace quillon {
 
@@ -91,5 +92,7 @@ uint32_t RawLinesPerPage(uint8_t paperSize, uint16_t yResolution);
 // when the stretch is some number of pages each up to 3 % longer than
 // that (producers write A4 as 1146 or 2292 lines), pages of equal length.
 std::vector<uint32_t> SplitStretch(uint32_t rows, uint32_t linesPerPage);
+
+static_assert(FaxReader<RawFaxReader>);
 
 }  // namespace quillon

@@ -7,8 +7,9 @@
 #include <cstdint>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
+#include "container/TiffOutput.h"
 
 namespace quillon {
 
@@ -47,5 +48,7 @@ private:
     // The ImageLength a conversion writes for the page in hand.
     uint32_t TiffHeight() const;
 };
+
+static_assert(FaxReader<WinFaxReader>);
 
 }  // namespace quillon

@@ -7,8 +7,9 @@
 #include <cstdint>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
-#include "document/TiffOutput.h"
+#include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
+#include "container/TiffOutput.h"
 
 namespace quillon {
 
@@ -36,5 +37,7 @@ private:
     // The header's size is one a page can have.
     bool HasPageSize() const;
 };
+
+static_assert(FaxReader<XeroxEdReader>);
 
 }  // namespace quillon

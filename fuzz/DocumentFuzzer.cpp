@@ -23,8 +23,8 @@
 #include <system_error>
 #include <vector>
 
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "codec/Detection.h"
 #include "codec/FaxDecoder.h"
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
 
 namespace {
 

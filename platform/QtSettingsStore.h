@@ -7,7 +7,7 @@
 #include <QSettings>
 #include <memory>
 
-#include "shell/RecentFileList.h"
+#include "shell/SettingsStore.h"
 
 namespace quillon::platform {
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the suite with gcov instrumentation, runs it, and prints the line
-# coverage of the library and the command-line tool (codec/, document/,
+# coverage of the library and the command-line tool (codec/, container/, document/,
 # formats/, cli/). The viewer is left out: its tests need a display stack
 # and would only slow the build. Needs gcovr (Debian package gcovr).
 # Usage: scripts/coverage.sh [BUILD_DIR]   (default build/coverage)
@@ -25,7 +25,7 @@ ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$jobs" -E 'InMi
   >"$dir/coverage-tests.log" 2>&1 || status=$?
 tail -3 "$dir/coverage-tests.log"
 gcovr --root . --object-directory "$dir" \
-  --filter 'codec/' --filter 'document/' --filter 'formats/' --filter 'cli/' \
+  --filter 'codec/' --filter 'container/' --filter 'document/' --filter 'formats/' --filter 'cli/' \
   --exclude-unreachable-branches --print-summary --txt "$dir/coverage.txt" -j "$jobs"
 echo "per-file figures: $dir/coverage.txt"
 [ "$status" -eq 0 ] || echo "coverage.sh: some tests failed, see $dir/coverage-tests.log" >&2

@@ -2,35 +2,36 @@
 
 #include <cctype>
 
+#include "document/FaxFamilies.h"
+
 namespace quillon::shell {
 
+namespace {
+
+std::vector<std::string_view> Listed(const NameList& names) {
+    std::vector<std::string_view> listed;
+    for (std::string_view name : names) {
+        if (name.empty()) break;
+        listed.push_back(name);
+    }
+    return listed;
+}
+
+// Every family's extensions first, then each family that has an entry of
+// its own, then every file.
+std::vector<FileFilter> MakeOpenFileFilters() {
+    std::vector<FileFilter> filters = {{QT_TRANSLATE_NOOP("FileFilters", "Known fax files"), KnownFaxExtensions()}};
+    for (const FaxFamily& family : kFaxFamilies) {
+        if (!family.openFilter.empty()) filters.push_back({family.openFilter, Listed(family.filterExtensions)});
+    }
+    filters.push_back({QT_TRANSLATE_NOOP("FileFilters", "All files"), {}});
+    return filters;
+}
+
+}  // namespace
+
 const std::vector<FileFilter>& OpenFileFilters() {
-    static const std::vector<FileFilter> kFilters = {
-        {QT_TRANSLATE_NOOP("FileFilters", "Known fax files"),
-         {"tif",  "tiff", "fmf", "fxd", "fxm",  "fxr",  "fxs", "dcx", "qfx", "img", "mil", "cal", "cg4",
-          "cals", "gp4",  "ras", "oda", "awd",  "bfx",  "apf", "g3f", "g3n", "bmp", "ds",  "ed",  "ig4",
-          "qln",  "fax",  "raw", "g3",  "g31d", "g32d", "g4",  "mh",  "mr",  "mmr", "001", "002"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "TIF fax files (*.tif;*.tiff)"), {"tif", "tiff"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "Faxwizard fax files (*.fmf)"), {"fmf"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "WinFax files (*.fxd;*.fxm;*.fxr;*.fxs)"), {"fxd", "fxm", "fxr", "fxs"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "APRO apf files (*.apf)"), {"apf"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "MS fax files (*.awd)"), {"awd"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "Bitware fax files (*.bfx)"), {"bfx"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "Bitmap B&W fax files (*.bmp)"), {"bmp"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "DCX fax files (*.dcx)"), {"dcx"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "CALS Group IV files(*.img;*.cal;*.cg4;*.cals;*.gp4;*.mil;*.oda;*ras)"),
-         {"img", "cal", "cg4", "cals", "gp4", "mil", "oda", "ras"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "DIGI-FAX G3F files (*.g3f)"), {"g3f"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "Image Systems G4 files (*.ig4)"), {"ig4"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "QuickLink files (*.qfx)"), {"qfx"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "Zetafax fax files (*.g3f;*.g3n)"), {"g3f", "g3n"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "Kofax DS files (*.DS)"), {"DS"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "Xerox edmics-mmr files (*.ED)"), {"ED"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "QLN-FAX files (*.QLN)"), {"QLN"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "Raw fax files (*.raw;*.fax;*.g3;*.g31d;*.g32d;*.g4;*.mr;*.mmr;*.001)"),
-         {"raw", "fax", "g3", "g31d", "g32d", "g4", "mr", "mmr", "001"}},
-        {QT_TRANSLATE_NOOP("FileFilters", "All files"), {}},
-    };
+    static const std::vector<FileFilter> kFilters = MakeOpenFileFilters();
     return kFilters;
 }
 

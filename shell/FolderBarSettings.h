@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/RecentFileList.h"
+#include "shell/SettingsStore.h"
 
 namespace quillon::shell {
 

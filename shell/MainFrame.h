@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "container/ScratchFolder.h"
 #include "dialogs/PropertiesSheet.h"
 #include "dialogs/SettingsDialogs.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
 #include "folderbar/ThumbnailRules.h"
 #include "platform/PageBitmap.h"
 #include "shell/CommandStates.h"

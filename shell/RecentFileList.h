@@ -9,23 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/SettingsStore.h"
+
 namespace quillon::shell {
 
-// The per-user store, laid out like a registry hive: keys by path, with
-// number and text values.
-class SettingsStore {
-public:
-    virtual ~SettingsStore() = default;
-    // false when the key does not exist (and `create` is false) or cannot be had.
-    virtual bool OpenKey(const std::string& keyPath, bool create) = 0;
-    virtual std::optional<uint32_t> ReadNumber(const std::string& keyPath, const std::string& name) = 0;
-    virtual std::optional<std::string> ReadText(const std::string& keyPath, const std::string& name) = 0;
-    virtual bool WriteNumber(const std::string& keyPath, const std::string& name, uint32_t value) = 0;
-    virtual bool WriteText(const std::string& keyPath, const std::string& name, const std::string& value) = 0;
-    virtual void DeleteValue(const std::string& keyPath, const std::string& name) = 0;
-};
-
-inline constexpr const char* kProgramKey = "Software\\Brindlecot\\Quillon";
 inline constexpr const char* kRecentSubkey = "Recent Document List";
 
 class RecentFileList {

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "codec/ByteOrder.h"
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/BitwareBuilder.h"
 #include "tests/support/CliRun.h"

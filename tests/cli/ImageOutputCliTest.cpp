@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/BitwareBuilder.h"
 #include "tests/support/CliRun.h"

@@ -9,9 +9,9 @@
 #include <map>
 #include <set>
 
-#include "document/OutputFile.h"
-#include "document/ScratchFolder.h"
-#include "document/TiffOutput.h"
+#include "container/OutputFile.h"
+#include "container/ScratchFolder.h"
+#include "container/TiffOutput.h"
 #include "platform/RunProgram.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/BitwareBuilder.h"

@@ -1,4 +1,4 @@
-#include "document/PackBits.h"
+#include "container/PackBits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/PageCache.h"
+#include "formats/PageCache.h"
 
 #include <gtest/gtest.h>
 

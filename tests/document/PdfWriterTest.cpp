@@ -7,11 +7,11 @@
 #include <map>
 #include <regex>
 
+#include "container/OutputFile.h"
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
-#include "document/OutputFile.h"
 #include "document/PdfOutput.h"
 #include "document/PdfWriter.h"
-#include "document/ScratchFolder.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TiffBuilder.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <set>
 
-#include "document/OutputFile.h"
+#include "container/OutputFile.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"

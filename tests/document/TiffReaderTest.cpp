@@ -1,4 +1,4 @@
-#include "document/TiffReader.h"
+#include "container/TiffReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/TiffWriter.h"
+#include "container/TiffWriter.h"
 
 #include <gtest/gtest.h>
 

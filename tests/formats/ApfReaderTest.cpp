@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "codec/ByteOrder.h"
+#include "container/ScratchFolder.h"
+#include "container/TiffReader.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
-#include "document/TiffReader.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"
 #include "tests/support/TempDir.h"

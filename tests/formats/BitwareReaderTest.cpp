@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "document/TiffOutput.h"
-#include "document/TiffReader.h"
+#include "container/TiffOutput.h"
+#include "container/TiffReader.h"
 #include "formats/BitwareReader.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/BitwareBuilder.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "document/TiffOutput.h"
-#include "document/TiffReader.h"
+#include "container/TiffOutput.h"
+#include "container/TiffReader.h"
 #include "formats/BmpReader.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "document/TiffOutput.h"
-#include "document/TiffReader.h"
+#include "container/TiffOutput.h"
+#include "container/TiffReader.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"
 #include "tests/support/TempDir.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "document/TiffOutput.h"
-#include "document/TiffReader.h"
+#include "container/TiffOutput.h"
+#include "container/TiffReader.h"
 #include "formats/DigiFaxReader.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
+#include "container/ScratchFolder.h"
+#include "container/TiffReader.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
-#include "document/TiffReader.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/Ig4Builder.h"

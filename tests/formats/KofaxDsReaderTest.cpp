@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "container/ScratchFolder.h"
+#include "container/TiffReader.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
-#include "document/TiffReader.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/KofaxDsBuilder.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "codec/ByteOrder.h"
-#include "document/TiffOutput.h"
-#include "document/TiffReader.h"
+#include "container/TiffOutput.h"
+#include "container/TiffReader.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"

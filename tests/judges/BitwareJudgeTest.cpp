@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "codec/BitReversal.h"
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
 #include "tests/judges/JudgeTools.h"
 #include "tests/support/BitwareBuilder.h"
 #include "tests/support/PageTools.h"

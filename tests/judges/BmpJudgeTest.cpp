@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
 #include "tests/judges/JudgeTools.h"
 #include "tests/support/PageTools.h"
 

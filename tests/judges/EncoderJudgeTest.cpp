@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "codec/FaxEncoder.h"
-#include "document/TiffWriter.h"
+#include "container/TiffWriter.h"
 #include "tests/judges/JudgeTools.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "container/ScratchFolder.h"
+#include "container/TiffOutput.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
-#include "document/TiffOutput.h"
 #include "tests/judges/JudgeTools.h"
 #include "tests/support/KofaxDsBuilder.h"
 #include "tests/support/PageTools.h"

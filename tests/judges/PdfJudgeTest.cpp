@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "codec/BitReversal.h"
+#include "container/PackBits.h"
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
-#include "document/PackBits.h"
 #include "document/PdfOutput.h"
-#include "document/ScratchFolder.h"
 #include "tests/judges/JudgeTools.h"
 #include "tests/support/PageTools.h"
 #include "tests/support/TiffBuilder.h"

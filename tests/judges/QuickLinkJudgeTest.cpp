@@ -16,8 +16,8 @@
 
 #include "codec/BitReversal.h"
 #include "codec/ByteOrder.h"
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
 #include "tests/judges/JudgeTools.h"
 #include "tests/support/BitwareBuilder.h"
 #include "tests/support/PageTools.h"

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
-#include "document/ScratchFolder.h"
 #include "tests/judges/JudgeTools.h"
 #include "tests/support/PageTools.h"
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "shell/CommandIds.h"
 #include "shell/CommandStates.h"
@@ -383,6 +386,43 @@ TEST(FileRules, SaveAsOffersTiffThenPdf) {
     EXPECT_EQ(DefaultSuffixOf("Tiff Files (*.tif)"), "tif");
     EXPECT_EQ(DefaultSuffixOf("PDF Files (*.pdf)"), "pdf");
     EXPECT_EQ(DefaultSuffixOf("something else"), "tif");
+}
+
+// The File Open dialog's entries, in its order, as it has always shown
+// them: they are made from the family table now, and must not move.
+TEST(FileRules, OpenFiltersAreTheDialogsEntries) {
+    const std::vector<std::pair<std::string_view, std::string>> expected = {
+        {"Known fax files",
+         "*.tif;*.tiff;*.fmf;*.fxd;*.fxm;*.fxr;*.fxs;*.dcx;*.qfx;*.img;*.mil;*.cal;*.cg4;*.cals;*.gp4;*.ras;*.oda;*."
+         "awd;*.bfx;*.apf;*.g3f;*.g3n;*.bmp;*.ds;*.ed;*.ig4;*.qln;*.fax;*.raw;*.g3;*.g31d;*.g32d;*.g4;*.mh;*.mr;*.mmr;*"
+         ".001;*.002"},
+        {"TIF fax files (*.tif;*.tiff)", "*.tif;*.tiff"},
+        {"Faxwizard fax files (*.fmf)", "*.fmf"},
+        {"WinFax files (*.fxd;*.fxm;*.fxr;*.fxs)", "*.fxd;*.fxm;*.fxr;*.fxs"},
+        {"APRO apf files (*.apf)", "*.apf"},
+        {"MS fax files (*.awd)", "*.awd"},
+        {"Bitware fax files (*.bfx)", "*.bfx"},
+        {"Bitmap B&W fax files (*.bmp)", "*.bmp"},
+        {"DCX fax files (*.dcx)", "*.dcx"},
+        {"CALS Group IV files(*.img;*.cal;*.cg4;*.cals;*.gp4;*.mil;*.oda;*ras)",
+         "*.img;*.cal;*.cg4;*.cals;*.gp4;*.mil;*.oda;*.ras"},
+        {"DIGI-FAX G3F files (*.g3f)", "*.g3f"},
+        {"Image Systems G4 files (*.ig4)", "*.ig4"},
+        {"QuickLink files (*.qfx)", "*.qfx"},
+        {"Zetafax fax files (*.g3f;*.g3n)", "*.g3f;*.g3n"},
+        {"Kofax DS files (*.DS)", "*.DS"},
+        {"Xerox edmics-mmr files (*.ED)", "*.ED"},
+        {"QLN-FAX files (*.QLN)", "*.QLN"},
+        {"Raw fax files (*.raw;*.fax;*.g3;*.g31d;*.g32d;*.g4;*.mr;*.mmr;*.001)",
+         "*.raw;*.fax;*.g3;*.g31d;*.g32d;*.g4;*.mr;*.mmr;*.001"},
+        {"All files", "*.*"},
+    };
+    const auto& filters = OpenFileFilters();
+    ASSERT_EQ(filters.size(), expected.size());
+    for (size_t i = 0; i < filters.size(); ++i) {
+        EXPECT_EQ(filters[i].description, expected[i].first) << i;
+        EXPECT_EQ(FilterPattern(filters[i]), expected[i].second) << expected[i].first;
+    }
 }
 
 TEST(FileRules, OpenFiltersAndResolutionPositions) {

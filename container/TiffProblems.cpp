@@ -1,4 +1,4 @@
-#include "document/TiffProblems.h"
+#include "container/TiffProblems.h"
 
 #include "codec/ByteOrder.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document/TiffWriter.h"
+#include "container/TiffWriter.h"
 
 namespace quillon {
 

@@ -1,4 +1,4 @@
-#include "document/TiffReader.h"
+#include "container/TiffReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +7,8 @@
 
 #include "codec/ByteOrder.h"
 #include "codec/FaxDecoder.h"
-#include "document/BitmapStrips.h"
-#include "document/TiffProblems.h"
+#include "container/BitmapStrips.h"
+#include "container/TiffProblems.h"
 
 namespace quillon {
 

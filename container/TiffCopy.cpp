@@ -1,9 +1,9 @@
-#include "document/TiffCopy.h"
+#include "container/TiffCopy.h"
 
 #include <vector>
 
-#include "document/TiffProblems.h"
-#include "document/TiffWriter.h"
+#include "container/TiffProblems.h"
+#include "container/TiffWriter.h"
 
 namespace quillon {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "document/TiffReader.h"
-#include "document/TiffWriter.h"
+#include "container/TiffReader.h"
+#include "container/TiffWriter.h"
 
 namespace quillon {
 

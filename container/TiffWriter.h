@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "document/OutputFile.h"
+#include "container/OutputFile.h"
 
 namespace quillon {
 

@@ -1,4 +1,4 @@
-#include "document/TiffOutput.h"
+#include "container/TiffOutput.h"
 
 #include <cstdio>
 

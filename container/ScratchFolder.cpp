@@ -1,4 +1,4 @@
-#include "document/ScratchFolder.h"
+#include "container/ScratchFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "document/RemovalList.h"
+#include "container/RemovalList.h"
 
 namespace quillon {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "document/TiffReader.h"
+#include "container/TiffReader.h"
 
 namespace quillon {
 

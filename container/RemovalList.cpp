@@ -1,4 +1,4 @@
-#include "document/RemovalList.h"
+#include "container/RemovalList.h"
 
 #include <array>
 #include <atomic>

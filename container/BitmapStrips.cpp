@@ -1,4 +1,4 @@
-#include "document/BitmapStrips.h"
+#include "container/BitmapStrips.h"
 
 #include <algorithm>
 #include <cstring>

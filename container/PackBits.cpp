@@ -1,4 +1,4 @@
-#include "document/PackBits.h"
+#include "container/PackBits.h"
 
 namespace quillon {
 namespace {

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "codec/BilevelPage.h"
-#include "document/FaxFormatReader.h"
+#include "container/FaxFormatReader.h"
+#include "container/FaxReader.h"
 
 namespace quillon {
 
@@ -140,5 +141,7 @@ private:
     void DecodeStrips(const TiffPageTags& tags, BilevelPage& page);
     uint32_t StripRows(const TiffPageTags& tags, uint32_t strip) const;
 };
+
+static_assert(FaxReader<TiffReader>);
 
 }  // namespace quillon

@@ -1,4 +1,4 @@
-#include "document/FaxFormatReader.h"
+#include "container/FaxFormatReader.h"
 
 #include <algorithm>
 #include <limits>

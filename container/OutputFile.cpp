@@ -1,4 +1,4 @@
-#include "document/OutputFile.h"
+#include "container/OutputFile.h"
 
 #include <atomic>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <random>
 #include <system_error>
 
-#include "document/RemovalList.h"
+#include "container/RemovalList.h"
 
 namespace quillon {
 
