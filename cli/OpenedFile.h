@@ -28,7 +28,7 @@ public:
     // An empty string, or why the file gives no page.
     std::string Open() {
         if (!scratch_.ok()) return "no private scratch folder could be made";
-        const std::string refused = WhyNotOpenable(source_, kind_);
+        std::string refused = WhyNotOpenable(source_, kind_);
         if (!refused.empty()) return refused;
         return WhyNoPage(document_, kind_, document_.Open(source_, kind_));
     }

@@ -352,6 +352,7 @@ int FaxDocument::ConvertWithReader(const std::string& outputPath, FaxFileKind k)
 std::vector<std::string> FaxDocument::OutputPaths(const std::string& outputPath, FaxFileKind k) const {
     if (settings.SplitPages != 1 || !CanSplitPages(k)) return {outputPath};
     std::vector<std::string> paths;
+    paths.reserve(pageCount);
     for (int i = 0; i < pageCount; ++i) paths.push_back(TiffOutput::SplitPagePath(outputPath, i));
     return paths;
 }
@@ -593,6 +594,7 @@ int FaxDocument::WritePdfPages(PdfOutput& output, FaxFileKind k) {
 std::vector<std::string> FaxDocument::PdfOutputPaths(const std::string& outputPath, const PdfOptions& options) const {
     if (!options.split) return {outputPath};
     std::vector<std::string> paths;
+    paths.reserve(pageCount);
     for (int i = 0; i < pageCount; ++i) paths.push_back(PdfOutput::SplitPagePath(outputPath, i));
     return paths;
 }

@@ -156,7 +156,7 @@ void MainFrame::BuildActions() {
         addAction(action);
     }
     // Page keys, as a viewer on this desktop answers them.
-    auto addKey = [this](int id, QKeySequence key) {
+    auto addKey = [this](int id, const QKeySequence& key) {
         QList<QKeySequence> keys = actions_[id]->shortcuts();
         keys.append(key);
         actions_[id]->setShortcuts(keys);
