@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,6 @@
 
 namespace quillon::testing {
 namespace {
-
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
 // The coding of our decoder that reads a TIFF file's CCITT compression.
 int CodingOf(TIFF* tiff) {
@@ -42,7 +36,7 @@ struct StripComparison {
 // Decodes every strip both ways. With `reverse` our decoder gets the
 // strip's bytes bit-reversed and is told bit order 2.
 void CompareStrips(const std::string& path, bool reverse, StripComparison& seen) {
-    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
+    LibtiffHandle tiff(TIFFOpen(path.c_str(), "r"));
     ASSERT_TRUE(tiff) << path;
     uint32_t width = 0, length = 0, rowsPerStrip = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
@@ -135,7 +129,7 @@ struct RawStrip {
 
 RawStrip ReadStrip(const std::string& path, tstrip_t strip) {
     RawStrip out;
-    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
+    LibtiffHandle tiff(TIFFOpen(path.c_str(), "r"));
     if (!tiff) return out;
     uint32_t width = 0, length = 0, rowsPerStrip = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);

@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "codec/BitReversal.h"
 #include "document/FaxDocument.h"
 #include "document/ScratchFolder.h"
 #include "tests/judges/JudgeTools.h"
@@ -354,11 +353,6 @@ Bitmap LibtiffDecodeRaw(const std::vector<uint8_t>& raw, int coding, int width, 
     }
     auto pages = ReadTiffPages(path);
     return pages.empty() ? Bitmap{} : std::move(pages.front().bitmap);
-}
-
-std::vector<uint8_t> ReversedBits(std::vector<uint8_t> bytes) {
-    for (uint8_t& b : bytes) b = kBitReversal[b];
-    return bytes;
 }
 
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
