@@ -19,7 +19,7 @@ namespace quillon::cli {
 class OpenedFile {
 public:
     OpenedFile(const std::string& path, const Options& options) : path_(path), source_(ReadablePath(path, options)) {
-        document_.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
+        document_.SetScratchFolder(scratch_);
         document_.SetDetectionSettings(options.detection);
         document_.SetProgramRunner(platform::RunProgram);
         kind_ = ClassifyFile(source_);

@@ -150,10 +150,10 @@ void FaxDocument::SetCancelFlag(const CancelFlag* flag) {
     }
 }
 
-void FaxDocument::SetTempPaths(std::string pageFile, std::string segmentFile, std::string awdTiff) {
-    pageFilePath = std::move(pageFile);
-    segmentFilePath = std::move(segmentFile);
-    awdTiffPath = std::move(awdTiff);
+void FaxDocument::SetScratchFolder(const ScratchFolder& folder) {
+    pageFilePath = folder.File("qlstmp.tmp");
+    segmentFilePath = folder.File("segtemp.tmp");
+    awdTiffPath = folder.File("qlvtif.tmp");
 }
 
 void FaxDocument::SetDetectionSettings(uint16_t threshold, uint8_t flagNum, uint8_t bitOrder,

@@ -82,7 +82,7 @@ protected:
 struct Document {
     ScratchFolder scratch;
     FaxDocument doc;
-    Document() { doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a")); }
+    Document() { doc.SetScratchFolder(scratch); }
 };
 
 TEST_P(BmpJudge, ShowsTheSourcePixels) {

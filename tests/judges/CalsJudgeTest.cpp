@@ -53,7 +53,7 @@ TEST_P(CalsJudge, ReadsAsItsPbmAndConvertsForLibtiff) {
     const int density = GetParam().density;
     ScratchFolder scratch;
     FaxDocument doc;
-    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    doc.SetScratchFolder(scratch);
     // Split pages do not apply to CALS files: one file is written.
     doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 1, 0);
     ASSERT_EQ(doc.Open(cals, kKindCals), 0);

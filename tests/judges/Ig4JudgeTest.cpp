@@ -97,7 +97,7 @@ protected:
         }
         path_ = dir_.File("fax.ig4");
         WriteFileBytes(path_, BuildIg4(layout_).bytes);
-        doc_.SetTempPaths(scratch_.File("p"), scratch_.File("s"), scratch_.File("a"));
+        doc_.SetScratchFolder(scratch_);
         ASSERT_EQ(doc_.Open(path_, kKindIg4), 0);
     }
 

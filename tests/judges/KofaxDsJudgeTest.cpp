@@ -59,7 +59,7 @@ struct Document {
     ScratchFolder scratch;
     FaxDocument doc;
     explicit Document(uint8_t splitPages = 0) {
-        doc.SetTempPaths(scratch.File("qlstmp.tmp"), scratch.File("segtemp.tmp"), scratch.File("qlvtif.tmp"));
+        doc.SetScratchFolder(scratch);
         doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
     }
     std::vector<PixelRows> Pages(const std::string& path) {

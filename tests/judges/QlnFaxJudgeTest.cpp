@@ -91,7 +91,7 @@ bool MakeFixture(const TempDir& dir, Fixture& f) {
 class QlnDocument {
 public:
     explicit QlnDocument(const std::string& path, uint8_t splitPages = 0) {
-        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
+        doc.SetScratchFolder(scratch_);
         doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
         opened = doc.Open(path, kKindQlnFax);
     }

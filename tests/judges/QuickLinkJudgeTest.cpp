@@ -72,7 +72,7 @@ bool MakeFixture(const TempDir& dir, Fixture& f) {
 class QuickLinkDocument {
 public:
     explicit QuickLinkDocument(const std::string& path, uint8_t splitPages = 0) {
-        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
+        doc.SetScratchFolder(scratch_);
         doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
         opened = doc.Open(path, kKindQuickLink);
     }
@@ -192,7 +192,7 @@ TEST(QuickLinkJudge, PagesThatCouldFoolDetectionReadLikeLibtiff) {
                 ASSERT_TRUE(WriteFileBytes(dir.File(file.name), file.bytes));
                 ScratchFolder scratch;
                 FaxDocument doc;
-                doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+                doc.SetScratchFolder(scratch);
                 doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
                 ASSERT_EQ(doc.Open(dir.File(file.name), file.kind), 0) << what;
                 EXPECT_EQ(doc.page.coding, c.coding) << what;

@@ -264,7 +264,7 @@ bool MakeFixture(const RawCase& c, const TempDir& dir, Fixture& fixture) {
 class RawDocument {
 public:
     RawDocument(const std::string& path, uint8_t bitOrder = kBitOrderAuto, uint8_t rawFaxFile = 0) {
-        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
+        doc.SetScratchFolder(scratch_);
         DetectionSettings settings;
         settings.BitOrder = bitOrder;
         settings.RawFaxFile = rawFaxFile;

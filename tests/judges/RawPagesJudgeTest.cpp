@@ -597,7 +597,7 @@ struct ViewerPage {
 class RawDocument {
 public:
     explicit RawDocument(const std::string& path, uint8_t rawFaxFile = 0, int16_t minWidth = 1728) {
-        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
+        doc.SetScratchFolder(scratch_);
         DetectionSettings settings;
         settings.RawFaxFile = rawFaxFile;
         settings.MinWidth = minWidth;

@@ -28,7 +28,7 @@ std::vector<PixelRows> LibtiffRowsOfPages(const std::string& path) {
 std::vector<PixelRows> OurPages(const std::string& path, FaxFileKind kind) {
     ScratchFolder scratch;
     FaxDocument doc;
-    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    doc.SetScratchFolder(scratch);
     std::vector<PixelRows> pages;
     if (doc.Open(path, kind) != 0) return pages;
     for (int i = 0; i < doc.pageCount; ++i) {
@@ -106,7 +106,7 @@ TEST_P(TiffJudge, ConversionsReadBackByLibtiff) {
     for (const Source& s : sources) {
         ScratchFolder scratch;
         FaxDocument doc;
-        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        doc.SetScratchFolder(scratch);
         ASSERT_EQ(doc.Open(s.file, s.kind), 0);
         const std::string out = dir.File("out.tif");
         ASSERT_EQ(doc.ConvertToTiff(out, s.kind), 0) << s.file;
@@ -218,7 +218,7 @@ private:
 class LayoutFile {
 public:
     LayoutFile(const TempDir& dir, const std::string& tiff, FaxFileKind kind) : kind_(kind) {
-        doc.SetTempPaths(scratch_.File("p"), scratch_.File("s"), scratch_.File("a"));
+        doc.SetScratchFolder(scratch_);
         std::vector<uint8_t> bytes = ReadFileBytes(tiff);
         if (kind == kKindFaxwizard) {
             bytes[0] = bytes[1] = 'F';
@@ -582,7 +582,7 @@ TEST(TiffFaults, RefusalsSayWhy) {
         ASSERT_TRUE(RunCommand(c.command)) << c.command;
         ScratchFolder scratch;
         FaxDocument doc;
-        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        doc.SetScratchFolder(scratch);
         ASSERT_EQ(doc.Open(out(c.name), kKindTiff), 0) << c.name;
         EXPECT_FALSE(doc.HasImage()) << c.name;
         EXPECT_EQ(doc.PageProblem(0), c.problem) << c.name;

@@ -52,7 +52,7 @@ std::vector<uint8_t> BuildWinFax(const std::vector<WinFaxPage>& pages) {
 class WinFaxDocument {
 public:
     explicit WinFaxDocument(const std::string& path, uint8_t splitPages = 0) {
-        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
+        doc.SetScratchFolder(scratch_);
         doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
         opened = doc.Open(path, kKindWinFax);
     }

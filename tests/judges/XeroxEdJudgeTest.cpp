@@ -91,7 +91,7 @@ protected:
         for (uint8_t& b : lsbFirst) b = kBitReversal[b];
         path_ = dir_.File("fax.ed");
         WriteFileBytes(path_, BuildXeroxEd(source_.width, source_.length, 200, lsbFirst));
-        doc_.SetTempPaths(scratch_.File("p"), scratch_.File("s"), scratch_.File("a"));
+        doc_.SetScratchFolder(scratch_);
         ASSERT_EQ(doc_.Open(path_, kKindXeroxEd), 0);
     }
 
