@@ -19,12 +19,12 @@ bool HaveTool(const std::string& name);
 
 // Skips the test when a tool is missing, or fails it when the build asks
 // for every judge to run (QUILLON_REQUIRE_JUDGES, as CI does).
-#define QUILLON_REQUIRE_TOOL(name)                                                       \
-    do {                                                                                 \
-        if (!::quillon::testing::HaveTool(name)) {                                       \
-            if (::quillon::testing::JudgesRequired()) FAIL() << "missing tool " << name; \
-            GTEST_SKIP() << "missing tool " << name;                                     \
-        }                                                                                \
+#define QUILLON_REQUIRE_TOOL(name)                                                         \
+    do {                                                                                   \
+        if (!::quillon::testing::HaveTool(name)) {                                         \
+            if (::quillon::testing::JudgesRequired()) FAIL() << "missing tool " << (name); \
+            GTEST_SKIP() << "missing tool " << (name);                                     \
+        }                                                                                  \
     } while (0)
 
 bool JudgesRequired();
