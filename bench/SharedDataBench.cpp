@@ -104,7 +104,7 @@ struct Document {
     ScratchFolder scratch;
     FaxDocument doc;
     Document() {
-        doc.SetTempPaths(scratch.File("qlstmp.tmp"), scratch.File("segtemp.tmp"), scratch.File("qlvtif.tmp"));
+        doc.SetScratchFolder(scratch);
         doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
     }
 };

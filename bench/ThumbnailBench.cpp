@@ -78,7 +78,7 @@ void BM_ThumbnailPictures(benchmark::State& state) {
     const auto names = folderbar::ListFaxFiles(folder.toStdString());
     ScratchFolder scratch;
     FaxDocument doc;
-    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    doc.SetScratchFolder(scratch);
     int64_t pictures = 0;
     for (auto _ : state) {
         for (const std::string& name : names) {

@@ -96,6 +96,11 @@ std::vector<std::string> OutputPathsOf(const std::string& output, const FaxDocum
     return doc.PdfOutputPaths(output, PdfOptionsOf(options));
 }
 
+std::string OverwriteReason(const std::string& output, const std::string& source) {
+    return "the output " + output + " would overwrite " + source +
+           " (a file of this run, or a link to it); nothing is written";
+}
+
 // Why none of the files the conversion of `input` would write may be
 // written: one of them is an input of the run or a link to one. Empty
 // when all may.
@@ -105,8 +110,7 @@ std::string OutputOntoAnInput(const std::string& input, const std::string& outpu
         const std::string source = inputs.InputAt(path);
         if (source.empty()) continue;
         if (path == output && inputs.InputAt(input) == source) return ConvertReason(kConvertOntoSource, kind);
-        return "the output " + path + " would overwrite " + source +
-               " (a file of this run, or a link to it); nothing is written";
+        return OverwriteReason(path, source);
     }
     return {};
 }

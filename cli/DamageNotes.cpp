@@ -1,6 +1,7 @@
 #include "cli/DamageNotes.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "cli/Messages.h"
 
@@ -39,8 +40,8 @@ bool DecodesPagesFromTheFile(FaxFileKind kind) {
 
 }  // namespace
 
-DamageCheck::DamageCheck(OpenedFile& file, const std::string& path, const Options& options, unsigned workers)
-    : file_(file), path_(path), options_(options) {
+DamageCheck::DamageCheck(OpenedFile& file, std::string path, const Options& options, unsigned workers)
+    : file_(file), path_(std::move(path)), options_(options) {
     FaxDocument& doc = file.document();
     pages_ = std::max<int>(doc.pageCount, doc.HasImage() ? 1 : 0);
     damage_.resize(static_cast<size_t>(pages_));

@@ -32,7 +32,7 @@ void NoteDamage(const std::string& path, int index, const PageDamage& damage);
 class DamageCheck {
 public:
     // `workers` at most; 0 checks on `file`'s document alone.
-    DamageCheck(OpenedFile& file, const std::string& path, const Options& options, unsigned workers);
+    DamageCheck(OpenedFile& file, std::string path, const Options& options, unsigned workers);
     ~DamageCheck();
     DamageCheck(const DamageCheck&) = delete;
     DamageCheck& operator=(const DamageCheck&) = delete;

@@ -191,7 +191,7 @@ std::string ShapePage(const BilevelPage& page, const ImageShape& shape, BilevelP
     const BilevelPage* from = &page;
     BilevelPage square;
     if (shape.square) {
-        const std::string problem = SquareAspectProblem(page);
+        std::string problem = SquareAspectProblem(page);
         if (!problem.empty()) return problem;
         square = SquareAspect(page);
         if (square.width == 0) return "too large to make square in the memory there is";
@@ -201,7 +201,7 @@ std::string ShapePage(const BilevelPage& page, const ImageShape& shape, BilevelP
         }
         from = &square;
     }
-    const std::string problem = RotatePageProblem(*from, shape.rotation);
+    std::string problem = RotatePageProblem(*from, shape.rotation);
     if (!problem.empty()) return problem;
     shaped = RotatePage(*from, shape.rotation);
     if (shaped.width == 0) return "too large to turn in the memory there is";

@@ -361,8 +361,9 @@ int DescribeFile(const std::string& path, const Options& options, std::string& o
     file.NoteWalkProblem();
     FaxDocument& doc = file.document();
     const int pages = doc.pageCount;
-    std::vector<BilevelPage> kept;
     const int listed = options.all ? std::max(pages, 1) : 1;
+    std::vector<BilevelPage> kept;
+    kept.reserve(static_cast<size_t>(listed));
     for (int i = 0; i < listed; ++i) {
         if (i > 0) doc.LoadPage(file.kind(), i);
         BilevelPage facts;
@@ -371,6 +372,7 @@ int DescribeFile(const std::string& path, const Options& options, std::string& o
         kept.push_back(std::move(facts));
     }
     std::vector<PageFacts> facts;
+    facts.reserve(static_cast<size_t>(listed));
     for (int i = 0; i < listed; ++i) {
         facts.push_back({i, &kept[static_cast<size_t>(i)], doc.PageProblem(i), doc.PageMetadata(i)});
     }

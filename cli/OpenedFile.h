@@ -19,7 +19,7 @@ namespace quillon::cli {
 class OpenedFile {
 public:
     OpenedFile(const std::string& path, const Options& options) : path_(path), source_(ReadablePath(path, options)) {
-        document_.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
+        document_.SetScratchFolder(scratch_);
         document_.SetDetectionSettings(options.detection);
         document_.SetProgramRunner(platform::RunProgram);
         kind_ = ClassifyFile(source_);
@@ -28,7 +28,7 @@ public:
     // An empty string, or why the file gives no page.
     std::string Open() {
         if (!scratch_.ok()) return "no private scratch folder could be made";
-        const std::string refused = WhyNotOpenable(source_, kind_);
+        std::string refused = WhyNotOpenable(source_, kind_);
         if (!refused.empty()) return refused;
         return WhyNoPage(document_, kind_, document_.Open(source_, kind_));
     }

@@ -433,6 +433,7 @@ std::string RefusedOption(const std::string& word, int code) {
 std::string ParseCommandWords(const std::vector<std::string>& arguments, Options& o) {
     std::vector<std::string> words = arguments;
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     const int argc = static_cast<int>(words.size());
@@ -456,7 +457,7 @@ std::string ParseCommandWords(const std::vector<std::string>& arguments, Options
             return {};
         }
         const bool missing = code == ':';
-        const std::string error = ApplyOption(OptionWord(missing ? optopt : code), missing ? nullptr : optarg, o);
+        std::string error = ApplyOption(OptionWord(missing ? optopt : code), missing ? nullptr : optarg, o);
         if (!error.empty()) return error;
     }
     for (int i = optind; i < argc; ++i) o.files.emplace_back(argv[static_cast<size_t>(i)]);
@@ -576,7 +577,7 @@ std::string CheckConvert(Options& o) {
     if (o.files.empty()) return "convert needs a FILE";
     if (o.output.empty()) return "convert needs -o OUT";
     if (o.toStandardOutput) {
-        const std::string why = CheckConvertToStandardOutput(o);
+        std::string why = CheckConvertToStandardOutput(o);
         if (!why.empty()) return why;
     }
     // Several files not merged go into a folder, named or not.
@@ -586,7 +587,7 @@ std::string CheckConvert(Options& o) {
     if (!o.to.empty() && !o.intoFolder) {
         return "--to goes with an output folder (-o DIR/); a file's kind comes from its extension or --format";
     }
-    const std::string kind = ChooseConvertKind(o);
+    std::string kind = ChooseConvertKind(o);
     if (!kind.empty()) return kind;
     if (o.groupFour && o.convertOutput != ConvertOutput::kPdf) {
         return "--g4 goes with PDF output only (OUT.pdf, --format pdf, or --to pdf into a folder)";
@@ -651,10 +652,10 @@ std::string CheckSharedRules(const Options& o) {
 
 std::string CheckCommand(Options& o) {
     if (o.command == Command::kThumbnail) {
-        const std::string words = CheckThumbnail(o);
+        std::string words = CheckThumbnail(o);
         if (!words.empty()) return words;
     }
-    const std::string shared = CheckSharedRules(o);
+    std::string shared = CheckSharedRules(o);
     if (!shared.empty()) return shared;
     o.toStandardOutput = o.output == kStandardStream;
     switch (o.command) {
@@ -703,7 +704,7 @@ std::string ParseOptions(const std::vector<std::string>& arguments, Options& o) 
             return "a command comes first (info, render, convert, decode, encode, thumbnail), not " + first;
         return "unknown command " + first;
     }
-    const std::string error = ParseCommandWords(arguments, o);
+    std::string error = ParseCommandWords(arguments, o);
     if (!error.empty() || o.command == Command::kHelp || o.command == Command::kVersion) return error;
     if (o.split) o.detection.SplitPages = 1;
     return CheckCommand(o);

@@ -57,7 +57,7 @@ std::string SafeOutput::WriteAll(const void* data, size_t size) {
         const ssize_t n = write(fd, p, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            const std::string why = Reason("cannot be written in full");
+            std::string why = Reason("cannot be written in full");
             close(fd);
             return why;
         }
@@ -75,7 +75,7 @@ std::string SafeOutput::Commit() {
     const int fd = open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Reason("cannot be written");
     const bool synced = fsync(fd) == 0;
-    const std::string syncError = synced ? std::string() : Reason("cannot be written in full");
+    std::string syncError = synced ? std::string() : Reason("cannot be written in full");
     close(fd);
     if (!synced) return syncError;
     if (std::rename(temporary_.c_str(), path_.c_str()) != 0) return Reason("cannot be replaced");

@@ -1,7 +1,7 @@
 #include "cli/SignalCleanup.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction and sigset_t are POSIX, not <csignal>
 #include <sys/syscall.h>
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 #include "cli/Streams.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction and sigset_t are POSIX, not <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 

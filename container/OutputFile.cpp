@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #include "container/RemovalList.h"
+#include "container/ScratchFolder.h"
 
 namespace quillon {
 
@@ -37,14 +37,10 @@ bool WriteAllowed(size_t bytes) {
 }
 
 std::string TemporaryPathFor(const std::string& path) {
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
     const size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::random_device entropy;
-    std::string temporary = folder + "." + name + ".";
-    for (int i = 0; i < 6; ++i) temporary += kDigits[entropy() % 36];
-    return temporary;
+    return folder + RandomName("." + name + ".", 6);
 }
 
 }  // namespace

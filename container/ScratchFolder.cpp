@@ -35,14 +35,6 @@ std::vector<fs::path> BaseFolders() {
     return bases;
 }
 
-std::string RandomName() {
-    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::random_device entropy;
-    std::string name = "quillon-";
-    for (int i = 0; i < 16; ++i) name += kDigits[entropy() % 36];
-    return name;
-}
-
 // Makes `candidate` as a new folder of our own, closed to everyone else.
 // The folder is new because creating it fails on anything already there,
 // a planted link included. Until its mode is set it is as open as the
@@ -59,10 +51,18 @@ bool MakePrivateFolder(const fs::path& candidate) {
 
 }  // namespace
 
+std::string RandomName(const std::string& prefix, int letters) {
+    static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::random_device entropy;
+    std::string name = prefix;
+    for (int i = 0; i < letters; ++i) name += kDigits[entropy() % 36];
+    return name;
+}
+
 ScratchFolder::ScratchFolder() {
     for (const fs::path& base : BaseFolders()) {
         for (int attempt = 0; attempt < 16; ++attempt) {
-            const fs::path candidate = base / RandomName();
+            const fs::path candidate = base / RandomName("quillon-", 16);
             if (!MakePrivateFolder(candidate)) continue;
             path_ = candidate.string();
             removalHandle_ = HoldForRemoval(path_, RemovalKind::kFolder);

@@ -29,4 +29,9 @@ private:
     int removalHandle_ = -1;
 };
 
+// `prefix` followed by `letters` random letters and digits: a name nobody
+// can guess, for a file or folder that is then made exclusively (a scratch
+// folder, an output file's temporary name).
+std::string RandomName(const std::string& prefix, int letters);
+
 }  // namespace quillon

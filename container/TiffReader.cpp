@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_set>
+#include <utility>
 
 #include "codec/ByteOrder.h"
 #include "codec/FaxDecoder.h"
@@ -213,7 +214,7 @@ bool TiffReader::StripValue(const std::array<uint8_t, 4>& field, uint16_t type, 
         return true;
     }
     if (count == 2 && !isLong) {
-        value = To16(field.data() + 2 * index);
+        value = To16(field.data() + size_t{2} * index);
         return true;
     }
     const uint64_t at = uint64_t{To32(field.data())} + uint64_t{index} * (isLong ? 4 : 2);
@@ -417,9 +418,11 @@ bool TiffReader::StackStrip(const TiffPageTags& tags, uint32_t strip, BilevelPag
     if (strip == 0) {
         PixelBuffer rows = PixelBuffer::Allocate(rowBytes * tags.imageLength);
         if (!rows) return false;
-        page = std::move(piece);
-        piece.pixels = std::move(page.pixels);
-        page.pixels = std::move(rows);
+        // The page takes the strip's fields; the strip keeps its rows and
+        // their count, which are copied below.
+        std::swap(page, piece);
+        piece.height = page.height;
+        piece.pixels = std::exchange(page.pixels, std::move(rows));
         page.height = 0;
     }
     if (strip > 0) page.damage.Add(piece.damage, page.height);

@@ -129,10 +129,10 @@ void FaxDocument::SetCancelFlag(const CancelFlag* flag) {
     std::apply([flag](auto&... reader) { ((reader.cancel = flag), ...); }, readers_->all);
 }
 
-void FaxDocument::SetTempPaths(std::string pageFile, std::string segmentFile, std::string awdTiff) {
-    pageFilePath = std::move(pageFile);
-    segmentFilePath = std::move(segmentFile);
-    awdTiffPath = std::move(awdTiff);
+void FaxDocument::SetScratchFolder(const ScratchFolder& folder) {
+    pageFilePath = folder.File("qlstmp.tmp");
+    segmentFilePath = folder.File("segtemp.tmp");
+    awdTiffPath = folder.File("qlvtif.tmp");
 }
 
 void FaxDocument::SetDetectionSettings(uint16_t threshold, uint8_t flagNum, uint8_t bitOrder,
@@ -334,6 +334,7 @@ int FaxDocument::ConvertWithReader(const std::string& outputPath, FaxFileKind k)
 std::vector<std::string> FaxDocument::OutputPaths(const std::string& outputPath, FaxFileKind k) const {
     if (settings.SplitPages != 1 || !CanSplitPages(k)) return {outputPath};
     std::vector<std::string> paths;
+    paths.reserve(pageCount);
     for (int i = 0; i < pageCount; ++i) paths.push_back(TiffOutput::SplitPagePath(outputPath, i));
     return paths;
 }
@@ -575,6 +576,7 @@ int FaxDocument::WritePdfPages(PdfOutput& output, FaxFileKind k) {
 std::vector<std::string> FaxDocument::PdfOutputPaths(const std::string& outputPath, const PdfOptions& options) const {
     if (!options.split) return {outputPath};
     std::vector<std::string> paths;
+    paths.reserve(pageCount);
     for (int i = 0; i < pageCount; ++i) paths.push_back(PdfOutput::SplitPagePath(outputPath, i));
     return paths;
 }

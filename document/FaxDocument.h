@@ -22,6 +22,7 @@
 namespace quillon {
 
 class RawFaxReader;
+class ScratchFolder;
 class TiffOutput;
 
 // Starts an outside program with the given argument vector (the program
@@ -57,7 +58,10 @@ public:
     FaxDocument(const FaxDocument&) = delete;
     FaxDocument& operator=(const FaxDocument&) = delete;
 
-    void SetTempPaths(std::string pageFile, std::string segmentFile, std::string awdTiff);
+    // Keeps the document's scratch files (the decoded page, the raw
+    // stream's segment index, a converted AWD page) in `folder`, under the
+    // names the document gives them. The folder outlives the document's use.
+    void SetScratchFolder(const ScratchFolder& folder);
     void SetDetectionSettings(uint16_t threshold, uint8_t flagNum, uint8_t bitOrder, uint16_t forcedYResolution,
                               uint8_t nonStandardWidth, int16_t minWidth, uint8_t splitPages, uint8_t rawFaxFile);
     void SetDetectionSettings(const DetectionSettings& values);

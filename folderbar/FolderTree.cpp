@@ -16,6 +16,7 @@
 #include <functional>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 namespace quillon::folderbar {
 
@@ -113,8 +114,7 @@ void Probe(const QString& folder, QList<FolderEntry> entries, bool media, const 
         Answer(entry);
         batch.append(entry);
         if (batch.size() >= 256 || clock.elapsed() >= 50) {
-            deliver(std::move(batch), false);
-            batch.clear();
+            deliver(std::exchange(batch, {}), false);
             clock.restart();
         }
     }

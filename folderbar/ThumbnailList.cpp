@@ -169,7 +169,7 @@ void ThumbnailList::LaunchWorker(bool firstPass, std::vector<int> redraws) {
                 },
                 Qt::QueuedConnection);
         },
-        [self](QString path) {
+        [self](const QString& path) {
             QMetaObject::invokeMethod(
                 self,
                 [self, path] {

@@ -458,7 +458,7 @@ bool ThumbnailWorker::DrawItem(FaxDocument& document, int index, bool again) {
 void ThumbnailWorker::run() {
     ScratchFolder scratch;
     FaxDocument document;
-    document.SetTempPaths(scratch.File("qlstmp.tmp"), scratch.File("segtemp.tmp"), scratch.File("qlvtif.tmp"));
+    document.SetScratchFolder(scratch);
     document.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
     document.SetCancelFlag(&stopRequested_);
     std::optional<CacheWriter> writer;

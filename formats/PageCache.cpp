@@ -64,11 +64,11 @@ void PageCache::Keep(const PageCacheKey& key, const PagePlacement& placement, co
 void PageCache::DropOldRows() {
     size_t bytes = 0;
     size_t withRows = 0;
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (!it->page.pixels) continue;
-        const size_t size = it->page.pixels.size();
+    for (Entry& entry : entries_) {
+        if (!entry.page.pixels) continue;
+        const size_t size = entry.page.pixels.size();
         if (withRows >= kMostPixelBlocks || size > kPixelBudget - bytes) {
-            ResetPage(it->page);
+            ResetPage(entry.page);
             continue;
         }
         bytes += size;

@@ -40,7 +40,8 @@ bool ReadIndex(const std::string& path, SegmentIndexHeader& header, std::vector<
     FileHandle file;
     records.clear();
     if (!file.Open(path, "rb") || !ReadIndexHeader(file, header)) return false;
-    const int64_t room = (file.Size() - static_cast<int64_t>(kSegmentIndexHeaderSize)) / kSegmentRecordSize;
+    const int64_t room =
+        (file.Size() - static_cast<int64_t>(kSegmentIndexHeaderSize)) / static_cast<int64_t>(kSegmentRecordSize);
     const uint32_t count = static_cast<uint32_t>(std::clamp<int64_t>(room, 0, header.recordCount));
     records.reserve(count);
     SegmentRecord record;

@@ -73,7 +73,7 @@ void LoadPages(FaxDocument& doc, FaxFileKind kind, int first) {
 
 void Run(const std::string& input, FaxFileKind kind, uint16_t yResolution) {
     FaxDocument doc;
-    doc.SetTempPaths(Scratch().File("qlstmp.tmp"), Scratch().File("segtemp.tmp"), Scratch().File("qlvtif.tmp"));
+    doc.SetScratchFolder(Scratch());
     doc.SetProgramRunner(CopyInsteadOfConverting);
     if (doc.Open(input, kind) != 0) return;
     LoadPages(doc, kind, 1);  // Open loads the first

@@ -52,7 +52,7 @@ const ScratchFolder& Scratch() {
 
 void OpenLoadAndConvert(const std::string& input, const Settings& s) {
     FaxDocument doc;
-    doc.SetTempPaths(Scratch().File("qlstmp.tmp"), Scratch().File("segtemp.tmp"), Scratch().File("qlvtif.tmp"));
+    doc.SetScratchFolder(Scratch());
     doc.SetDetectionSettings(s.threshold, 3, s.bitOrder, 0, s.nonStandardWidth, s.minWidth, 0, s.rawFaxFile);
     if (doc.Open(input, kKindRaw) != 0) return;
     const int pages = doc.pageCount < kMostPagesLoaded ? doc.pageCount : kMostPagesLoaded;

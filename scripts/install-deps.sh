@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev clang-format
+  cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
   libgtest-dev googletest libbenchmark-dev
   libtiff-dev libtiff-tools libpng-dev ghostscript netpbm imagemagick qpdf poppler-utils python3
   qt6-base-dev qt6-l10n-tools qt6-translations-l10n xvfb xauth x11-utils openbox xdotool

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine and runs every test: a release build with
+# Sets up a Debian 12 machine and runs every test: the layout and
+# clang-tidy checks of the sources, a release build with
 # the independent judges required, the Debian package made from it and
 # checked by installing and removing it, the same suite under AddressSanitizer
 # and UndefinedBehaviorSanitizer, the threaded parts under ThreadSanitizer,
@@ -11,18 +12,36 @@ bash scripts/install-deps.sh
 jobs=$(nproc)
 
 echo "== C++ layout (.clang-format)"
-find codec document formats cli shell dialogs folderbar platform tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find codec container document formats cli shell dialogs folderbar platform tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run --Werror
 
 # Every option each build relies on is given here, so that a tree an
 # earlier command configured (the quick start's viewer build shares
 # build/release) cannot leave its tests or judges out.
-build() {  # build DIR [cmake options...]
+configure() {  # configure DIR [cmake options...]
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DQUILLON_REQUIRE_JUDGES=ON -DQUILLON_WERROR=ON -DQUILLON_SANITIZE=OFF -DQUILLON_TSAN=OFF -DQUILLON_FUZZ=OFF \
     -DQUILLON_BUILD_TESTS=ON -DQUILLON_BUILD_GUI=ON -DQUILLON_BUILD_BENCH=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs" ${targets:+--target $targets}
 }
+build() {  # build DIR [cmake options...]
+  configure "$@"
+  cmake --build "$1" -j "$jobs" ${targets:+--target $targets}
+}
+
+echo "== faults clang-tidy finds (.clang-tidy) in the library and its clients"
+# Over the release tree's compile database, which configuring alone
+# writes; the sources need nothing generated. Tests, benchmarks and the
+# generated moc and resource files are left out. Every finding is an error;
+# the log is shown only when there is one.
+configure build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+tidy_log=$(mktemp)
+if ! run-clang-tidy -p build/release -j "$jobs" -quiet \
+  "^$PWD/(codec|container|document|formats|cli|shell|dialogs|folderbar|platform)/" >"$tidy_log" 2>&1; then
+  grep -v '^clang-tidy' "$tidy_log"
+  rm -f "$tidy_log"
+  exit 1
+fi
+rm -f "$tidy_log"
 
 echo "== release build and tests"
 build build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo

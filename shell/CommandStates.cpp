@@ -36,7 +36,7 @@ bool IsCommandEnabled(int id, const FrameState& s) {
         case kCmdFitPage:
         case kCmdFitWidth:
         case kCmdActualSize:
-        case kCmdZoom100: return view && s.hasImage;
+        case kCmdZoom100:
         case kCmdRotateLeft:
         case kCmdRotateRight: return view && s.hasImage;
         case kCmdPreviewPrev: return s.previewVisible && s.previewPage > s.previewFirstPage;

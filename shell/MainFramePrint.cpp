@@ -31,8 +31,7 @@ bool MainFrame::PreparePrintDocument() {
         printPath = folderPath + "/" + fileNames[static_cast<size_t>(item)];
     }
     if (printPath.empty()) return false;
-    printDocument_.SetTempPaths(printScratch_.File("qlstmp.tmp"), printScratch_.File("segtemp.tmp"),
-                                printScratch_.File("qlvtif.tmp"));
+    printDocument_.SetScratchFolder(printScratch_);
     printDocument_.SetDetectionSettings(viewDocument_.settings);
     printKind = ClassifyFile(printPath);
     printDocument_.Open(printPath, printKind);

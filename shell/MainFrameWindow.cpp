@@ -91,8 +91,7 @@ MainFrame::MainFrame(std::unique_ptr<SettingsStore> store, QWidget* parent)
     setWindowTitle(Q(StringFor(kStrTitle)));
     setWindowIcon(QIcon(":/icons/quillon-32.xpm"));
     setAcceptDrops(true);
-    viewDocument_.SetTempPaths(viewScratch_.File("qlstmp.tmp"), viewScratch_.File("segtemp.tmp"),
-                               viewScratch_.File("qlvtif.tmp"));
+    viewDocument_.SetScratchFolder(viewScratch_);
     viewDocument_.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
     // The user's default printer, kept with its settings for the run.
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -156,7 +155,7 @@ void MainFrame::BuildActions() {
         addAction(action);
     }
     // Page keys, as a viewer on this desktop answers them.
-    auto addKey = [this](int id, QKeySequence key) {
+    auto addKey = [this](int id, const QKeySequence& key) {
         QList<QKeySequence> keys = actions_[id]->shortcuts();
         keys.append(key);
         actions_[id]->setShortcuts(keys);

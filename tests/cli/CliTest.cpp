@@ -169,7 +169,7 @@ TEST(Cli, ConvertOneOrManyFiles) {
     for (int i = 0; i < 5; ++i) {
         ScratchFolder scratch;
         FaxDocument doc;
-        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        doc.SetScratchFolder(scratch);
         ASSERT_EQ(doc.Open(dir.File("out/fax" + std::to_string(i) + ".tif"), kKindTiff), 0);
         EXPECT_EQ(doc.pageCount, i + 1);
     }
@@ -272,7 +272,7 @@ TEST(Cli, DcxPagesThatAreNotFaxPagesAreNamed) {
     EXPECT_FALSE(Contains(json.out, "problem")) << json.out;
     ScratchFolder scratch;
     FaxDocument doc;
-    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    doc.SetScratchFolder(scratch);
     ASSERT_EQ(doc.Open(dir.File("mixed.tif"), kKindTiff), 0);
     EXPECT_EQ(doc.pageCount, 2);
     EXPECT_EQ(doc.page.width, 64);
@@ -381,7 +381,7 @@ TEST(Cli, ConvertIntoAFolderGivesEachFileItsOwnOutput) {
     EXPECT_EQ(written, (std::set<std::string>{"fax.raw.tif", "fax.ds.tif", "other.tif"}));
     ScratchFolder scratch;
     FaxDocument doc;
-    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    doc.SetScratchFolder(scratch);
     ASSERT_EQ(doc.Open(dir.File("out/fax.ds.tif"), kKindTiff), 0);
     EXPECT_EQ(doc.pageCount, 1);
     EXPECT_EQ(doc.page.width, 300);
@@ -518,7 +518,7 @@ TEST(Cli, ConvertStatusSaysWhetherEveryPageWasWritten) {
         }
         ScratchFolder scratch;
         FaxDocument doc;
-        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        doc.SetScratchFolder(scratch);
         ASSERT_EQ(doc.Open(written, kKindTiff), 0) << what;
         EXPECT_EQ(doc.pageCount, c.pages) << what;
     }
@@ -1145,7 +1145,7 @@ TEST(CliEncode, TiffOutputReadsBackWithItsResolution) {
             ASSERT_EQ(r.status, 0) << r.err;
             ScratchFolder scratch;
             FaxDocument doc;
-            doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+            doc.SetScratchFolder(scratch);
             ASSERT_EQ(doc.Open(out, kKindTiff), 0) << out;
             EXPECT_EQ(doc.pageCount, 1);
             EXPECT_EQ(FirstDifference(rows, RowsOf(doc.page)), "") << out;
@@ -1186,7 +1186,7 @@ TEST(CliEncode, PngInputGivesItsPixels) {
     ASSERT_EQ(r.status, 0) << r.err;
     ScratchFolder scratch;
     FaxDocument doc;
-    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    doc.SetScratchFolder(scratch);
     ASSERT_EQ(doc.Open(dir.File("page.tif"), kKindTiff), 0);
     EXPECT_EQ(FirstDifference(PatternRows(300, 40, 1), RowsOf(doc.page)), "");
     EXPECT_EQ(doc.page.coding, kCodingG4);

@@ -260,7 +260,7 @@ TEST(CliImages, RotateTurnsRenderedAndDecodedPagesClockwise) {
 std::vector<PixelRows> PagesOf(const std::string& tiff) {
     ScratchFolder scratch;
     FaxDocument doc;
-    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    doc.SetScratchFolder(scratch);
     std::vector<PixelRows> pages;
     if (doc.Open(tiff, kKindTiff) != 0) return pages;
     for (int i = 0; i < doc.pageCount; ++i) {

@@ -196,7 +196,7 @@ std::vector<uint8_t> RawG3(int rows) {
 struct Document {
     ScratchFolder scratch;
     FaxDocument doc;
-    Document() { doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a")); }
+    Document() { doc.SetScratchFolder(scratch); }
 };
 
 struct WriteFailure {

@@ -272,7 +272,7 @@ TEST(ApfReader, ConversionPacksEveryPage) {
     testing::WriteFileBytes(dir.File("fax.apf"), file.Build());
     ScratchFolder scratch;
     FaxDocument doc;
-    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    doc.SetScratchFolder(scratch);
     ASSERT_EQ(doc.Open(dir.File("fax.apf"), kKindApf), 0);
     ASSERT_EQ(doc.pageCount, 3);
     ASSERT_EQ(doc.ConvertToTiff(dir.File("out.tif"), kKindApf), 0);

@@ -467,7 +467,7 @@ struct Converted {
     Converted(const Bytes& dcx, uint8_t splitPages = 0) {
         ScratchFolder scratch;
         FaxDocument doc;
-        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        doc.SetScratchFolder(scratch);
         doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
         testing::WriteFileBytes(dir.File("fax.dcx"), dcx);
         EXPECT_EQ(doc.Open(dir.File("fax.dcx"), kKindDcx), 0);
@@ -540,7 +540,7 @@ TEST(DcxReader, ConversionLeavesOutPagesThatAreNotBilevel) {
                                                           PcxPage::Bilevel(third).Build()}));
     ScratchFolder scratch;
     FaxDocument doc;
-    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    doc.SetScratchFolder(scratch);
     ASSERT_EQ(doc.Open(dir.File("fax.dcx"), kKindDcx), 0);
     ASSERT_EQ(doc.pageCount, 3);
     // Nothing is known of a page before it is loaded.

@@ -59,7 +59,7 @@ struct Opened {
     int status = 0;
     explicit Opened(const std::vector<uint8_t>& bytes) {
         WriteFileBytes(dir.File("fax.ig4"), bytes);
-        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        doc.SetScratchFolder(scratch);
         status = doc.Open(dir.File("fax.ig4"), kKindIg4);
     }
     PixelRows Rows() const { return RowsOf(doc.page); }

@@ -268,7 +268,7 @@ TEST(KofaxDsConversion, PagesKeepTheirPixelsSizeAndUnit) {
     WriteFileBytes(dir.File("fax.ds"), BuildKofaxDs(layout));
     ScratchFolder scratch;
     FaxDocument doc;
-    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    doc.SetScratchFolder(scratch);
     ASSERT_EQ(doc.Open(dir.File("fax.ds"), kKindKofaxDs), 0);
     ASSERT_EQ(doc.pageCount, 4);
     std::vector<PixelRows> viewed;

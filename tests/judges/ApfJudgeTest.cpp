@@ -7,7 +7,6 @@
 #include <tiffio.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,50 +22,6 @@ namespace quillon::testing {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-
-struct LibtiffPage {
-    uint16_t compression = 0;
-    uint16_t fillOrder = 0;
-    float yResolution = 0;
-    PixelRows rows;  // 1 = black
-};
-
-std::vector<LibtiffPage> LibtiffPages(const std::string& path) {
-    std::vector<LibtiffPage> pages;
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(path.c_str(), "r"));
-    if (!tiff) return pages;
-    do {
-        uint32_t width = 0, length = 0;
-        uint16_t photometric = 0;
-        LibtiffPage page;
-        TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &length);
-        TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-        TIFFGetField(tiff.get(), TIFFTAG_COMPRESSION, &page.compression);
-        TIFFGetField(tiff.get(), TIFFTAG_FILLORDER, &page.fillOrder);
-        TIFFGetField(tiff.get(), TIFFTAG_YRESOLUTION, &page.yResolution);
-        std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tiff.get())));
-        for (uint32_t y = 0; y < length; ++y) {
-            if (TIFFReadScanline(tiff.get(), line.data(), y) < 0) break;
-            PixelRow row(width);
-            for (uint32_t x = 0; x < width; ++x) {
-                const int bit = (line[x / 8] >> (7 - x % 8)) & 1;
-                row[x] = static_cast<uint8_t>(photometric == PHOTOMETRIC_MINISWHITE ? bit : bit ^ 1);
-            }
-            page.rows.push_back(std::move(row));
-        }
-        pages.push_back(std::move(page));
-    } while (TIFFReadDirectory(tiff.get()));
-    return pages;
-}
-
-bool TiffinfoIsClean(const std::string& path) {
-    return RunCommand("tiffinfo " + path + " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
-}
 
 // The coded lines of a most-significant-bit-first Group 3 1D stream
 // without fill, as bit strings ('0'/'1'): the bits between one EOL and
@@ -172,7 +127,7 @@ struct Document {
     ScratchFolder scratch;
     FaxDocument doc;
     explicit Document(uint8_t splitPages = 0) {
-        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        doc.SetScratchFolder(scratch);
         doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
     }
 };
@@ -202,7 +157,7 @@ TEST(ApfJudge, ConversionsReadBackByLibtiff) {
     ASSERT_EQ(single.doc.Open(apf.path, kKindApf), 0);
     const std::string out = dir.File("out.tif");
     ASSERT_EQ(single.doc.ConvertToTiff(out, kKindApf), 0);
-    EXPECT_TRUE(TiffinfoIsClean(out));
+    EXPECT_TRUE(TiffinfoIsQuiet(out));
     const auto written = LibtiffPages(out);
     ASSERT_EQ(written.size(), std::size(kPages));
     for (size_t i = 0; i < written.size(); ++i) {
@@ -217,7 +172,7 @@ TEST(ApfJudge, ConversionsReadBackByLibtiff) {
     ASSERT_EQ(split.doc.ConvertToTiff(dir.File("a.b.tif"), kKindApf), 0);
     for (size_t i = 0; i < std::size(kPages); ++i) {
         const std::string file = dir.File("a.b00" + std::to_string(i + 1) + ".tif");
-        EXPECT_TRUE(TiffinfoIsClean(file)) << file;
+        EXPECT_TRUE(TiffinfoIsQuiet(file)) << file;
         const auto page = LibtiffPages(file);
         ASSERT_EQ(page.size(), 1u) << file;
         EXPECT_EQ(FirstDifference(apf.expected[i], page[0].rows), "") << file;

@@ -7,7 +7,6 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,52 +17,6 @@
 
 namespace quillon::testing {
 namespace {
-
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
-
-struct LibtiffPage {
-    PixelRows rows;  // 1 = black
-    uint16_t compression = 0;
-    uint16_t unit = 0;
-    float xResolution = 0;
-    float yResolution = 0;
-};
-
-std::vector<LibtiffPage> LibtiffPages(const std::string& path) {
-    std::vector<LibtiffPage> pages;
-    // The note about T4Options on an uncompressed page is expected.
-    TIFFSetWarningHandler(nullptr);
-    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
-    if (!tiff) return pages;
-    TIFF* t = tiff.get();
-    do {
-        LibtiffPage page;
-        uint32_t width = 0, length = 0;
-        uint16_t photometric = 0;
-        TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &length);
-        TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
-        TIFFGetField(t, TIFFTAG_COMPRESSION, &page.compression);
-        TIFFGetField(t, TIFFTAG_RESOLUTIONUNIT, &page.unit);
-        TIFFGetField(t, TIFFTAG_XRESOLUTION, &page.xResolution);
-        TIFFGetField(t, TIFFTAG_YRESOLUTION, &page.yResolution);
-        std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(t)));
-        for (uint32_t y = 0; y < length; ++y) {
-            if (TIFFReadScanline(t, line.data(), y) < 0) break;
-            PixelRow row(width);
-            for (uint32_t x = 0; x < width; ++x) {
-                const int bit = (line[x / 8] >> (7 - x % 8)) & 1;
-                row[x] = static_cast<uint8_t>(photometric == PHOTOMETRIC_MINISWHITE ? bit : bit ^ 1);
-            }
-            page.rows.push_back(std::move(row));
-        }
-        pages.push_back(std::move(page));
-    } while (TIFFReadDirectory(t));
-    return pages;
-}
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
     return uint32_t{b[at]} | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) | (uint32_t{b[at + 3]} << 24);
@@ -129,7 +82,7 @@ protected:
 struct Document {
     ScratchFolder scratch;
     FaxDocument doc;
-    Document() { doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a")); }
+    Document() { doc.SetScratchFolder(scratch); }
 };
 
 TEST_P(BmpJudge, ShowsTheSourcePixels) {
@@ -161,11 +114,13 @@ TEST_P(BmpJudge, ConversionReadsBackByLibtiff) {
     const std::string out = dir.File("out.tif");
     ASSERT_EQ(d.doc.ConvertToTiff(out, kKindBmp), 0);
     // libtiff only notes T4Options on an uncompressed page.
-    EXPECT_TRUE(RunCommand("tiffinfo " + out + " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0"));
-    const std::vector<LibtiffPage> pages = LibtiffPages(out);
+    EXPECT_TRUE(TiffinfoIsQuiet(out));
+    int complaints = -1;
+    const std::vector<LibtiffPage> pages = LibtiffPagesCountingComplaints(out, complaints);
+    EXPECT_EQ(complaints, 0);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].compression, COMPRESSION_NONE);
-    EXPECT_EQ(pages[0].unit, RESUNIT_CENTIMETER);
+    EXPECT_EQ(pages[0].resolutionUnit, RESUNIT_CENTIMETER);
     EXPECT_EQ(pages[0].xResolution, 80.0f);
     EXPECT_EQ(pages[0].yResolution, 77.0f);
     EXPECT_EQ(FirstDifference(RowsOf(d.doc.page), pages[0].rows), "");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,46 +14,6 @@
 
 namespace quillon::testing {
 namespace {
-
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-
-struct LibtiffPage {
-    uint16_t compression = 0;
-    float xResolution = 0;
-    float yResolution = 0;
-    PixelRows rows;  // 1 = black
-};
-
-std::vector<LibtiffPage> LibtiffPages(const std::string& path) {
-    std::vector<LibtiffPage> pages;
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(path.c_str(), "r"));
-    if (!tiff) return pages;
-    do {
-        uint32_t width = 0, length = 0;
-        uint16_t photometric = 0;
-        LibtiffPage page;
-        TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &length);
-        TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-        TIFFGetField(tiff.get(), TIFFTAG_COMPRESSION, &page.compression);
-        TIFFGetField(tiff.get(), TIFFTAG_XRESOLUTION, &page.xResolution);
-        TIFFGetField(tiff.get(), TIFFTAG_YRESOLUTION, &page.yResolution);
-        std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tiff.get())));
-        for (uint32_t y = 0; y < length; ++y) {
-            if (TIFFReadScanline(tiff.get(), line.data(), y) < 0) break;
-            PixelRow row(width);
-            for (uint32_t x = 0; x < width; ++x) {
-                const int bit = (line[x / 8] >> (7 - x % 8)) & 1;
-                row[x] = static_cast<uint8_t>(photometric == PHOTOMETRIC_MINISWHITE ? bit : bit ^ 1);
-            }
-            page.rows.push_back(std::move(row));
-        }
-        pages.push_back(std::move(page));
-    } while (TIFFReadDirectory(tiff.get()));
-    return pages;
-}
 
 struct CalsCase {
     const char* name;
@@ -94,7 +53,7 @@ TEST_P(CalsJudge, ReadsAsItsPbmAndConvertsForLibtiff) {
     const int density = GetParam().density;
     ScratchFolder scratch;
     FaxDocument doc;
-    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    doc.SetScratchFolder(scratch);
     // Split pages do not apply to CALS files: one file is written.
     doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 1, 0);
     ASSERT_EQ(doc.Open(cals, kKindCals), 0);

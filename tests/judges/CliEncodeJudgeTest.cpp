@@ -7,7 +7,6 @@
 #include <tiffio.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,11 +15,6 @@
 
 namespace quillon::testing {
 namespace {
-
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
 const std::string kCli = QUILLON_CLI_PATH;
 const char* const kConvert = "convert-im6.q16";
@@ -56,7 +50,7 @@ struct LibtiffPage {
 
 LibtiffPage ReadWithLibtiff(const std::string& path, bool decode) {
     LibtiffPage p;
-    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
+    LibtiffHandle tiff(TIFFOpen(path.c_str(), "r"));
     if (!tiff) return p;
     p.opened = true;
     TIFF* t = tiff.get();
@@ -96,7 +90,7 @@ std::vector<uint8_t> LibtiffCoding(const PixelRows& rows, uint16_t compression, 
     const auto width = static_cast<uint32_t>(rows[0].size());
     const auto length = static_cast<uint32_t>(rows.size());
     {
-        TiffHandle tiff(TIFFOpen(path.c_str(), "w"));
+        LibtiffHandle tiff(TIFFOpen(path.c_str(), "w"));
         if (!tiff) return {};
         TIFF* t = tiff.get();
         TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
@@ -122,7 +116,7 @@ std::vector<uint8_t> LibtiffCoding(const PixelRows& rows, uint16_t compression, 
 // Raw coded data in a TIFF file of its own, for libtiff to decode.
 bool WrapInTiff(const std::vector<uint8_t>& data, uint32_t width, uint32_t length, uint16_t compression,
                 uint32_t t4Options, uint16_t fillOrder, const std::string& path) {
-    TiffHandle tiff(TIFFOpen(path.c_str(), "w"));
+    LibtiffHandle tiff(TIFFOpen(path.c_str(), "w"));
     if (!tiff) return false;
     TIFF* t = tiff.get();
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
@@ -136,14 +130,6 @@ bool WrapInTiff(const std::vector<uint8_t>& data, uint32_t width, uint32_t lengt
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, length);
     auto* bytes = const_cast<uint8_t*>(data.data());
     return TIFFWriteRawStrip(t, 0, bytes, static_cast<tmsize_t>(data.size())) == static_cast<tmsize_t>(data.size());
-}
-
-// libtiff reads the file without a complaint; the one allowed is about
-// T4Options beside a Modified Huffman compression, which every directory
-// of ours carries.
-bool TiffinfoIsQuiet(const std::string& path, bool decodeData) {
-    return RunCommand("tiffinfo " + std::string(decodeData ? "-D " : "") + path +
-                      " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
 }
 
 struct CodingCase {

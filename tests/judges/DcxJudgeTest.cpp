@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <tiffio.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,53 +22,11 @@
 namespace quillon::testing {
 namespace {
 
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-
-struct LibtiffPage {
-    uint16_t compression = 0;
-    PixelRows rows;  // 1 = black
-};
-
-std::vector<LibtiffPage> LibtiffPages(const std::string& path) {
-    std::vector<LibtiffPage> pages;
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(path.c_str(), "r"));
-    if (!tiff) return pages;
-    do {
-        uint32_t width = 0, length = 0;
-        uint16_t photometric = 0;
-        LibtiffPage page;
-        TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &length);
-        TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-        TIFFGetField(tiff.get(), TIFFTAG_COMPRESSION, &page.compression);
-        std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tiff.get())));
-        for (uint32_t y = 0; y < length; ++y) {
-            if (TIFFReadScanline(tiff.get(), line.data(), y) < 0) break;
-            PixelRow row(width);
-            for (uint32_t x = 0; x < width; ++x) {
-                const int bit = (line[x / 8] >> (7 - x % 8)) & 1;
-                row[x] = static_cast<uint8_t>(photometric == PHOTOMETRIC_MINISWHITE ? bit : bit ^ 1);
-            }
-            page.rows.push_back(std::move(row));
-        }
-        pages.push_back(std::move(page));
-    } while (TIFFReadDirectory(tiff.get()));
-    return pages;
-}
-
-// libtiff reads the file without complaint; notes about T4Options on pages
-// that are not Group 3 are the only messages allowed.
-bool TiffinfoIsClean(const std::string& path) {
-    return RunCommand("tiffinfo " + path + " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
-}
-
 struct Document {
     ScratchFolder scratch;
     FaxDocument doc;
     explicit Document(uint8_t splitPages = 0) {
-        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        doc.SetScratchFolder(scratch);
         doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
     }
     std::vector<PixelRows> Pages(const std::string& path) {
@@ -261,7 +218,7 @@ TEST(DcxJudge, GhostscriptPcxmonoPagesShowWhatPbmrawRenders) {
 
     const std::string out = dir.File("gs.tif");
     ASSERT_EQ(d.doc.ConvertToTiff(out, kKindDcx), 0);
-    EXPECT_TRUE(TiffinfoIsClean(out));
+    EXPECT_TRUE(TiffinfoIsQuiet(out));
     const auto written = LibtiffPages(out);
     ASSERT_EQ(written.size(), 2u);
     for (size_t i = 0; i < written.size(); ++i) {
@@ -306,7 +263,7 @@ TEST(DcxJudge, GhostscriptGreyAndColourPagesGiveNoPage) {
 
     const std::string out = dir.File("mixed.tif");
     ASSERT_EQ(d.doc.ConvertToTiff(out, kKindDcx), 0);
-    EXPECT_TRUE(TiffinfoIsClean(out));
+    EXPECT_TRUE(TiffinfoIsQuiet(out));
     const auto written = LibtiffPages(out);
     ASSERT_EQ(written.size(), 2u);
     for (const LibtiffPage& page : written) EXPECT_EQ(FirstDifference(expected, page.rows), "");
@@ -343,7 +300,7 @@ TEST(DcxJudge, ConversionsReadBackByLibtiff) {
     ASSERT_EQ(single.doc.Open(dcx, kKindDcx), 0);
     const std::string out = dir.File("out.tif");
     ASSERT_EQ(single.doc.ConvertToTiff(out, kKindDcx), 0);
-    EXPECT_TRUE(TiffinfoIsClean(out));
+    EXPECT_TRUE(TiffinfoIsQuiet(out));
     const auto written = LibtiffPages(out);
     std::vector<PixelRows> rows;
     for (const LibtiffPage& p : written) {
@@ -357,7 +314,7 @@ TEST(DcxJudge, ConversionsReadBackByLibtiff) {
     ASSERT_EQ(split.doc.ConvertToTiff(dir.File("a.b.tif"), kKindDcx), 0);
     for (size_t i = 0; i < viewer.size(); ++i) {
         const std::string file = dir.File("a.b00" + std::to_string(i + 1) + ".tif");
-        EXPECT_TRUE(TiffinfoIsClean(file)) << file;
+        EXPECT_TRUE(TiffinfoIsQuiet(file)) << file;
         const auto page = LibtiffPages(file);
         ASSERT_EQ(page.size(), 1u) << file;
         EXPECT_EQ(FirstDifference(viewer[i], page[0].rows), "") << file;

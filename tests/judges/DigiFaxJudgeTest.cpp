@@ -8,7 +8,6 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,60 +24,11 @@ namespace {
 constexpr std::string_view kText = "PC Research, Inc";
 constexpr size_t kHeader = 64;
 
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
-
-struct LibtiffPage {
-    PixelRows rows;  // 1 = black
-    uint32_t width = 0;
-    uint16_t fillOrder = 0;
-    uint32_t t4Options = 0;
-    std::vector<uint8_t> strips;
-};
-
-std::vector<LibtiffPage> LibtiffPages(const std::string& path) {
-    std::vector<LibtiffPage> pages;
-    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
-    if (!tiff) return pages;
-    TIFF* t = tiff.get();
-    do {
-        LibtiffPage page;
-        uint32_t length = 0;
-        uint16_t photometric = 0;
-        TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &page.width);
-        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &length);
-        TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
-        TIFFGetFieldDefaulted(t, TIFFTAG_FILLORDER, &page.fillOrder);
-        TIFFGetField(t, TIFFTAG_GROUP3OPTIONS, &page.t4Options);
-        uint64_t* byteCounts = nullptr;
-        TIFFGetField(t, TIFFTAG_STRIPBYTECOUNTS, &byteCounts);
-        for (tstrip_t s = 0; s < TIFFNumberOfStrips(t); ++s) {
-            const size_t at = page.strips.size();
-            page.strips.resize(at + static_cast<size_t>(byteCounts[s]));
-            TIFFReadRawStrip(t, s, page.strips.data() + at, static_cast<tmsize_t>(byteCounts[s]));
-        }
-        std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(t)));
-        for (uint32_t y = 0; y < length; ++y) {
-            if (TIFFReadScanline(t, line.data(), y) < 0) break;
-            PixelRow row(page.width);
-            for (uint32_t x = 0; x < page.width; ++x) {
-                const int bit = (line[x / 8] >> (7 - x % 8)) & 1;
-                row[x] = static_cast<uint8_t>(photometric == PHOTOMETRIC_MINISWHITE ? bit : bit ^ 1);
-            }
-            page.rows.push_back(std::move(row));
-        }
-        pages.push_back(std::move(page));
-    } while (TIFFReadDirectory(t));
-    return pages;
-}
-
 struct Document {
     ScratchFolder scratch;
     FaxDocument doc;
     explicit Document(uint8_t splitPages = 0) {
-        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        doc.SetScratchFolder(scratch);
         doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
     }
 };

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codec/BitReversal.h"
@@ -16,11 +16,6 @@
 
 namespace quillon::testing {
 namespace {
-
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
 // The coding of our decoder that reads a TIFF file's CCITT compression.
 int CodingOf(TIFF* tiff) {
@@ -42,7 +37,7 @@ struct StripComparison {
 // Decodes every strip both ways. With `reverse` our decoder gets the
 // strip's bytes bit-reversed and is told bit order 2.
 void CompareStrips(const std::string& path, bool reverse, StripComparison& seen) {
-    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
+    LibtiffHandle tiff(TIFFOpen(path.c_str(), "r"));
     ASSERT_TRUE(tiff) << path;
     uint32_t width = 0, length = 0, rowsPerStrip = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
@@ -135,7 +130,7 @@ struct RawStrip {
 
 RawStrip ReadStrip(const std::string& path, tstrip_t strip) {
     RawStrip out;
-    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
+    LibtiffHandle tiff(TIFFOpen(path.c_str(), "r"));
     if (!tiff) return out;
     uint32_t width = 0, length = 0, rowsPerStrip = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
@@ -162,20 +157,81 @@ TEST(PeerFixtures, LibtiffGroup4ScanDecodesLikeItsReference) {
     EXPECT_EQ(FirstDifference(reference, RowsOf(ours.page)), "");
 }
 
-// Two files libtiff once mishandled: Group 3 rows without EOLs, and a row
-// whose data runs past its width. Ours stays inside the page and stores
-// no row that is not exactly the width.
-TEST(PeerFixtures, LibtiffGroup3BugFilesStayBounded) {
-    const RawStrip noEol = ReadStrip(FixturePath("peer/libtiff/testfax3_bug54_1dnoEOL.tif"), 0);
-    ASSERT_EQ(noEol.coding, kCodingG3OneD);
-    const Decoded a = DecodeBuffer(noEol.bytes, noEol.coding, noEol.width, noEol.rows);
-    EXPECT_GE(a.result, 0);
-    EXPECT_LE(a.page.height, noEol.rows);
+uint32_t StripCount(const std::string& path) {
+    LibtiffHandle tiff(TIFFOpen(path.c_str(), "r"));
+    return tiff ? TIFFNumberOfStrips(tiff.get()) : 0;
+}
 
-    const RawStrip overflow = ReadStrip(FixturePath("peer/libtiff/testfax3_bug_513.tiff"), 0);
-    const Decoded b = DecodeBuffer(overflow.bytes, overflow.coding, overflow.width, overflow.rows);
-    EXPECT_GE(b.result, 0);
-    EXPECT_LE(b.page.height, overflow.rows);
+// The strips of a Group 3 1D page as Ghostscript's CCITTFaxDecode filter
+// decodes them (K 0: no EOLs needed; each strip starts afresh), drawn one
+// under another on a page of the image's size. Rows come back 1 = black.
+bool GhostscriptStrips(const TempDir& dir, const std::string& path, uint32_t strips, PixelRows& rows) {
+    const RawStrip first = ReadStrip(path, 0);
+    const int width = first.width;
+    std::string program = "%!PS\n";
+    int height = 0;
+    std::vector<std::pair<int, std::string>> placed;  // rows and hex data of each strip
+    for (uint32_t s = 0; s < strips; ++s) {
+        const RawStrip strip = ReadStrip(path, s);
+        if (strip.rows <= 0 || strip.bytes.empty()) return false;
+        std::string hex;
+        static constexpr char kDigits[] = "0123456789abcdef";
+        for (uint8_t b : strip.bytes) hex += {kDigits[b >> 4], kDigits[b & 15]};
+        placed.emplace_back(strip.rows, std::move(hex));
+        height += strip.rows;
+    }
+    int top = height;
+    for (const auto& [n, hex] : placed) {
+        top -= n;
+        const std::string w = std::to_string(width), h = std::to_string(n);
+        program += "gsave 0 " + std::to_string(top) + " translate " + w + " " + h + " scale " + w + " " + h + " 1 [" +
+                   w + " 0 0 -" + h + " 0 " + h + "] <" + hex + "> << /K 0 /Columns " + w + " /Rows " + h +
+                   " /BlackIs1 false >> /CCITTFaxDecode filter image grestore\n";
+    }
+    program += "showpage\n";
+    const std::string ps = dir.File("strips.ps"), pbm = dir.File("strips.pbm");
+    if (!WriteFileBytes(ps, std::vector<uint8_t>(program.begin(), program.end()))) return false;
+    const std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=pbmraw -r72 -g" + std::to_string(width) +
+                                "x" + std::to_string(height) + " -sOutputFile=" + pbm + " " + ps;
+    return RunCommand(command) && ReadPbm(pbm, rows);
+}
+
+// Every strip of the file decoded by ours, the rows stacked.
+PixelRows OurStrips(const std::string& path, uint32_t strips) {
+    PixelRows rows;
+    for (uint32_t s = 0; s < strips; ++s) {
+        const RawStrip strip = ReadStrip(path, s);
+        const Decoded ours = DecodeBuffer(strip.bytes, strip.coding, strip.width, strip.rows);
+        EXPECT_GE(ours.result, 0) << "strip " << s;
+        for (PixelRow& row : RowsOf(ours.page)) rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// Two files libtiff once mishandled, which libtiff still does not decode:
+// a 32 x 2 page whose data runs on past its rows, and Group 3 rows
+// without EOLs (a letter page in 63 strips). Ghostscript decodes both.
+// Ours gives the first page's rows; of the second, which breaks T.4's rule
+// that every row ends in an EOL, it gives none today, and any rows it gives
+// must be Ghostscript's.
+TEST(PeerFixtures, LibtiffGroup3BugFilesDecodeLikeGhostscript) {
+    QUILLON_REQUIRE_TOOL("gs");
+    struct Case {
+        const char* file;
+        bool everyRow;  // false: ours may stop short, never differ
+    };
+    for (const Case& c : {Case{"testfax3_bug_513.tiff", true}, Case{"testfax3_bug54_1dnoEOL.tif", false}}) {
+        const std::string path = FixturePath(std::string("peer/libtiff/") + c.file);
+        ASSERT_EQ(ReadStrip(path, 0).coding, kCodingG3OneD) << c.file;
+        const uint32_t strips = StripCount(path);
+        TempDir dir;
+        PixelRows reference;
+        ASSERT_TRUE(GhostscriptStrips(dir, path, strips, reference)) << c.file;
+        const PixelRows ours = OurStrips(path, strips);
+        ASSERT_LE(ours.size(), reference.size()) << c.file;
+        if (!c.everyRow) reference.resize(ours.size());
+        EXPECT_EQ(FirstDifference(reference, ours), "") << c.file;
+    }
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <tiffio.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,11 +19,6 @@
 
 namespace quillon::testing {
 namespace {
-
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
 // The first page of a TIFF file as libtiff sees it.
 struct PageFacts {
@@ -42,7 +36,7 @@ struct PageFacts {
 
 PageFacts LibtiffPage(const std::string& path) {
     PageFacts f;
-    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
+    LibtiffHandle tiff(TIFFOpen(path.c_str(), "r"));
     if (!tiff) return f;
     TIFF* t = tiff.get();
     f.pages = TIFFNumberOfDirectories(t);
@@ -62,16 +56,7 @@ PageFacts LibtiffPage(const std::string& path) {
         TIFFReadRawStrip(t, s, strip.data(), static_cast<tmsize_t>(strip.size()));
         f.strips.push_back(std::move(strip));
     }
-    std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(t)));
-    for (uint32_t y = 0; y < f.length; ++y) {
-        if (TIFFReadScanline(t, line.data(), y) < 0) break;
-        PixelRow row(f.width);
-        for (uint32_t x = 0; x < f.width; ++x) {
-            const int bit = (line[x / 8] >> (7 - x % 8)) & 1;
-            row[x] = static_cast<uint8_t>(photometric == PHOTOMETRIC_MINISWHITE ? bit : bit ^ 1);
-        }
-        f.rows.push_back(std::move(row));
-    }
+    f.rows = LibtiffRows(t);
     return f;
 }
 
@@ -112,7 +97,7 @@ protected:
         }
         path_ = dir_.File("fax.ig4");
         WriteFileBytes(path_, BuildIg4(layout_).bytes);
-        doc_.SetTempPaths(scratch_.File("p"), scratch_.File("s"), scratch_.File("a"));
+        doc_.SetScratchFolder(scratch_);
         ASSERT_EQ(doc_.Open(path_, kKindIg4), 0);
     }
 

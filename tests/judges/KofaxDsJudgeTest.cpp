@@ -6,7 +6,6 @@
 #include <tiffio.h>
 
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,6 @@
 
 namespace quillon::testing {
 namespace {
-
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
 // What a page's directory says, as libtiff reads it.
 struct PageFacts {
@@ -41,7 +35,7 @@ struct PageFacts {
 
 std::vector<PageFacts> LibtiffPages(const std::string& path) {
     std::vector<PageFacts> pages;
-    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
+    LibtiffHandle tiff(TIFFOpen(path.c_str(), "r"));
     if (!tiff) return pages;
     TIFF* t = tiff.get();
     do {
@@ -54,16 +48,7 @@ std::vector<PageFacts> LibtiffPages(const std::string& path) {
         TIFFGetField(t, TIFFTAG_PAGENUMBER, &f.page, &f.pages);
         TIFFGetField(t, TIFFTAG_XRESOLUTION, &f.xResolution);
         TIFFGetField(t, TIFFTAG_YRESOLUTION, &f.yResolution);
-        std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(t)));
-        for (uint32_t y = 0; y < f.length; ++y) {
-            if (TIFFReadScanline(t, line.data(), y) < 0) break;
-            PixelRow row(f.width);
-            for (uint32_t x = 0; x < f.width; ++x) {
-                const int bit = (line[x / 8] >> (7 - x % 8)) & 1;
-                row[x] = static_cast<uint8_t>(f.photometric == PHOTOMETRIC_MINISWHITE ? bit : bit ^ 1);
-            }
-            f.rows.push_back(std::move(row));
-        }
+        f.rows = LibtiffRows(t);
         pages.push_back(std::move(f));
     } while (TIFFReadDirectory(t));
     return pages;
@@ -74,7 +59,7 @@ struct Document {
     ScratchFolder scratch;
     FaxDocument doc;
     explicit Document(uint8_t splitPages = 0) {
-        doc.SetTempPaths(scratch.File("qlstmp.tmp"), scratch.File("segtemp.tmp"), scratch.File("qlvtif.tmp"));
+        doc.SetScratchFolder(scratch);
         doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
     }
     std::vector<PixelRows> Pages(const std::string& path) {
@@ -152,8 +137,7 @@ TEST_F(KofaxDsJudge, ConversionReadsBackWithTheViewersPixels) {
         EXPECT_FALSE(std::filesystem::exists(TiffOutput::SplitPagePath(out, 0)));
         // The only complaint allowed is about T4Options on pages that are
         // not Group 3.
-        EXPECT_TRUE(
-            RunCommand("tiffinfo " + out + " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0"));
+        EXPECT_TRUE(TiffinfoIsQuiet(out));
         const std::vector<PageFacts> pages = LibtiffPages(out);
         ASSERT_EQ(pages.size(), viewed.size());
         for (size_t i = 0; i < pages.size(); ++i) {

@@ -164,7 +164,7 @@ struct Converted {
 Converted ConvertFile(const std::string& path, FaxFileKind kind, const std::string& pdf, const PdfOptions& options) {
     ScratchFolder scratch;
     FaxDocument doc;
-    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    doc.SetScratchFolder(scratch);
     Converted c;
     if (doc.Open(path, kind) != 0) {
         c.result = -100;
@@ -422,7 +422,7 @@ TEST(PdfJudgeWhole, MergeJoinsFamiliesInOrder) {
     for (const std::string& source : sources) {
         ScratchFolder scratch;
         FaxDocument doc;
-        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        doc.SetScratchFolder(scratch);
         const FaxFileKind kind = ClassifyFile(source);
         ASSERT_EQ(doc.Open(source, kind), 0) << source;
         ASSERT_EQ(merge.AddDocument(doc, kind), 0) << source;

@@ -7,14 +7,10 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "codec/BitReversal.h"
 #include "codec/ByteOrder.h"
 #include "container/ScratchFolder.h"
 #include "document/FaxDocument.h"
@@ -24,118 +20,6 @@
 
 namespace quillon::testing {
 namespace {
-
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
-
-// libtiff's complaints while a test reads a file: every error and every
-// warning (such as a premature end of the coded rows) but the note about
-// T4Options on pages that are not Group 3.
-int g_libtiffComplaints = 0;
-void CountError(const char*, const char*, va_list) { ++g_libtiffComplaints; }
-void CountWarning(const char*, const char* format, va_list arguments) {
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, arguments);
-    if (std::strstr(text, "tag 292") == nullptr) ++g_libtiffComplaints;
-}
-
-struct LibtiffPage {
-    PixelRows rows;  // 1 = black
-    uint32_t length = 0;
-    uint16_t compression = 0;
-    uint32_t t4Options = 0;
-    uint16_t fillOrder = 0;
-    float yResolution = 0;
-};
-
-// Every page of a bilevel TIFF file as libtiff decodes it.
-std::vector<LibtiffPage> LibtiffPages(const std::string& path) {
-    std::vector<LibtiffPage> pages;
-    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
-    if (!tiff) return pages;
-    TIFF* t = tiff.get();
-    do {
-        LibtiffPage page;
-        uint32_t width = 0, length = 0;
-        uint16_t photometric = 0;
-        TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &length);
-        page.length = length;
-        TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
-        TIFFGetField(t, TIFFTAG_COMPRESSION, &page.compression);
-        TIFFGetFieldDefaulted(t, TIFFTAG_FILLORDER, &page.fillOrder);
-        TIFFGetField(t, TIFFTAG_YRESOLUTION, &page.yResolution);
-        if (page.compression == COMPRESSION_CCITTFAX3) TIFFGetField(t, TIFFTAG_GROUP3OPTIONS, &page.t4Options);
-        std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(t)));
-        for (uint32_t y = 0; y < length; ++y) {
-            if (TIFFReadScanline(t, line.data(), y) < 0) break;
-            PixelRow row(width);
-            for (uint32_t x = 0; x < width; ++x) {
-                const int bit = (line[x / 8] >> (7 - x % 8)) & 1;
-                row[x] = static_cast<uint8_t>(photometric == PHOTOMETRIC_MINISWHITE ? bit : bit ^ 1);
-            }
-            page.rows.push_back(std::move(row));
-        }
-        pages.push_back(std::move(page));
-    } while (TIFFReadDirectory(t));
-    return pages;
-}
-
-// libtiff's pages of a file, and the complaints it made reading them.
-std::vector<LibtiffPage> LibtiffPagesCountingComplaints(const std::string& path, int& complaints) {
-    g_libtiffComplaints = 0;
-    const TIFFErrorHandler previousError = TIFFSetErrorHandler(CountError);
-    const TIFFErrorHandler previousWarning = TIFFSetWarningHandler(CountWarning);
-    std::vector<LibtiffPage> pages = LibtiffPages(path);
-    TIFFSetErrorHandler(previousError);
-    TIFFSetWarningHandler(previousWarning);
-    complaints = g_libtiffComplaints;
-    return pages;
-}
-
-// The coded bytes of the one strip of a TIFF file's first page (not
-// chopped into pieces, as libtiff otherwise does with large plain strips).
-std::vector<uint8_t> RawStrip(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    TiffHandle tiff(TIFFOpen(path.c_str(), "rc"));
-    if (!tiff || TIFFNumberOfStrips(tiff.get()) != 1) return bytes;
-    uint64_t* byteCounts = nullptr;
-    TIFFGetField(tiff.get(), TIFFTAG_STRIPBYTECOUNTS, &byteCounts);
-    bytes.resize(static_cast<size_t>(byteCounts[0]));
-    TIFFReadRawStrip(tiff.get(), 0, bytes.data(), static_cast<tmsize_t>(bytes.size()));
-    return bytes;
-}
-
-std::vector<uint8_t> ReversedBits(std::vector<uint8_t> bytes) {
-    for (uint8_t& b : bytes) b = kBitReversal[b];
-    return bytes;
-}
-
-// One page of the judge drawing made by a Ghostscript TIFF device as a
-// single strip: its coded bytes and libtiff's rows. The drawing is
-// stretched across pages wider than 1728 pixels: a Group 4 page whose
-// right part is white is the same data as a narrower page.
-struct GhostscriptPage {
-    std::vector<uint8_t> coded;
-    PixelRows rows;
-};
-
-bool MakePage(const TempDir& dir, const std::string& device, int width, int height, int yResolution,
-              GhostscriptPage& page, const std::string& drawing = "judge-page.ps") {
-    const std::string tif = dir.File(device + std::to_string(width) + "-" + drawing + ".tif");
-    const std::string stretch = width > 1728 ? " -c '" + std::to_string(width / 1728.0) + " 1 scale' -f" : "";
-    const std::string command = "gs -q -dNOPAUSE -dBATCH -dSAFER -dAdjustWidth=0 -dMaxStripSize=0 -sDEVICE=" + device +
-                                " -r204x" + std::to_string(yResolution) + " -g" + std::to_string(width) + "x" +
-                                std::to_string(height) + " -sOutputFile=" + tif + stretch + " " + FixturePath(drawing);
-    if (!RunCommand(command)) return false;
-    page.coded = RawStrip(tif);
-    const std::vector<LibtiffPage> pages = LibtiffPages(tif);
-    if (pages.size() != 1 || page.coded.empty()) return false;
-    page.rows = pages[0].rows;
-    return page.rows.size() == static_cast<size_t>(height);
-}
 
 struct QuickLinkPage {
     const char* device;
@@ -175,8 +59,8 @@ struct Fixture {
 
 bool MakeFixture(const TempDir& dir, Fixture& f) {
     for (const QuickLinkPage& p : kPages) {
-        GhostscriptPage page;
-        if (!MakePage(dir, p.device, p.width, 1100, 98, page)) return false;
+        GhostscriptTiffPage page;
+        if (!MakeGhostscriptTiffPage(dir, p.device, p.width, 1100, 98, page)) return false;
         f.coded.push_back(p.reversed ? ReversedBits(page.coded) : page.coded);
         f.reference.push_back(page.rows);
     }
@@ -188,7 +72,7 @@ bool MakeFixture(const TempDir& dir, Fixture& f) {
 class QuickLinkDocument {
 public:
     explicit QuickLinkDocument(const std::string& path, uint8_t splitPages = 0) {
-        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
+        doc.SetScratchFolder(scratch_);
         doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
         opened = doc.Open(path, kKindQuickLink);
     }
@@ -200,10 +84,6 @@ public:
     FaxDocument doc;
     int opened = -1;
 };
-
-bool TiffinfoIsQuiet(const std::string& path) {
-    return RunCommand("tiffinfo " + path + " 2>&1 >/dev/null | grep -v 'tag 292' | grep -q . && exit 1 || exit 0");
-}
 
 TEST(QuickLinkJudge, DetectsEveryPageAndReadsItLikeLibtiff) {
     QUILLON_REQUIRE_TOOL("gs");
@@ -293,8 +173,9 @@ TEST(QuickLinkJudge, PagesThatCouldFoolDetectionReadLikeLibtiff) {
     };
     TempDir dir;
     for (const Case& c : cases) {
-        GhostscriptPage made;
-        ASSERT_TRUE(MakePage(dir, c.device, 1728, c.height, c.yResolution, made, c.drawing)) << c.drawing;
+        GhostscriptTiffPage made;
+        ASSERT_TRUE(MakeGhostscriptTiffPage(dir, c.device, 1728, c.height, c.yResolution, made, c.drawing))
+            << c.drawing;
         for (const bool reversed : {false, true}) {
             const std::vector<uint8_t> coded = reversed ? ReversedBits(made.coded) : made.coded;
             std::vector<uint8_t> quickLink = BuildQuickLink({coded});
@@ -311,7 +192,7 @@ TEST(QuickLinkJudge, PagesThatCouldFoolDetectionReadLikeLibtiff) {
                 ASSERT_TRUE(WriteFileBytes(dir.File(file.name), file.bytes));
                 ScratchFolder scratch;
                 FaxDocument doc;
-                doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+                doc.SetScratchFolder(scratch);
                 doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
                 ASSERT_EQ(doc.Open(dir.File(file.name), file.kind), 0) << what;
                 EXPECT_EQ(doc.page.coding, c.coding) << what;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,18 +23,13 @@
 namespace quillon::testing {
 namespace {
 
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
-
 void Append(PixelRows& to, const PixelRows& rows) { to.insert(to.end(), rows.begin(), rows.end()); }
 
 // Every page of a bilevel TIFF file as libtiff decodes it, one after the
 // other, 1 = black.
 PixelRows LibtiffRows(const std::string& path) {
     PixelRows rows;
-    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
+    LibtiffHandle tiff(TIFFOpen(path.c_str(), "r"));
     if (!tiff) return rows;
     do {
         uint32_t width = 0, length = 0;
@@ -71,7 +65,7 @@ struct RawLayout {
 // last Group 4 rows still sit in the decoder: it loses them.)
 PixelRows LibtiffDecodeRaw(const std::vector<uint8_t>& raw, const RawLayout& layout, const std::string& path) {
     {
-        TiffHandle tiff(TIFFOpen(path.c_str(), "w"));
+        LibtiffHandle tiff(TIFFOpen(path.c_str(), "w"));
         if (!tiff) return {};
         TIFF* t = tiff.get();
         TIFFSetField(t, TIFFTAG_IMAGEWIDTH, layout.width);
@@ -98,7 +92,7 @@ PixelRows LibtiffDecodeRaw(const std::vector<uint8_t>& raw, const RawLayout& lay
 // The coded bytes of every strip of a TIFF file's first page, end to end.
 std::vector<uint8_t> RawStrips(const std::string& path) {
     std::vector<uint8_t> bytes;
-    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
+    LibtiffHandle tiff(TIFFOpen(path.c_str(), "r"));
     if (!tiff) return bytes;
     uint64_t* byteCounts = nullptr;
     TIFFGetField(tiff.get(), TIFFTAG_STRIPBYTECOUNTS, &byteCounts);
@@ -107,11 +101,6 @@ std::vector<uint8_t> RawStrips(const std::string& path) {
         bytes.resize(at + static_cast<size_t>(byteCounts[s]));
         TIFFReadRawStrip(tiff.get(), s, bytes.data() + at, static_cast<tmsize_t>(byteCounts[s]));
     }
-    return bytes;
-}
-
-std::vector<uint8_t> ReversedBits(std::vector<uint8_t> bytes) {
-    for (uint8_t& b : bytes) b = kBitReversal[b];
     return bytes;
 }
 
@@ -276,7 +265,7 @@ bool MakeFixture(const RawCase& c, const TempDir& dir, Fixture& fixture) {
 class RawDocument {
 public:
     RawDocument(const std::string& path, uint8_t bitOrder = kBitOrderAuto, uint8_t rawFaxFile = 0) {
-        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
+        doc.SetScratchFolder(scratch_);
         DetectionSettings settings;
         settings.BitOrder = bitOrder;
         settings.RawFaxFile = rawFaxFile;

@@ -356,11 +356,6 @@ Bitmap LibtiffDecodeRaw(const std::vector<uint8_t>& raw, int coding, int width, 
     return pages.empty() ? Bitmap{} : std::move(pages.front().bitmap);
 }
 
-std::vector<uint8_t> ReversedBits(std::vector<uint8_t> bytes) {
-    for (uint8_t& b : bytes) b = kBitReversal[b];
-    return bytes;
-}
-
 void Append(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
     to.insert(to.end(), bytes.begin(), bytes.end());
 }
@@ -603,7 +598,7 @@ struct ViewerPage {
 class RawDocument {
 public:
     explicit RawDocument(const std::string& path, uint8_t rawFaxFile = 0, int16_t minWidth = 1728) {
-        doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
+        doc.SetScratchFolder(scratch_);
         DetectionSettings settings;
         settings.RawFaxFile = rawFaxFile;
         settings.MinWidth = minWidth;

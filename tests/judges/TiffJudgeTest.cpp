@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -18,34 +17,10 @@
 namespace quillon::testing {
 namespace {
 
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-
 // Every page of a bilevel TIFF file as libtiff decodes it, 1 = black.
-std::vector<PixelRows> LibtiffPages(const std::string& path) {
+std::vector<PixelRows> LibtiffRowsOfPages(const std::string& path) {
     std::vector<PixelRows> pages;
-    std::unique_ptr<TIFF, TiffCloser> tiff(TIFFOpen(path.c_str(), "r"));
-    if (!tiff) return pages;
-    do {
-        uint32_t width = 0, length = 0;
-        uint16_t photometric = 0;
-        TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &length);
-        TIFFGetField(tiff.get(), TIFFTAG_PHOTOMETRIC, &photometric);
-        std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tiff.get())));
-        PixelRows rows;
-        for (uint32_t y = 0; y < length; ++y) {
-            if (TIFFReadScanline(tiff.get(), line.data(), y) < 0) break;
-            PixelRow row(width);
-            for (uint32_t x = 0; x < width; ++x) {
-                const int bit = (line[x / 8] >> (7 - x % 8)) & 1;
-                row[x] = static_cast<uint8_t>(photometric == PHOTOMETRIC_MINISWHITE ? bit : bit ^ 1);
-            }
-            rows.push_back(std::move(row));
-        }
-        pages.push_back(std::move(rows));
-    } while (TIFFReadDirectory(tiff.get()));
+    for (LibtiffPage& page : LibtiffPages(path)) pages.push_back(std::move(page.rows));
     return pages;
 }
 
@@ -53,7 +28,7 @@ std::vector<PixelRows> LibtiffPages(const std::string& path) {
 std::vector<PixelRows> OurPages(const std::string& path, FaxFileKind kind) {
     ScratchFolder scratch;
     FaxDocument doc;
-    doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+    doc.SetScratchFolder(scratch);
     std::vector<PixelRows> pages;
     if (doc.Open(path, kind) != 0) return pages;
     for (int i = 0; i < doc.pageCount; ++i) {
@@ -101,7 +76,7 @@ TEST_P(TiffJudge, PagesReadLikeLibtiff) {
     QUILLON_REQUIRE_TOOL("tiffcp");
     TempDir dir;
     const std::string path = MakeFile(dir);
-    const auto expected = LibtiffPages(path);
+    const auto expected = LibtiffRowsOfPages(path);
     ASSERT_EQ(expected.size(), 3u);
     ExpectSamePages(expected, OurPages(path, kKindTiff), GetParam().name);
 }
@@ -114,7 +89,7 @@ TEST_P(TiffJudge, ConversionsReadBackByLibtiff) {
     QUILLON_REQUIRE_TOOL("tiffinfo");
     TempDir dir;
     const std::string path = MakeFile(dir);
-    const auto expected = LibtiffPages(path);
+    const auto expected = LibtiffRowsOfPages(path);
     std::vector<uint8_t> bytes = ReadFileBytes(path);
     const bool littleEndian = bytes[0] == 'I';
     struct Source {
@@ -131,7 +106,7 @@ TEST_P(TiffJudge, ConversionsReadBackByLibtiff) {
     for (const Source& s : sources) {
         ScratchFolder scratch;
         FaxDocument doc;
-        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        doc.SetScratchFolder(scratch);
         ASSERT_EQ(doc.Open(s.file, s.kind), 0);
         const std::string out = dir.File("out.tif");
         ASSERT_EQ(doc.ConvertToTiff(out, s.kind), 0) << s.file;
@@ -139,7 +114,7 @@ TEST_P(TiffJudge, ConversionsReadBackByLibtiff) {
         // that are not Group 3, no resolution of 0.
         EXPECT_TRUE(RunCommand("tiffinfo " + out + " 2>&1 >/dev/null | grep -q . && exit 1 || exit 0")) << s.file;
         EXPECT_TRUE(RunCommand("tiffcp -c none " + out + " " + dir.File("plain.tif") + " 2>/dev/null")) << s.file;
-        ExpectSamePages(expected, LibtiffPages(out), std::string(GetParam().name) + " converted " + s.file);
+        ExpectSamePages(expected, LibtiffRowsOfPages(out), std::string(GetParam().name) + " converted " + s.file);
         ExpectSamePages(expected, OurPages(out, kKindTiff), std::string(GetParam().name) + " reread " + s.file);
     }
 }
@@ -243,7 +218,7 @@ private:
 class LayoutFile {
 public:
     LayoutFile(const TempDir& dir, const std::string& tiff, FaxFileKind kind) : kind_(kind) {
-        doc.SetTempPaths(scratch_.File("p"), scratch_.File("s"), scratch_.File("a"));
+        doc.SetScratchFolder(scratch_);
         std::vector<uint8_t> bytes = ReadFileBytes(tiff);
         if (kind == kKindFaxwizard) {
             bytes[0] = bytes[1] = 'F';
@@ -333,7 +308,7 @@ TEST(TiffFaults, StripsWithoutATrueRowsPerStripStillMakeTheWholePage) {
         const std::string made = GhostscriptFile(dir, "gs.tif", device, "1728x2292", 1, "204x196");
         const std::string strips = dir.File("strips.tif");
         ASSERT_TRUE(RunCommand(std::string("tiffcp ") + tiffcp + " " + made + " " + strips));
-        const auto expected = LibtiffPages(strips);
+        const auto expected = LibtiffRowsOfPages(strips);
         ASSERT_EQ(expected.size(), 1u);
         ASSERT_EQ(expected[0].size(), 2292u);
         for (const Edit& e : edits) {
@@ -347,7 +322,7 @@ TEST(TiffFaults, StripsWithoutATrueRowsPerStripStillMakeTheWholePage) {
             LayoutFile layout(work, edited, kKindZetafax);
             const std::string out = work.File("out.tif");
             ASSERT_EQ(layout.Convert(out), 0) << what;
-            ExpectSamePages(expected, LibtiffPages(out), what + ", copied");
+            ExpectSamePages(expected, LibtiffRowsOfPages(out), what + ", copied");
         }
     }
 }
@@ -382,7 +357,7 @@ TEST(TiffFaults, MinIsBlackPagesCopyAsTheSamePicture) {
     for (const Source& source : sources) {
         ASSERT_TRUE(RunCommand(source.command + " 2>/dev/null")) << source.command;
         const std::string& file = source.file;
-        const auto expected = LibtiffPages(file);
+        const auto expected = LibtiffRowsOfPages(file);
         ASSERT_FALSE(expected.empty()) << source.name;
         ASSERT_TRUE(RunCommand("tiffinfo " + file + " | grep -q min-is-black")) << source.name;
         for (const LayoutKind& k : LayoutKinds(file)) {
@@ -392,7 +367,7 @@ TEST(TiffFaults, MinIsBlackPagesCopyAsTheSamePicture) {
             const std::string out = work.File("out.tif");
             ASSERT_EQ(layout.Convert(out), 0) << source.name << " " << k.name;
             const std::string what = std::string(source.name) + " as " + k.name;
-            ExpectSamePages(expected, LibtiffPages(out), what + ", libtiff");
+            ExpectSamePages(expected, LibtiffRowsOfPages(out), what + ", libtiff");
             ExpectSamePages(expected, OurPages(out, kKindTiff), what + ", reread");
         }
     }
@@ -420,7 +395,7 @@ TEST(TiffFaults, PagesDeeperThanOneBitAreRefusedByName) {
         {"colour.tif", {"24-bit colour, not a bilevel fax page"}},
         {"mixed.tif", {"", "8-bit grey, not a bilevel fax page"}},
     };
-    const auto bilevelPages = LibtiffPages(bilevel);
+    const auto bilevelPages = LibtiffRowsOfPages(bilevel);
     for (const Case& c : cases) {
         for (const LayoutKind& k : LayoutKinds(dir.File(c.file))) {
             TempDir work;
@@ -441,7 +416,7 @@ TEST(TiffFaults, PagesDeeperThanOneBitAreRefusedByName) {
                 continue;
             }
             EXPECT_EQ(result, 0) << what;
-            ExpectSamePages(copied, LibtiffPages(out), what);
+            ExpectSamePages(copied, LibtiffRowsOfPages(out), what);
         }
     }
 }
@@ -456,7 +431,7 @@ TEST(TiffFaults, CopiesKeepBilevelPagesOfOtherCodings) {
     const std::string lzw = dir.File("lzw.tif");
     const std::string mixed = dir.File("mixed.tif");
     ASSERT_TRUE(RunCommand("tiffcp -c lzw " + g4 + " " + lzw + " && tiffcp " + g4 + " " + lzw + " " + mixed));
-    const auto expected = LibtiffPages(mixed);
+    const auto expected = LibtiffRowsOfPages(mixed);
     ASSERT_EQ(expected.size(), 2u);
     for (const LayoutKind& k : LayoutKinds(mixed)) {
         TempDir work;
@@ -467,7 +442,7 @@ TEST(TiffFaults, CopiesKeepBilevelPagesOfOtherCodings) {
         const std::string out = work.File("out.tif");
         ASSERT_EQ(layout.Convert(out), 0) << k.name;
         EXPECT_EQ(layout.doc.PageProblem(1), "") << k.name;
-        ExpectSamePages(expected, LibtiffPages(out), k.name);
+        ExpectSamePages(expected, LibtiffRowsOfPages(out), k.name);
     }
 }
 
@@ -479,7 +454,7 @@ TEST(TiffFaults, CopiesKeepRowsPerStripPast65535) {
     const std::string made = GhostscriptFile(dir, "tall.tif", "tiffg4", "256x140000", 1, "204x196");
     const std::string strips = dir.File("strips.tif");
     ASSERT_TRUE(RunCommand("tiffcp -r 70000 " + made + " " + strips));
-    const auto expected = LibtiffPages(strips);
+    const auto expected = LibtiffRowsOfPages(strips);
     ASSERT_EQ(expected.size(), 1u);
     for (const LayoutKind& k : LayoutKinds(strips)) {
         TempDir work;
@@ -487,7 +462,7 @@ TEST(TiffFaults, CopiesKeepRowsPerStripPast65535) {
         const std::string out = work.File("out.tif");
         ASSERT_EQ(layout.Convert(out), 0) << k.name;
         EXPECT_TRUE(LibtiffIsSilentOn(out)) << k.name;
-        ExpectSamePages(expected, LibtiffPages(out), k.name);
+        ExpectSamePages(expected, LibtiffRowsOfPages(out), k.name);
     }
 }
 
@@ -511,7 +486,7 @@ TEST(TiffFaults, ShortOrLongTagsInBothByteOrders) {
     for (const Order& order : {Order{"little-endian", "-r 300"}, Order{"big-endian", "-B -r 300"}}) {
         const std::string source = dir.File(std::string(order.name) + ".tif");
         ASSERT_TRUE(RunCommand(std::string("tiffcp -c g3:2d ") + order.tiffcp + " " + made + " " + source));
-        const auto expected = LibtiffPages(source);
+        const auto expected = LibtiffRowsOfPages(source);
         ASSERT_EQ(expected.size(), 2u);
         for (const Retyping& r : retypings) {
             const std::string what =
@@ -520,13 +495,13 @@ TEST(TiffFaults, ShortOrLongTagsInBothByteOrders) {
             ASSERT_TRUE(patch.Retype(r.tag, r.type)) << what;
             const std::string retyped = dir.File("retyped.tif");
             WriteFileBytes(retyped, patch.bytes());
-            ExpectSamePages(expected, LibtiffPages(retyped), what + ", libtiff");
+            ExpectSamePages(expected, LibtiffRowsOfPages(retyped), what + ", libtiff");
             ExpectSamePages(expected, OurPages(retyped, kKindTiff), what);
             TempDir work;
             LayoutFile layout(work, retyped, kKindZetafax);
             const std::string out = work.File("out.tif");
             ASSERT_EQ(layout.Convert(out), 0) << what;
-            ExpectSamePages(expected, LibtiffPages(out), what + ", copied");
+            ExpectSamePages(expected, LibtiffRowsOfPages(out), what + ", copied");
         }
     }
 }
@@ -547,7 +522,7 @@ TEST(TiffFaults, CopiesOfResolutionsOverZeroTakeTheOtherAxis) {
         const std::string out = work.File("out.tif");
         ASSERT_EQ(layout.Convert(out), 0) << tag;
         EXPECT_TRUE(LibtiffIsSilentOn(out)) << tag;
-        const auto pages = ::quillon::testing::LibtiffPages(out);
+        const auto pages = LibtiffPages(out);
         ASSERT_EQ(pages.size(), 1u);
         const int other = tag == 282 ? 196 : 204;
         EXPECT_EQ(pages[0].xResolution, other) << tag;
@@ -562,7 +537,7 @@ TEST(TiffFaults, AFileCutShortKeepsItsLastPage) {
     QUILLON_REQUIRE_TOOL("gs");
     TempDir dir;
     const std::string made = GhostscriptFile(dir, "g4.tif", "tiffg4", "1728x1100", 3);
-    const auto whole = LibtiffPages(made);
+    const auto whole = LibtiffRowsOfPages(made);
     ASSERT_EQ(whole.size(), 3u);
     std::vector<uint8_t> bytes = ReadFileBytes(made);
     bytes.resize(bytes.size() - 2);
@@ -607,7 +582,7 @@ TEST(TiffFaults, RefusalsSayWhy) {
         ASSERT_TRUE(RunCommand(c.command)) << c.command;
         ScratchFolder scratch;
         FaxDocument doc;
-        doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
+        doc.SetScratchFolder(scratch);
         ASSERT_EQ(doc.Open(out(c.name), kKindTiff), 0) << c.name;
         EXPECT_FALSE(doc.HasImage()) << c.name;
         EXPECT_EQ(doc.PageProblem(0), c.problem) << c.name;

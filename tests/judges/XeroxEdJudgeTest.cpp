@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +18,6 @@
 
 namespace quillon::testing {
 namespace {
-
-struct TiffCloser {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
 // The first page of a TIFF file as libtiff sees it.
 struct PageFacts {
@@ -41,7 +35,7 @@ struct PageFacts {
 
 PageFacts LibtiffPage(const std::string& path) {
     PageFacts f;
-    TiffHandle tiff(TIFFOpen(path.c_str(), "r"));
+    LibtiffHandle tiff(TIFFOpen(path.c_str(), "r"));
     if (!tiff) return f;
     TIFF* t = tiff.get();
     f.pages = TIFFNumberOfDirectories(t);
@@ -59,16 +53,7 @@ PageFacts LibtiffPage(const std::string& path) {
         f.coded.resize(at + static_cast<size_t>(byteCounts[s]));
         TIFFReadRawStrip(t, s, f.coded.data() + at, static_cast<tmsize_t>(byteCounts[s]));
     }
-    std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(t)));
-    for (uint32_t y = 0; y < f.length; ++y) {
-        if (TIFFReadScanline(t, line.data(), y) < 0) break;
-        PixelRow row(f.width);
-        for (uint32_t x = 0; x < f.width; ++x) {
-            const int bit = (line[x / 8] >> (7 - x % 8)) & 1;
-            row[x] = static_cast<uint8_t>(f.photometric == PHOTOMETRIC_MINISWHITE ? bit : bit ^ 1);
-        }
-        f.rows.push_back(std::move(row));
-    }
+    f.rows = LibtiffRows(t);
     return f;
 }
 
@@ -106,7 +91,7 @@ protected:
         for (uint8_t& b : lsbFirst) b = kBitReversal[b];
         path_ = dir_.File("fax.ed");
         WriteFileBytes(path_, BuildXeroxEd(source_.width, source_.length, 200, lsbFirst));
-        doc_.SetTempPaths(scratch_.File("p"), scratch_.File("s"), scratch_.File("a"));
+        doc_.SetScratchFolder(scratch_);
         ASSERT_EQ(doc_.Open(path_, kKindXeroxEd), 0);
     }
 
