@@ -102,6 +102,7 @@ template <class Codes, bool kG4>
     }
     at[0] = 0;
     current.count = runs;
+    if constexpr (kCheckInvariants) QUILLON_INVARIANT(current.InOrder(lineWidth) && at[runs] == width);
     state = bits;
     return true;
 }
@@ -159,6 +160,7 @@ template <class Codes, bool kEndsAtWidth>
     if (step < 0) return false;
     at[0] = 0;
     current.count = runs;
+    if constexpr (kCheckInvariants) QUILLON_INVARIANT(current.InOrder(lineWidth) && at[runs] == width);
     state = bits;
     return true;
 }
