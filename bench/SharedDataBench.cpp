@@ -105,7 +105,7 @@ struct Document {
     FaxDocument doc;
     Document() {
         doc.SetTempPaths(scratch.File("qlstmp.tmp"), scratch.File("segtemp.tmp"), scratch.File("qlvtif.tmp"));
-        doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+        doc.SetDetectionSettings(DetectionSettings{});
     }
 };
 

@@ -34,6 +34,14 @@ inline constexpr int kCodeUncompressed = -15;
 
 enum RunColour : int { kWhite = 0, kBlack = 1 };
 
+// The options of a Group 4 page as InitG4 takes them, the bits of TIFF's
+// T6Options. A page that asks for 2D extensions cannot be decoded; whether
+// uncompressed mode may come is left to `uncompressedMode`, since
+// encoders use it without saying so.
+inline constexpr uint8_t kG4NoOptions = 0;
+inline constexpr uint8_t kG4TwoDExtensions = 1;
+inline constexpr uint8_t kG4UncompressedAllowed = 2;
+
 class FaxDecoder {
 public:
     // --- set-up ---

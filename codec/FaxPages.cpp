@@ -558,10 +558,8 @@ static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current,
 }
 
 int FaxDecoder::DecodeG4Page(BilevelPage& page) {
-    // Bit 0 of the options asks for 2D extensions we do not support, so
-    // the data cannot be decoded.
-    const int options = g4Options & 3;
-    if (options == 1 || options == 3) return -1;
+    // 2D extensions are not supported, so such data cannot be decoded.
+    if ((g4Options & kG4TwoDExtensions) != 0) return -1;
     if (!PreparePage(*this, page, kCodingG4)) return -1;
     RunList current;
     RunList reference;

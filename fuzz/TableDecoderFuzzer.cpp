@@ -31,7 +31,7 @@ struct Setup {
 // 0..3 DecodePage with codings 3..6, 4 and 5 DecodeG3LinePrefixed, 6 DecodeG4Page.
 int Decode(const Setup& s, int call, bool reference, BilevelPage& page, FaxDecoder& d) {
     if (call == 6) {
-        d.InitG4(s.data, s.size, s.bitOrder, 0, s.sense, s.flagNum);
+        d.InitG4(s.data, s.size, s.bitOrder, kG4NoOptions, s.sense, s.flagNum);
         d.SetNoFlags(s.noFlags ? 1 : 0);
     } else {
         const uint8_t coding = call < 4 ? static_cast<uint8_t>(kCodingMhByteAligned + call) : kCodingG3OneD;

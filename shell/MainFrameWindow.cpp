@@ -93,7 +93,7 @@ MainFrame::MainFrame(std::unique_ptr<SettingsStore> store, QWidget* parent)
     setAcceptDrops(true);
     viewDocument_.SetTempPaths(viewScratch_.File("qlstmp.tmp"), viewScratch_.File("segtemp.tmp"),
                                viewScratch_.File("qlvtif.tmp"));
-    viewDocument_.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+    viewDocument_.SetDetectionSettings(DetectionSettings{});
     // The user's default printer, kept with its settings for the run.
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     pageSetupMargins_ = QMarginsF(10, 10, 10, 10);
@@ -482,7 +482,7 @@ void MainFrame::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty() || !urls.first().isLocalFile()) return;
     folderIndex = -1;
-    viewDocument_.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+    viewDocument_.SetDetectionSettings(DetectionSettings{});
     OpenInView(QFile::encodeName(urls.first().toLocalFile()).toStdString());
     event->acceptProposedAction();
 }

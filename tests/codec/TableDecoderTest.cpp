@@ -133,7 +133,7 @@ PageOutcome DecodeWith(const std::vector<uint8_t>& data, PageCall call, int bitO
     FaxDecoder d;
     const int32_t size = static_cast<int32_t>(data.size());
     if (call == PageCall::kG4) {
-        d.InitG4(data.data(), size, static_cast<uint8_t>(bitOrder), 0, 0, 3);
+        d.InitG4(data.data(), size, static_cast<uint8_t>(bitOrder), kG4NoOptions, 0, 3);
     } else {
         d.Init(data.data(), size, static_cast<uint8_t>(bitOrder), kCodings[static_cast<int>(call)], 1);
     }
@@ -274,7 +274,7 @@ struct LineRun {
 
     LineRun(const std::vector<uint8_t>& data, int bitOrder, int width, bool referenceDecoding)
         : row(static_cast<size_t>((width + 7) / 8)) {
-        d.InitG4(data.data(), static_cast<int32_t>(data.size()), static_cast<uint8_t>(bitOrder), 0, 0, 3);
+        d.InitG4(data.data(), static_cast<int32_t>(data.size()), static_cast<uint8_t>(bitOrder), kG4NoOptions, 0, 3);
         d.referenceDecoding = referenceDecoding ? 1 : 0;
         d.SetDimensions(width, 1);
         current.Allocate(width);

@@ -138,7 +138,7 @@ struct Document {
     FaxDocument doc;
     explicit Document(uint8_t splitPages = 0) {
         doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
-        doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
+        doc.SetDetectionSettings(DetectionSettings{.SplitPages = splitPages});
     }
 };
 

@@ -189,7 +189,7 @@ class QuickLinkDocument {
 public:
     explicit QuickLinkDocument(const std::string& path, uint8_t splitPages = 0) {
         doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
-        doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
+        doc.SetDetectionSettings(DetectionSettings{.SplitPages = splitPages});
         opened = doc.Open(path, kKindQuickLink);
     }
 
@@ -312,7 +312,7 @@ TEST(QuickLinkJudge, PagesThatCouldFoolDetectionReadLikeLibtiff) {
                 ScratchFolder scratch;
                 FaxDocument doc;
                 doc.SetTempPaths(scratch.File("p"), scratch.File("s"), scratch.File("a"));
-                doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+                doc.SetDetectionSettings(DetectionSettings{});
                 ASSERT_EQ(doc.Open(dir.File(file.name), file.kind), 0) << what;
                 EXPECT_EQ(doc.page.coding, c.coding) << what;
                 EXPECT_EQ(doc.page.bitOrder, reversed ? kLsbFirst : kMsbFirst) << what;

@@ -171,7 +171,7 @@ class WinFaxDocument {
 public:
     explicit WinFaxDocument(const std::string& path, uint8_t splitPages = 0) {
         doc.SetTempPaths(scratch_.File("qlstmp.tmp"), scratch_.File("segtemp.tmp"), scratch_.File("qlvtif.tmp"));
-        doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
+        doc.SetDetectionSettings(DetectionSettings{.SplitPages = splitPages});
         opened = doc.Open(path, kKindWinFax);
     }
     std::vector<PixelRows> Pages() {
