@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/BilevelPage.h"
 #include "codec/FaxDecoder.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "codec/Detection.h"
 #include "codec/FaxDecoder.h"
 #include "codec/GroupFourSeams.h"
+#include "codec/Limits.h"
 
 namespace quillon {
 

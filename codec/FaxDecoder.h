@@ -10,13 +10,19 @@
 
 #include <cstdint>
 
-#include "codec/BilevelPage.h"
-#include "codec/CancelFlag.h"
-#include "codec/CodeTrees.h"
-#include "codec/Limits.h"
-#include "codec/RunList.h"
+#include "codec/PageTerms.h"
 
 namespace quillon {
+
+// What the decoder's interface names but only the codec looks into: a
+// caller decoding pages includes BilevelPage.h; the line decoders' run
+// lists, row writer and code trees are the codec's own (RunList.h,
+// CodeTrees.h).
+struct BilevelPage;
+struct CancelFlag;
+struct CodeTree;
+struct RowWriter;
+struct RunList;
 
 // Status of the byte reader.
 inline constexpr int kReadNoData = -1;
@@ -135,7 +141,6 @@ public:
     // Looked at once per row by the page decoders: when raised, the page
     // ends after the row in hand (CancelFlag.h).
     const CancelFlag* cancel = nullptr;
-    bool Cancelled() const { return IsCancelled(cancel); }
 
 private:
     // The leaf value reached in a tree with no make-up codes, or a line result.

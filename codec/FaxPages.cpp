@@ -4,12 +4,16 @@
 #include <cstring>
 #include <utility>
 
+#include "codec/BilevelPage.h"
+#include "codec/CancelFlag.h"
 #include "codec/ChangeLineDecoder.h"
 #include "codec/ChangeList.h"
 #include "codec/CodeReaders.h"
 #include "codec/FaxDecoder.h"
 #include "codec/G3OneDLoop.h"
+#include "codec/Limits.h"
 #include "codec/LineDecoders.h"
+#include "codec/RunList.h"
 
 namespace quillon {
 

@@ -1,4 +1,6 @@
 #include "codec/RawStream.h"
+#include "codec/BilevelPage.h"
+#include "codec/Limits.h"
 
 #include <algorithm>
 #include <vector>

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "codec/FaxDecoder.h"
+#include "codec/RunList.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/PageTools.h"
 

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "codec/CancelFlag.h"
 #include "codec/FaxDecoder.h"
+#include "codec/Limits.h"
+#include "codec/RunList.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/PageTools.h"
 

@@ -12,6 +12,7 @@
 #include "codec/Detection.h"
 #include "codec/FaxDecoder.h"
 #include "codec/RawStream.h"
+#include "codec/RunList.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
