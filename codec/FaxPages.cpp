@@ -9,6 +9,7 @@
 #include "codec/ChangeLineDecoder.h"
 #include "codec/ChangeList.h"
 #include "codec/CodeReaders.h"
+#include "codec/FastLineChecks.h"
 #include "codec/FaxDecoder.h"
 #include "codec/G3OneDLoop.h"
 #include "codec/Limits.h"
@@ -16,6 +17,8 @@
 #include "codec/RunList.h"
 
 namespace quillon {
+
+using lines::LineOutcome;
 
 namespace {
 
@@ -200,10 +203,11 @@ static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer,
     for (;;) {
         bool whole = false;
         if constexpr (Codes::kAccumulated) {
-            if (lines::TakeWhiteLine<Codes, true>(bits, whiteCode)) {
+            if (lines::TakeWhiteLine<Codes, true>(bits, whiteCode) == LineOutcome::Decoded) {
                 writer.PutChanges(white, 1, d.pixelSense);
                 whole = true;
-            } else if (lines::OneDimensionalChangeLine<Codes, true>(bits, line, d.width, edges)) {
+            } else if (lines::OneDimensionalChangeLine<Codes, true>(bits, line, d.width, edges) ==
+                       LineOutcome::Decoded) {
                 writer.PutLine(line.at.data(), line.count, edges, d.pixelSense);
                 whole = true;
             } else {
@@ -395,7 +399,9 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
                 stop = (page.height & 255) == 0 && IsCancelled(cancel);
                 continue;
             }
-            if (lines::ChangeLine<Codes, false>(bits, referenceAt, currentAt, d.width, edges)) {
+            const typename Codes::State before = bits;
+            if (lines::ChangeLine<Codes, false>(bits, referenceAt, currentAt, d.width, edges) == LineOutcome::Decoded) {
+                lines::CheckTwoDimensionalLine<Codes, false>(d, before, bits, referenceAt, currentAt);
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 result = d.width;
                 changes = BecomeReference(currentAt, referenceAt, reference, width);
@@ -405,7 +411,9 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
             edges.Clear();
             referenceAt.ToRuns(reference);
         } else if (tag == 1) {
-            if (lines::TakeWhiteLine<Codes, false>(bits, whiteCode)) {
+            const typename Codes::State before = bits;
+            if (lines::TakeWhiteLine<Codes, false>(bits, whiteCode) == LineOutcome::Decoded) {
+                lines::CheckOneDimensionalLine<Codes>(d, before, bits, white, 1);
                 writer.PutChanges(white, 1, d.pixelSense);
                 result = d.width;
                 referenceAt.SetAllWhite(width);
@@ -413,7 +421,9 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
                 stop = (page.height & 255) == 0 && IsCancelled(cancel);
                 continue;
             }
-            if (lines::OneDimensionalChangeLine<Codes, false>(bits, currentAt, d.width, edges)) {
+            if (lines::OneDimensionalChangeLine<Codes, false>(bits, currentAt, d.width, edges) ==
+                LineOutcome::Decoded) {
+                lines::CheckOneDimensionalLine<Codes>(d, before, bits, currentAt.at.data(), currentAt.count);
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 result = d.width;
                 changes = BecomeReference(currentAt, referenceAt, reference, width);
@@ -543,7 +553,9 @@ static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current,
                 if ((page.height & 255) == 0 && IsCancelled(cancel)) break;
                 continue;
             }
-            if (lines::ChangeLine<Codes, true>(bits, referenceAt, currentAt, d.width, edges)) {
+            const typename Codes::State before = bits;
+            if (lines::ChangeLine<Codes, true>(bits, referenceAt, currentAt, d.width, edges) == LineOutcome::Decoded) {
+                lines::CheckTwoDimensionalLine<Codes, true>(d, before, bits, referenceAt, currentAt);
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 rows.CountRow();
                 changes = BecomeReference(currentAt, referenceAt, reference, width);

@@ -23,6 +23,7 @@
 #include "codec/ChangeLineDecoder.h"
 #include "codec/ChangeList.h"
 #include "codec/CodeReaders.h"
+#include "codec/FastLineChecks.h"
 #include "codec/FaxDecoder.h"
 
 namespace quillon {
@@ -84,11 +85,18 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
     }
     auto wholeLine = [&]<bool kEndsAtWidth>() -> bool {
         if constexpr (kWholeLines) {
-            if (lines::TakeWhiteLine<Codes, kEndsAtWidth>(bits, whiteCode)) {
+            using lines::LineOutcome;
+            const typename Codes::State before = bits;
+            if (lines::TakeWhiteLine<Codes, kEndsAtWidth>(bits, whiteCode) == LineOutcome::Decoded) {
+                if constexpr (!kEndsAtWidth) lines::CheckOneDimensionalLine<Codes>(d, before, bits, white, 1);
                 writer.PutChanges(white, 1, sense);
                 return true;
             }
-            if (lines::OneDimensionalChangeLine<Codes, kEndsAtWidth>(bits, line, width, edges)) {
+            if (lines::OneDimensionalChangeLine<Codes, kEndsAtWidth>(bits, line, width, edges) ==
+                LineOutcome::Decoded) {
+                if constexpr (!kEndsAtWidth) {
+                    lines::CheckOneDimensionalLine<Codes>(d, before, bits, line.at.data(), line.count);
+                }
                 writer.PutLine(line.at.data(), line.count, edges, sense);
                 return true;
             }

@@ -1,0 +1,91 @@
+// The checked builds' proof of the fast line decoders' contract: every
+// line a fast decoder takes (LineOutcome::Decoded) is decoded again by the
+// reference, the run-list decoder reading the code trees with the step
+// cursor, from where the fast decoder began. Both must read to the same
+// bit and leave the same runs; a line that differs stops the program
+// there. In a release build these do nothing and cost nothing. Internal
+// to the codec.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/ChangeList.h"
+#include "codec/CodeReaders.h"
+#include "codec/FaxDecoder.h"
+#include "codec/Invariants.h"
+#include "codec/LineDecoders.h"
+#include "codec/RunList.h"
+
+namespace quillon::lines {
+
+#ifdef QUILLON_CHECK_INVARIANTS
+// The decoder as the tree would stand at `bits`.
+template <class Codes>
+FaxDecoder TreeAt(const FaxDecoder& d, const typename Codes::State& bits) {
+    FaxDecoder tree = d;
+    Codes::Store(tree, bits);
+    tree.referenceDecoding = 1;
+    return tree;
+}
+
+// The runs of `line` are the changes `at[0..count]` give.
+inline bool SameRuns(const RunList& line, const uint32_t* at, uint32_t count) {
+    if (line.size != count) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (line.items[i] != at[i + 1] - at[i]) return false;
+    }
+    return true;
+}
+
+// A whole line the reference read from `tree`: it ended where the fast
+// decoder's `after` stands and left the runs `at` gives.
+template <class Codes>
+void CheckWholeLine(const FaxDecoder& d, const FaxDecoder& tree, int result, const typename Codes::State& after,
+                    const RunList& runs, const uint32_t* at, uint32_t count) {
+    FaxDecoder fast = d;
+    Codes::Store(fast, after);
+    QUILLON_INVARIANT(result == d.width);
+    QUILLON_INVARIANT(tree.BitAddress() == fast.BitAddress());
+    QUILLON_INVARIANT(SameRuns(runs, at, count));
+}
+#endif
+
+// An EOL-terminated 1D line (a white line or a change list) that a fast
+// decoder took from `before` to `after`, with the changes `at[0..count]`.
+template <class Codes>
+void CheckOneDimensionalLine([[maybe_unused]] const FaxDecoder& d, [[maybe_unused]] typename Codes::State before,
+                             [[maybe_unused]] typename Codes::State after, [[maybe_unused]] const uint32_t* at,
+                             [[maybe_unused]] uint32_t count) {
+#ifdef QUILLON_CHECK_INVARIANTS
+    FaxDecoder tree = TreeAt<Codes>(d, before);
+    RunList runs;
+    if (!runs.Allocate(d.width)) return;
+    RowWriter nowhere;  // no row: the runs alone are compared
+    TreeCodes::State bits{};
+    const int result = MhLine<TreeCodes, false>(tree, bits, nowhere, &runs);
+    CheckWholeLine<Codes>(d, tree, result, after, runs, at, count);
+#endif
+}
+
+// A 2D line (with `kG4` an MMR line, else an EOL-terminated MR line) that
+// the change-list decoder took from `before` to `after` against
+// `reference`, leaving `current`.
+template <class Codes, bool kG4>
+void CheckTwoDimensionalLine([[maybe_unused]] const FaxDecoder& d, [[maybe_unused]] typename Codes::State before,
+                             [[maybe_unused]] typename Codes::State after, [[maybe_unused]] const ChangeList& reference,
+                             [[maybe_unused]] const ChangeList& current) {
+#ifdef QUILLON_CHECK_INVARIANTS
+    FaxDecoder tree = TreeAt<Codes>(d, before);
+    RunList above;
+    RunList runs;
+    if (!above.Allocate(d.width) || !runs.Allocate(d.width)) return;
+    reference.ToRuns(above);
+    RowWriter nowhere;
+    TreeCodes::State bits{};
+    int64_t total = 0;
+    const int result = TwoDimensionalLine<TreeCodes, StepCursor, false, kG4>(tree, bits, nowhere, runs, above, total);
+    CheckWholeLine<Codes>(d, tree, result, after, runs, current.at.data(), current.count);
+#endif
+}
+
+}  // namespace quillon::lines
