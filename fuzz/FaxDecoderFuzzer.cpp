@@ -4,7 +4,9 @@
 // coded data, which every page decoder gets in turn.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
+#include "codec/BilevelPage.h"
 #include "codec/FaxDecoder.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "codec/BilevelPage.h"
 #include "codec/FaxDecoder.h"
 
 namespace {
