@@ -156,9 +156,12 @@ void ReadPageRecord(const uint8_t* p, BilevelPage& page) {
     page.damage = {};
 }
 
-void PageDamage::Drop(int32_t row, int32_t count) {
+void PageDamage::Drop(int32_t row, int32_t count, int32_t x) {
     if (count <= 0) return;
-    if (firstRow < 0) firstRow = row;
+    if (firstRow < 0) {
+        firstRow = row;
+        firstX = x;
+    }
     lines = lines > INT32_MAX - count ? INT32_MAX : lines + count;
     run = run > INT32_MAX - count ? INT32_MAX : run + count;
     longestRun = std::max(longestRun, run);
@@ -166,7 +169,10 @@ void PageDamage::Drop(int32_t row, int32_t count) {
 
 void PageDamage::Add(const PageDamage& later, int32_t rowOffset) {
     if (!later.any()) return;
-    if (firstRow < 0) firstRow = later.firstRow > INT32_MAX - rowOffset ? INT32_MAX : later.firstRow + rowOffset;
+    if (firstRow < 0) {
+        firstRow = later.firstRow > INT32_MAX - rowOffset ? INT32_MAX : later.firstRow + rowOffset;
+        firstX = later.firstX;
+    }
     lines = lines > INT32_MAX - later.lines ? INT32_MAX : lines + later.lines;
     longestRun = std::max(longestRun, later.longestRun);
     run = later.run;

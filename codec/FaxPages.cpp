@@ -70,8 +70,11 @@ public:
         StartRow();
     }
     // `lines` damaged lines were dropped where the next row would come.
+    // The writer still stands where the first of them went wrong (at the
+    // width when it went past), unless it is parked past the page.
     void DropLines(int64_t lines = 1) {
-        page_.damage.Drop(page_.height, static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX)));
+        const int32_t x = writer_.capacity > 0 ? static_cast<int32_t>(writer_.position) : -1;
+        page_.damage.Drop(page_.height, static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX)), x);
     }
 
 private:

@@ -56,6 +56,11 @@ void Compare(const Setup& s, int call) {
     FaxDecoder table, tree;
     if (Decode(s, call, false, tablePage, table) != Decode(s, call, true, treePage, tree)) Differ(call, "result");
     if (tablePage.height != treePage.height) Differ(call, "height");
+    const PageDamage& a = tablePage.damage;
+    const PageDamage& b = treePage.damage;
+    if (a.lines != b.lines || a.longestRun != b.longestRun || a.firstRow != b.firstRow || a.firstX != b.firstX) {
+        Differ(call, "damage");
+    }
     if (static_cast<bool>(tablePage.pixels) != static_cast<bool>(treePage.pixels)) Differ(call, "raster");
     if (tablePage.pixels &&
         (tablePage.pixels.size() != treePage.pixels.size() ||

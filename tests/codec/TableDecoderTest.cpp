@@ -4,6 +4,8 @@
 // and bit positions line by line.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -126,6 +128,8 @@ struct PageOutcome {
     int32_t height = 0;
     std::vector<uint8_t> raster;
     ReaderState state{};
+    // The damage report: lines, longest run, first row and its x.
+    std::array<int32_t, 4> damage{};
 };
 
 PageOutcome DecodeWith(const std::vector<uint8_t>& data, PageCall call, int bitOrder, int width, bool reference) {
@@ -149,6 +153,7 @@ PageOutcome DecodeWith(const std::vector<uint8_t>& data, PageCall call, int bitO
         default: out.result = d.DecodePage(page); break;
     }
     out.height = page.height;
+    out.damage = {page.damage.lines, page.damage.longestRun, page.damage.firstRow, page.damage.firstX};
     if (page.pixels) out.raster.assign(page.pixels.data(), page.pixels.data() + page.pixels.size());
     out.state = StateOf(d);
     return out;
@@ -208,6 +213,7 @@ TEST(TableDecoder, PagesEqualTheTreeDecoder) {
                                                   std::to_string(static_cast<int>(call));
                         ASSERT_EQ(table.result, tree.result) << where;
                         ASSERT_EQ(table.height, tree.height) << where;
+                        ASSERT_EQ(table.damage, tree.damage) << where;
                         ASSERT_TRUE(table.raster == tree.raster) << where;
                         ASSERT_EQ(table.state, tree.state)
                             << where << ": table at " << Describe(table.state) << ", tree at " << Describe(tree.state);
@@ -255,6 +261,7 @@ TEST(TableDecoder, WhiteLinesAndTheLastBytesEqualTheTreeDecoder) {
                                                       std::to_string(static_cast<int>(call));
                             ASSERT_EQ(table.result, tree.result) << where;
                             ASSERT_EQ(table.height, tree.height) << where;
+                            ASSERT_EQ(table.damage, tree.damage) << where;
                             ASSERT_TRUE(table.raster == tree.raster) << where;
                             ASSERT_EQ(table.state, tree.state) << where;
                         }
