@@ -18,6 +18,33 @@
 
 namespace quillon::lines {
 
+// Where a fast decoder began a line: held in the checked builds only, so
+// that the checks leave the release build's line loops as they are. The
+// calls below are made under `if constexpr (kCheckInvariants)`.
+template <class State>
+struct FastLineStart {
+#ifdef QUILLON_CHECK_INVARIANTS
+    State bits;
+    explicit FastLineStart(const State& at) : bits(at) {}
+#else
+    explicit FastLineStart(const State&) {}
+#endif
+};
+
+// An EOL-terminated 1D line (a white line or a change list) that a fast
+// decoder took from `before` to `after`, with the changes `at[0..count]`.
+template <class Codes>
+void CheckOneDimensionalLine(const FaxDecoder& d, const FastLineStart<typename Codes::State>& before,
+                             const typename Codes::State& after, const uint32_t* at, uint32_t count);
+
+// A 2D line (with `kG4` an MMR line, else an EOL-terminated MR line) that
+// the change-list decoder took from `before` to `after` against
+// `reference`, leaving `current`.
+template <class Codes, bool kG4>
+void CheckTwoDimensionalLine(const FaxDecoder& d, const FastLineStart<typename Codes::State>& before,
+                             const typename Codes::State& after, const ChangeList& reference,
+                             const ChangeList& current);
+
 #ifdef QUILLON_CHECK_INVARIANTS
 // The decoder as the tree would stand at `bits`.
 template <class Codes>
@@ -48,34 +75,24 @@ void CheckWholeLine(const FaxDecoder& d, const FaxDecoder& tree, int result, con
     QUILLON_INVARIANT(tree.BitAddress() == fast.BitAddress());
     QUILLON_INVARIANT(SameRuns(runs, at, count));
 }
-#endif
 
-// An EOL-terminated 1D line (a white line or a change list) that a fast
-// decoder took from `before` to `after`, with the changes `at[0..count]`.
 template <class Codes>
-void CheckOneDimensionalLine([[maybe_unused]] const FaxDecoder& d, [[maybe_unused]] typename Codes::State before,
-                             [[maybe_unused]] typename Codes::State after, [[maybe_unused]] const uint32_t* at,
-                             [[maybe_unused]] uint32_t count) {
-#ifdef QUILLON_CHECK_INVARIANTS
-    FaxDecoder tree = TreeAt<Codes>(d, before);
+void CheckOneDimensionalLine(const FaxDecoder& d, const FastLineStart<typename Codes::State>& before,
+                             const typename Codes::State& after, const uint32_t* at, uint32_t count) {
+    FaxDecoder tree = TreeAt<Codes>(d, before.bits);
     RunList runs;
     if (!runs.Allocate(d.width)) return;
     RowWriter nowhere;  // no row: the runs alone are compared
     TreeCodes::State bits{};
     const int result = MhLine<TreeCodes, false>(tree, bits, nowhere, &runs);
     CheckWholeLine<Codes>(d, tree, result, after, runs, at, count);
-#endif
 }
 
-// A 2D line (with `kG4` an MMR line, else an EOL-terminated MR line) that
-// the change-list decoder took from `before` to `after` against
-// `reference`, leaving `current`.
 template <class Codes, bool kG4>
-void CheckTwoDimensionalLine([[maybe_unused]] const FaxDecoder& d, [[maybe_unused]] typename Codes::State before,
-                             [[maybe_unused]] typename Codes::State after, [[maybe_unused]] const ChangeList& reference,
-                             [[maybe_unused]] const ChangeList& current) {
-#ifdef QUILLON_CHECK_INVARIANTS
-    FaxDecoder tree = TreeAt<Codes>(d, before);
+void CheckTwoDimensionalLine(const FaxDecoder& d, const FastLineStart<typename Codes::State>& before,
+                             const typename Codes::State& after, const ChangeList& reference,
+                             const ChangeList& current) {
+    FaxDecoder tree = TreeAt<Codes>(d, before.bits);
     RunList above;
     RunList runs;
     if (!above.Allocate(d.width) || !runs.Allocate(d.width)) return;
@@ -85,7 +102,7 @@ void CheckTwoDimensionalLine([[maybe_unused]] const FaxDecoder& d, [[maybe_unuse
     int64_t total = 0;
     const int result = TwoDimensionalLine<TreeCodes, StepCursor, false, kG4>(tree, bits, nowhere, runs, above, total);
     CheckWholeLine<Codes>(d, tree, result, after, runs, current.at.data(), current.count);
-#endif
 }
+#endif
 
 }  // namespace quillon::lines

@@ -402,9 +402,10 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
                 stop = (page.height & 255) == 0 && IsCancelled(cancel);
                 continue;
             }
-            const typename Codes::State before = bits;
+            const lines::FastLineStart<typename Codes::State> before(bits);
             if (lines::ChangeLine<Codes, false>(bits, referenceAt, currentAt, d.width, edges) == LineOutcome::Decoded) {
-                lines::CheckTwoDimensionalLine<Codes, false>(d, before, bits, referenceAt, currentAt);
+                if constexpr (kCheckInvariants)
+                    lines::CheckTwoDimensionalLine<Codes, false>(d, before, bits, referenceAt, currentAt);
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 result = d.width;
                 changes = BecomeReference(currentAt, referenceAt, reference, width);
@@ -414,9 +415,9 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
             edges.Clear();
             referenceAt.ToRuns(reference);
         } else if (tag == 1) {
-            const typename Codes::State before = bits;
+            const lines::FastLineStart<typename Codes::State> before(bits);
             if (lines::TakeWhiteLine<Codes, false>(bits, whiteCode) == LineOutcome::Decoded) {
-                lines::CheckOneDimensionalLine<Codes>(d, before, bits, white, 1);
+                if constexpr (kCheckInvariants) lines::CheckOneDimensionalLine<Codes>(d, before, bits, white, 1);
                 writer.PutChanges(white, 1, d.pixelSense);
                 result = d.width;
                 referenceAt.SetAllWhite(width);
@@ -426,7 +427,8 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
             }
             if (lines::OneDimensionalChangeLine<Codes, false>(bits, currentAt, d.width, edges) ==
                 LineOutcome::Decoded) {
-                lines::CheckOneDimensionalLine<Codes>(d, before, bits, currentAt.at.data(), currentAt.count);
+                if constexpr (kCheckInvariants)
+                    lines::CheckOneDimensionalLine<Codes>(d, before, bits, currentAt.at.data(), currentAt.count);
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 result = d.width;
                 changes = BecomeReference(currentAt, referenceAt, reference, width);
@@ -556,9 +558,10 @@ static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current,
                 if ((page.height & 255) == 0 && IsCancelled(cancel)) break;
                 continue;
             }
-            const typename Codes::State before = bits;
+            const lines::FastLineStart<typename Codes::State> before(bits);
             if (lines::ChangeLine<Codes, true>(bits, referenceAt, currentAt, d.width, edges) == LineOutcome::Decoded) {
-                lines::CheckTwoDimensionalLine<Codes, true>(d, before, bits, referenceAt, currentAt);
+                if constexpr (kCheckInvariants)
+                    lines::CheckTwoDimensionalLine<Codes, true>(d, before, bits, referenceAt, currentAt);
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 rows.CountRow();
                 changes = BecomeReference(currentAt, referenceAt, reference, width);

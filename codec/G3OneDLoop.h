@@ -86,15 +86,16 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
     auto wholeLine = [&]<bool kEndsAtWidth>() -> bool {
         if constexpr (kWholeLines) {
             using lines::LineOutcome;
-            const typename Codes::State before = bits;
+            const lines::FastLineStart<typename Codes::State> before(bits);
             if (lines::TakeWhiteLine<Codes, kEndsAtWidth>(bits, whiteCode) == LineOutcome::Decoded) {
-                if constexpr (!kEndsAtWidth) lines::CheckOneDimensionalLine<Codes>(d, before, bits, white, 1);
+                if constexpr (kCheckInvariants && !kEndsAtWidth)
+                    lines::CheckOneDimensionalLine<Codes>(d, before, bits, white, 1);
                 writer.PutChanges(white, 1, sense);
                 return true;
             }
             if (lines::OneDimensionalChangeLine<Codes, kEndsAtWidth>(bits, line, width, edges) ==
                 LineOutcome::Decoded) {
-                if constexpr (!kEndsAtWidth) {
+                if constexpr (kCheckInvariants && !kEndsAtWidth) {
                     lines::CheckOneDimensionalLine<Codes>(d, before, bits, line.at.data(), line.count);
                 }
                 writer.PutLine(line.at.data(), line.count, edges, sense);
