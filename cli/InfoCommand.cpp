@@ -277,7 +277,6 @@ std::string PageJson(const PageFacts& f) {
         << ", \"bitOrderName\": " << JsonString(p.bitOrder == kLsbFirst ? "lsb-first" : "msb-first")
         << ", \"damagedLines\": " << p.damage.lines << ", \"longestDamagedRun\": " << p.damage.longestRun;
     if (p.damage.any()) out << ", \"firstDamagedRow\": " << p.damage.firstRow;
-    if (p.damage.any() && p.damage.firstX >= 0) out << ", \"firstDamagedX\": " << p.damage.firstX;
     if (!f.metadata.empty()) out << ", \"metadata\": " << MetadataJson(f.metadata);
     if (!f.problem.empty()) out << ", \"problem\": " << JsonString(f.problem);
     out << "}";

@@ -156,12 +156,9 @@ void ReadPageRecord(const uint8_t* p, BilevelPage& page) {
     page.damage = {};
 }
 
-void PageDamage::Drop(int32_t row, int32_t count, int32_t x) {
+void PageDamage::Drop(int32_t row, int32_t count) {
     if (count <= 0) return;
-    if (firstRow < 0) {
-        firstRow = row;
-        firstX = x;
-    }
+    if (firstRow < 0) firstRow = row;
     lines = lines > INT32_MAX - count ? INT32_MAX : lines + count;
     run = run > INT32_MAX - count ? INT32_MAX : run + count;
     longestRun = std::max(longestRun, run);
@@ -169,10 +166,7 @@ void PageDamage::Drop(int32_t row, int32_t count, int32_t x) {
 
 void PageDamage::Add(const PageDamage& later, int32_t rowOffset) {
     if (!later.any()) return;
-    if (firstRow < 0) {
-        firstRow = later.firstRow > INT32_MAX - rowOffset ? INT32_MAX : later.firstRow + rowOffset;
-        firstX = later.firstX;
-    }
+    if (firstRow < 0) firstRow = later.firstRow > INT32_MAX - rowOffset ? INT32_MAX : later.firstRow + rowOffset;
     lines = lines > INT32_MAX - later.lines ? INT32_MAX : lines + later.lines;
     longestRun = std::max(longestRun, later.longestRun);
     run = later.run;

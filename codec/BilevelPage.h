@@ -66,12 +66,10 @@ struct PageDamage {
     int32_t lines = 0;       // damaged lines dropped
     int32_t longestRun = 0;  // most of them with no good line between
     int32_t firstRow = -1;   // the row the first would have filled; -1 with none
-    int32_t firstX = -1;     // the pixels the first had when it went wrong; -1 with none or not known
     int32_t run = 0;         // the damaged lines since the last good one
 
-    // `count` damaged lines where row `row` would come next; the first of
-    // them went wrong `x` pixels into its line (-1: not known).
-    void Drop(int32_t row, int32_t count = 1, int32_t x = -1);
+    // `count` damaged lines where row `row` would come next.
+    void Drop(int32_t row, int32_t count = 1);
     // A good line ends the run of damaged ones.
     void Good() { run = 0; }
     // The damage of a later part of the page (a strip, a piece) that

@@ -23,13 +23,16 @@
 
 namespace quillon::lines {
 
-// What a fast line decoder did with a line. It takes only lines that end
-// well; on any other it gives up, with nothing taken, and the caller
-// decodes the line again from its start with the run-list decoder, which
-// knows what every other case comes to. A fast decoder never fails a
-// line itself: what is wrong with one is the run-list decoder's to say.
-// In the checked builds every line a fast decoder takes is decoded again
-// by the reference (FastLineChecks.h).
+// What the change-list decoder did with a 2D line. It takes only lines
+// that end well; on any other it gives up, with nothing taken, and the
+// caller decodes the line again from its start with the run-list decoder,
+// which knows what every other case comes to. It never fails a line
+// itself: what is wrong with one is the run-list decoder's to say. In the
+// checked builds every line it takes is decoded again by the reference
+// (FastLineChecks.h). The 1D change-list decoder and the white-line
+// shortcut below keep the same contract with a bool: given this type,
+// GCC built the Group 3 1D page loop differently, and that loop's blank
+// pages lose several per cent to such changes.
 enum class LineOutcome : bool { GaveUp = false, Decoded = true };
 
 // A horizontal-mode run as ReadHorizontalRun reads it; negative for
@@ -116,16 +119,16 @@ template <class Codes, bool kG4>
     return LineOutcome::Decoded;
 }
 
-// A 1D line as a change list, with the same bail-out rule: Decoded only
-// for a line that ends well, with a flip in `edgeMap` (cleared) at each
+// A 1D line as a change list, with the same bail-out rule (true for
+// Decoded, false for GaveUp): true only for a line that ends well, with a flip in `edgeMap` (cleared) at each
 // change. An EOL-terminated line (Group 3) is good when its runs end at
 // the width as its EOL comes, as MhLine and the Group 3 1D loop find a
 // whole line; with `kEndsAtWidth` (Modified Huffman rows without EOLs) the
 // line ends as soon as a terminating code brings it to the width, and an
 // EOL is left to the caller.
 template <class Codes, bool kEndsAtWidth>
-[[gnu::noinline]] LineOutcome OneDimensionalChangeLine(typename Codes::State& state, ChangeList& current,
-                                                       int32_t lineWidth, EdgeMap& edgeMap) {
+[[gnu::noinline]] bool OneDimensionalChangeLine(typename Codes::State& state, ChangeList& current, int32_t lineWidth,
+                                                EdgeMap& edgeMap) {
     typename Codes::State bits = state;
     EdgeMap& edges = edgeMap;
     const int64_t width = lineWidth;
@@ -166,12 +169,12 @@ template <class Codes, bool kEndsAtWidth>
         step = run.template operator()<kBlack>();
         if (step <= 0) break;
     }
-    if (step < 0) return LineOutcome::GaveUp;
+    if (step < 0) return false;
     at[0] = 0;
     current.count = runs;
     if constexpr (kCheckInvariants) QUILLON_INVARIANT(current.InOrder(lineWidth) && at[runs] == width);
     state = bits;
-    return LineOutcome::Decoded;
+    return true;
 }
 
 // The codes of a white 1D line across the page: its make-up code and its
@@ -207,17 +210,16 @@ inline WhiteLineCode WhiteLineCodeFor(int32_t width, bool lsbFirst) {
 
 // Takes a white line across the page, as the 1D line decoders would read
 // it, when it comes next; with `kEndsAtWidth` false only when its EOL
-// follows, and then that too. GaveUp, with nothing taken, for anything
-// else.
+// follows, and then that too. false, with nothing taken, for anything
+// else: a shortcut ahead of the change-list decoders, not one of them.
 template <class Codes, bool kEndsAtWidth>
-[[gnu::always_inline]] inline LineOutcome TakeWhiteLine(typename Codes::State& state, const WhiteLineCode& white) {
-    if (white.length == 0) return LineOutcome::GaveUp;
+[[gnu::always_inline]] inline bool TakeWhiteLine(typename Codes::State& state, const WhiteLineCode& white) {
+    if (white.length == 0) return false;
     typename Codes::State bits = state;
-    if (!Codes::TakeCode(bits, white.bits, white.length)) return LineOutcome::GaveUp;
-    if (!kEndsAtWidth && Codes::template RunOrEolWithoutTree<kBlack>(bits) != kLineUnexpectedEol)
-        return LineOutcome::GaveUp;
+    if (!Codes::TakeCode(bits, white.bits, white.length)) return false;
+    if (!kEndsAtWidth && Codes::template RunOrEolWithoutTree<kBlack>(bits) != kLineUnexpectedEol) return false;
     state = bits;
-    return LineOutcome::Decoded;
+    return true;
 }
 
 }  // namespace quillon::lines

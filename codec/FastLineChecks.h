@@ -1,10 +1,12 @@
 // The checked builds' proof of the fast line decoders' contract: every
-// line a fast decoder takes (LineOutcome::Decoded) is decoded again by the
-// reference, the run-list decoder reading the code trees with the step
-// cursor, from where the fast decoder began. Both must read to the same
-// bit and leave the same runs; a line that differs stops the program
-// there. In a release build these do nothing and cost nothing. Internal
-// to the codec.
+// line the change-list decoders and the white-line shortcut take on a
+// Group 3 2D or Group 4 page is decoded again by the reference, the
+// run-list decoder reading the code trees with the step cursor, from
+// where the fast decoder began. Both must read to the same bit and leave
+// the same runs; a line that differs stops the program there. The Group 3
+// 1D page loop is left to the differential tests and fuzzer: even the
+// empty FastLineStart there changed how GCC built it. In a release build
+// these do nothing and cost nothing. Internal to the codec.
 #pragma once
 
 #include <cstdint>

@@ -71,10 +71,10 @@ public:
     }
     // `lines` damaged lines were dropped where the next row would come.
     // The writer still stands where the first of them went wrong (at the
-    // width when it went past), unless it is parked past the page.
+    // width when it went past), unless it is parked past the page. Kept
+    // out of the line loops: only damaged lines come here.
     void DropLines(int64_t lines = 1) {
-        const int32_t x = writer_.capacity > 0 ? static_cast<int32_t>(writer_.position) : -1;
-        page_.damage.Drop(page_.height, static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX)), x);
+        page_.damage.Drop(page_.height, static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX)));
     }
 
 private:
@@ -206,11 +206,10 @@ static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer,
     for (;;) {
         bool whole = false;
         if constexpr (Codes::kAccumulated) {
-            if (lines::TakeWhiteLine<Codes, true>(bits, whiteCode) == LineOutcome::Decoded) {
+            if (lines::TakeWhiteLine<Codes, true>(bits, whiteCode)) {
                 writer.PutChanges(white, 1, d.pixelSense);
                 whole = true;
-            } else if (lines::OneDimensionalChangeLine<Codes, true>(bits, line, d.width, edges) ==
-                       LineOutcome::Decoded) {
+            } else if (lines::OneDimensionalChangeLine<Codes, true>(bits, line, d.width, edges)) {
                 writer.PutLine(line.at.data(), line.count, edges, d.pixelSense);
                 whole = true;
             } else {
@@ -416,7 +415,7 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
             referenceAt.ToRuns(reference);
         } else if (tag == 1) {
             const lines::FastLineStart<typename Codes::State> before(bits);
-            if (lines::TakeWhiteLine<Codes, false>(bits, whiteCode) == LineOutcome::Decoded) {
+            if (lines::TakeWhiteLine<Codes, false>(bits, whiteCode)) {
                 if constexpr (kCheckInvariants) lines::CheckOneDimensionalLine<Codes>(d, before, bits, white, 1);
                 writer.PutChanges(white, 1, d.pixelSense);
                 result = d.width;
@@ -425,8 +424,7 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
                 stop = (page.height & 255) == 0 && IsCancelled(cancel);
                 continue;
             }
-            if (lines::OneDimensionalChangeLine<Codes, false>(bits, currentAt, d.width, edges) ==
-                LineOutcome::Decoded) {
+            if (lines::OneDimensionalChangeLine<Codes, false>(bits, currentAt, d.width, edges)) {
                 if constexpr (kCheckInvariants)
                     lines::CheckOneDimensionalLine<Codes>(d, before, bits, currentAt.at.data(), currentAt.count);
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);

@@ -23,7 +23,6 @@
 #include "codec/ChangeLineDecoder.h"
 #include "codec/ChangeList.h"
 #include "codec/CodeReaders.h"
-#include "codec/FastLineChecks.h"
 #include "codec/FaxDecoder.h"
 
 namespace quillon {
@@ -85,19 +84,11 @@ int RunG3OneDLinesWith(FaxDecoder& d, RowWriter& writer, Sink& sink, bool lineCo
     }
     auto wholeLine = [&]<bool kEndsAtWidth>() -> bool {
         if constexpr (kWholeLines) {
-            using lines::LineOutcome;
-            const lines::FastLineStart<typename Codes::State> before(bits);
-            if (lines::TakeWhiteLine<Codes, kEndsAtWidth>(bits, whiteCode) == LineOutcome::Decoded) {
-                if constexpr (kCheckInvariants && !kEndsAtWidth)
-                    lines::CheckOneDimensionalLine<Codes>(d, before, bits, white, 1);
+            if (lines::TakeWhiteLine<Codes, kEndsAtWidth>(bits, whiteCode)) {
                 writer.PutChanges(white, 1, sense);
                 return true;
             }
-            if (lines::OneDimensionalChangeLine<Codes, kEndsAtWidth>(bits, line, width, edges) ==
-                LineOutcome::Decoded) {
-                if constexpr (kCheckInvariants && !kEndsAtWidth) {
-                    lines::CheckOneDimensionalLine<Codes>(d, before, bits, line.at.data(), line.count);
-                }
+            if (lines::OneDimensionalChangeLine<Codes, kEndsAtWidth>(bits, line, width, edges)) {
                 writer.PutLine(line.at.data(), line.count, edges, sense);
                 return true;
             }
