@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/BilevelPage.h"
 #include "codec/FaxDecoder.h"
 
 namespace {
@@ -111,7 +112,7 @@ void Ours(benchmark::State& state, const Sample& s) {
     for (auto _ : state) {
         FaxDecoder d;
         if (s.coding == kCodingG4) {
-            d.InitG4(s.coded.data(), static_cast<int32_t>(s.coded.size()), 1, 0, 0, 3);
+            d.InitG4(s.coded.data(), static_cast<int32_t>(s.coded.size()), 1, kG4NoOptions, 0, 3);
             d.SetDimensions(s.width, s.height);
             benchmark::DoNotOptimize(d.DecodeG4Page(page));
         } else {

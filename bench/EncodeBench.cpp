@@ -283,7 +283,7 @@ const Outcome& OutcomeFor(const Raster& r, const Coding& c) {
     FaxDecoder d;
     BilevelPage decoded;
     if (c.ours == kCodingG4) {
-        d.InitG4(o.ours.data(), static_cast<int32_t>(o.ours.size()), kMsbFirst, 0, kBlackIsOne, 3);
+        d.InitG4(o.ours.data(), static_cast<int32_t>(o.ours.size()), kMsbFirst, kG4NoOptions, kBlackIsOne, 3);
         d.SetDimensions(r.width, r.height);
         d.DecodeG4Page(decoded);
     } else {

@@ -105,7 +105,7 @@ struct Document {
     FaxDocument doc;
     Document() {
         doc.SetScratchFolder(scratch);
-        doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+        doc.SetDetectionSettings(DetectionSettings{});
     }
 };
 

@@ -129,7 +129,7 @@ int RunDecode(const Options& options) {
     const auto size = static_cast<int32_t>(data.size());
     const auto order = static_cast<uint8_t>(options.bitOrder);
     if (options.coding == kCodingG4) {
-        decoder.InitG4(data.data(), size, order, 0, kWhiteIsOne, options.detection.FlagNum);
+        decoder.InitG4(data.data(), size, order, kG4NoOptions, kWhiteIsOne, options.detection.FlagNum);
         decoder.SetNoFlags(options.detection.RawFaxFile);
         decoder.SetDimensions(options.width, options.maxRows);
         decoder.DecodeG4Page(page);

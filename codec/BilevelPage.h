@@ -9,43 +9,12 @@
 #include <memory>
 #include <string_view>
 
-namespace quillon {
+#include "codec/PageTerms.h"
 
-// Compression of the coded data a page was decoded from. The codes are
-// stored in page records and shown by name in the properties sheet.
-enum PageCoding : uint8_t {
-    kCodingUnknown = 0,
-    kCodingUncompressed = 1,
-    kCodingRle = 2,
-    kCodingMhByteAligned = 3,
-    kCodingMhWordAligned = 4,
-    kCodingG3OneD = 5,
-    kCodingG3TwoD = 6,
-    kCodingG4 = 7,
-    kCodingPackBits = 8,
-};
+namespace quillon {
 
 // The display name of a coding; codes outside the table read "Unknown".
 std::string_view PageCodingName(int coding);
-
-// Order of the bits inside each byte of coded data. kBitOrderAuto is a
-// setting only ("try both") and never describes a page.
-enum BitOrder : uint8_t {
-    kBitOrderAuto = 0,
-    kMsbFirst = 1,
-    kLsbFirst = 2,
-};
-
-enum PaperSize : uint8_t {
-    kPaperA4 = 1,
-    kPaperB4 = 2,
-    kPaperA3 = 3,
-};
-
-enum PixelSense : uint8_t {
-    kWhiteIsOne = 0,  // white pixels are 1 bits, black 0 bits
-    kBlackIsOne = 1,
-};
 
 // The nine page widths of ITU-T T.4, in the order the standard lists them
 // (A4, B4, A3 at 8, 12 and 16 dots/mm).

@@ -12,7 +12,12 @@
 
 namespace quillon {
 
-using CancelFlag = std::atomic<bool>;
+// A class of its own, not an alias, so that the decoder's header can name
+// it without <atomic>.
+struct CancelFlag : std::atomic<bool> {
+    using std::atomic<bool>::atomic;
+    using std::atomic<bool>::operator=;
+};
 
 inline bool IsCancelled(const CancelFlag* flag) { return flag != nullptr && flag->load(std::memory_order_relaxed); }
 

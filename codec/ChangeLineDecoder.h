@@ -23,6 +23,18 @@
 
 namespace quillon::lines {
 
+// What the change-list decoder did with a 2D line. It takes only lines
+// that end well; on any other it gives up, with nothing taken, and the
+// caller decodes the line again from its start with the run-list decoder,
+// which knows what every other case comes to. It never fails a line
+// itself: what is wrong with one is the run-list decoder's to say. In the
+// checked builds every line it takes is decoded again by the reference
+// (FastLineChecks.h). The 1D change-list decoder and the white-line
+// shortcut below keep the same contract with a bool: given this type,
+// GCC built the Group 3 1D page loop differently, and that loop's blank
+// pages lose several per cent to such changes.
+enum class LineOutcome : bool { GaveUp = false, Decoded = true };
+
 // A horizontal-mode run as ReadHorizontalRun reads it; negative for
 // anything the tables cannot read alone.
 template <class Codes>
@@ -36,13 +48,13 @@ template <class Codes>
     }
 }
 
-// True when the line was decoded into `current`, with `bits` moved past
-// it and a flip in `edgeMap` (cleared) at each of its changes; false, with `bits` as they were, when the caller must
-// decode it again. The decoder's own reader is not used. Not inlined: the line loop wants every register, and the work
-// of one line dwarfs a call.
+// Decoded: the line is in `current`, with `bits` moved past it and a flip
+// in `edgeMap` (cleared) at each of its changes. GaveUp: `bits` are as
+// they were, and the caller decodes the line again. The decoder's own reader is not used. Not inlined: the line loop
+// wants every register, and the work of one line dwarfs a call.
 template <class Codes, bool kG4>
-[[gnu::noinline]] bool ChangeLine(typename Codes::State& state, const ChangeList& reference, ChangeList& current,
-                                  int32_t lineWidth, EdgeMap& edgeMap) {
+[[gnu::noinline]] LineOutcome ChangeLine(typename Codes::State& state, const ChangeList& reference, ChangeList& current,
+                                         int32_t lineWidth, EdgeMap& edgeMap) {
     typename Codes::State bits = state;
     // The row's edges are marked as the changes come, where the decoder
     // mostly waits on its loads, rather than in a pass of their own; a
@@ -76,38 +88,39 @@ template <class Codes, bool kG4>
         if (step & 16) {
             const int k = static_cast<int8_t>(step >> 8);
             const int64_t a1 = ref.b1() + k;
-            if (!emit(a1)) return false;
+            if (!emit(a1)) return LineOutcome::GaveUp;
             ref.Vertical(k, a1, static_cast<int>(runs & 1));
         } else if (step >> 8 == t4::kModeHorizontal) {
             const int colour = static_cast<int>(runs & 1);
             const int64_t first = HorizontalRunWithoutTree<Codes>(bits, colour);
-            if (first < 0 || !emit(a0 + first)) return false;
+            if (first < 0 || !emit(a0 + first)) return LineOutcome::GaveUp;
             const int64_t second = HorizontalRunWithoutTree<Codes>(bits, colour ^ 1);
-            if (second < 0 || !emit(a0 + second)) return false;
+            if (second < 0 || !emit(a0 + second)) return LineOutcome::GaveUp;
             ref.AfterHorizontal(a0);
         } else if (step >> 8 == t4::kModePass) {
             const int64_t b2 = ref.PassTarget();
-            if (b2 < a0) return false;
+            if (b2 < a0) return LineOutcome::GaveUp;
             a0 = b2;
             ref.AfterPass(b2);
             continue;
         } else {
             // What the step table does not know: an MR line's EOL ends it,
             // good when its runs reach the width; the rest is not for us.
-            if (kG4 || step != 0 || last != width) return false;
-            if (Codes::ModeWithoutTree(bits) != kLineUnexpectedEol) return false;
+            if (kG4 || step != 0 || last != width) return LineOutcome::GaveUp;
+            if (Codes::ModeWithoutTree(bits) != kLineUnexpectedEol) return LineOutcome::GaveUp;
             break;
         }
         if (kG4 && a0 >= width) break;
     }
     at[0] = 0;
     current.count = runs;
+    if constexpr (kCheckInvariants) QUILLON_INVARIANT(current.InOrder(lineWidth) && at[runs] == width);
     state = bits;
-    return true;
+    return LineOutcome::Decoded;
 }
 
-// A 1D line as a change list, with the same bail-out rule: true only for
-// a line that ends well, with a flip in `edgeMap` (cleared) at each
+// A 1D line as a change list, with the same bail-out rule (true for
+// Decoded, false for GaveUp): true only for a line that ends well, with a flip in `edgeMap` (cleared) at each
 // change. An EOL-terminated line (Group 3) is good when its runs end at
 // the width as its EOL comes, as MhLine and the Group 3 1D loop find a
 // whole line; with `kEndsAtWidth` (Modified Huffman rows without EOLs) the
@@ -159,6 +172,7 @@ template <class Codes, bool kEndsAtWidth>
     if (step < 0) return false;
     at[0] = 0;
     current.count = runs;
+    if constexpr (kCheckInvariants) QUILLON_INVARIANT(current.InOrder(lineWidth) && at[runs] == width);
     state = bits;
     return true;
 }
@@ -196,7 +210,8 @@ inline WhiteLineCode WhiteLineCodeFor(int32_t width, bool lsbFirst) {
 
 // Takes a white line across the page, as the 1D line decoders would read
 // it, when it comes next; with `kEndsAtWidth` false only when its EOL
-// follows, and then that too. false, with nothing taken, for anything else.
+// follows, and then that too. false, with nothing taken, for anything
+// else: a shortcut ahead of the change-list decoders, not one of them.
 template <class Codes, bool kEndsAtWidth>
 [[gnu::always_inline]] inline bool TakeWhiteLine(typename Codes::State& state, const WhiteLineCode& white) {
     if (white.length == 0) return false;

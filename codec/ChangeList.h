@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "codec/Invariants.h"
 #include "codec/ReferenceCursors.h"
 #include "codec/RunList.h"
 
@@ -43,6 +44,15 @@ struct ChangeList {
     }
     bool IsAllWhite(uint32_t width) const { return count == 1 && at[1] == width; }
     bool IsRegular(uint32_t width) const { return count > 0 && at[count] == width && at[count - 1] < width; }
+    // Run ends from 0, in order, none past the width and no more runs
+    // than room: what every list a decoder leaves holds. For checks.
+    bool InOrder(uint32_t width) const {
+        if (count > capacity || at[0] != 0 || at[count] > width) return false;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (at[i + 1] < at[i]) return false;
+        }
+        return true;
+    }
 
     // Takes a regular run list; false, leaving this list as it was, for
     // any other.
@@ -55,6 +65,7 @@ struct ChangeList {
             at[i + 1] = sum;
         }
         count = runs.size;
+        if constexpr (kCheckInvariants) QUILLON_INVARIANT(InOrder(sum) && IsRegular(static_cast<uint32_t>(width)));
         return true;
     }
     // Gives the same line as a run list, as the line decoders leave one.
@@ -63,13 +74,16 @@ struct ChangeList {
         runs.size = count;
         runs.cursor = 0;
         runs.sum = at[count];
+        if constexpr (kCheckInvariants) QUILLON_INVARIANT(runs.Consistent());
     }
 };
 
 class ChangeCursor {
 public:
     explicit ChangeCursor(const ChangeList& reference, int32_t width)
-        : at_(reference.at.data()), size_(reference.count), width_(width), b1_(at_[1]) {}
+        : at_(reference.at.data()), size_(reference.count), width_(width), b1_(at_[1]) {
+        QUILLON_INVARIANT(reference.IsRegular(static_cast<uint32_t>(width)));
+    }
     [[gnu::always_inline]] int64_t b1() const { return b1_; }
 
     // As PairCursor::Vertical.
@@ -83,6 +97,7 @@ public:
             if (s > a1 && !(back && j >= 2 && at_[j - 2] > a1)) {
                 cursor_ = j;
                 b1_ = s;
+                QUILLON_INVARIANT(b1_ == at_[cursor_]);
                 return;
             }
         }
@@ -112,7 +127,9 @@ private:
         int64_t b1;
     };
     Extent Line() const { return {at_, size_, width_}; }
+    // b1 is always the change the cursor counts to.
     [[gnu::always_inline]] void Set(Place p) {
+        QUILLON_INVARIANT(p.cursor <= size_ && p.b1 == at_[p.cursor]);
         cursor_ = p.cursor;
         b1_ = p.b1;
     }

@@ -9,6 +9,7 @@
 #include "codec/Detection.h"
 #include "codec/FaxDecoder.h"
 #include "codec/GroupFourSeams.h"
+#include "codec/Limits.h"
 
 namespace quillon {
 
@@ -346,7 +347,7 @@ private:
 
     FaxDecoder GroupFourDecoder(int32_t limit, uint8_t order) const {
         FaxDecoder d;
-        d.InitG4(data_, std::min(size_, limit), order, 0, kWhiteIsOne, settings_.flagNum);
+        d.InitG4(data_, std::min(size_, limit), order, kG4NoOptions, kWhiteIsOne, settings_.flagNum);
         d.SetNoFlags(settings_.noFlags ? 1 : 0);
         d.uncompressedMode = 0;  // as the raw stream is read (RawStream.cpp)
         d.position = GroupFourStart(order);

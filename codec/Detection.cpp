@@ -1,6 +1,7 @@
 #include "codec/Detection.h"
 
 #include "codec/CodingGuess.h"
+#include "codec/RunList.h"
 
 #include <algorithm>
 #include <array>

@@ -10,13 +10,19 @@
 
 #include <cstdint>
 
-#include "codec/BilevelPage.h"
-#include "codec/CancelFlag.h"
-#include "codec/CodeTrees.h"
-#include "codec/Limits.h"
-#include "codec/RunList.h"
+#include "codec/PageTerms.h"
 
 namespace quillon {
+
+// What the decoder's interface names but only the codec looks into: a
+// caller decoding pages includes BilevelPage.h; the line decoders' run
+// lists, row writer and code trees are the codec's own (RunList.h,
+// CodeTrees.h).
+struct BilevelPage;
+struct CancelFlag;
+struct CodeTree;
+struct RowWriter;
+struct RunList;
 
 // Status of the byte reader.
 inline constexpr int kReadNoData = -1;
@@ -33,6 +39,14 @@ inline constexpr int kLineEndOfData = -14;      // data ran out right after a wh
 inline constexpr int kCodeUncompressed = -15;
 
 enum RunColour : int { kWhite = 0, kBlack = 1 };
+
+// The options of a Group 4 page as InitG4 takes them, the bits of TIFF's
+// T6Options. A page that asks for 2D extensions cannot be decoded; whether
+// uncompressed mode may come is left to `uncompressedMode`, since
+// encoders use it without saying so.
+inline constexpr uint8_t kG4NoOptions = 0;
+inline constexpr uint8_t kG4TwoDExtensions = 1;
+inline constexpr uint8_t kG4UncompressedAllowed = 2;
 
 class FaxDecoder {
 public:
@@ -127,7 +141,6 @@ public:
     // Looked at once per row by the page decoders: when raised, the page
     // ends after the row in hand (CancelFlag.h).
     const CancelFlag* cancel = nullptr;
-    bool Cancelled() const { return IsCancelled(cancel); }
 
 private:
     // The leaf value reached in a tree with no make-up codes, or a line result.

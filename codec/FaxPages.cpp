@@ -4,14 +4,21 @@
 #include <cstring>
 #include <utility>
 
+#include "codec/BilevelPage.h"
+#include "codec/CancelFlag.h"
 #include "codec/ChangeLineDecoder.h"
 #include "codec/ChangeList.h"
 #include "codec/CodeReaders.h"
+#include "codec/FastLineChecks.h"
 #include "codec/FaxDecoder.h"
 #include "codec/G3OneDLoop.h"
+#include "codec/Limits.h"
 #include "codec/LineDecoders.h"
+#include "codec/RunList.h"
 
 namespace quillon {
+
+using lines::LineOutcome;
 
 namespace {
 
@@ -63,6 +70,9 @@ public:
         StartRow();
     }
     // `lines` damaged lines were dropped where the next row would come.
+    // The writer still stands where the first of them went wrong (at the
+    // width when it went past), unless it is parked past the page. Kept
+    // out of the line loops: only damaged lines come here.
     void DropLines(int64_t lines = 1) {
         page_.damage.Drop(page_.height, static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX)));
     }
@@ -391,7 +401,10 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
                 stop = (page.height & 255) == 0 && IsCancelled(cancel);
                 continue;
             }
-            if (lines::ChangeLine<Codes, false>(bits, referenceAt, currentAt, d.width, edges)) {
+            const lines::FastLineStart<typename Codes::State> before(bits);
+            if (lines::ChangeLine<Codes, false>(bits, referenceAt, currentAt, d.width, edges) == LineOutcome::Decoded) {
+                if constexpr (kCheckInvariants)
+                    lines::CheckTwoDimensionalLine<Codes, false>(d, before, bits, referenceAt, currentAt);
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 result = d.width;
                 changes = BecomeReference(currentAt, referenceAt, reference, width);
@@ -401,7 +414,9 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
             edges.Clear();
             referenceAt.ToRuns(reference);
         } else if (tag == 1) {
+            const lines::FastLineStart<typename Codes::State> before(bits);
             if (lines::TakeWhiteLine<Codes, false>(bits, whiteCode)) {
+                if constexpr (kCheckInvariants) lines::CheckOneDimensionalLine<Codes>(d, before, bits, white, 1);
                 writer.PutChanges(white, 1, d.pixelSense);
                 result = d.width;
                 referenceAt.SetAllWhite(width);
@@ -410,6 +425,8 @@ static int DecodeG3TwoDLinesFast(FaxDecoder& d, BilevelPage& page, RunList& curr
                 continue;
             }
             if (lines::OneDimensionalChangeLine<Codes, false>(bits, currentAt, d.width, edges)) {
+                if constexpr (kCheckInvariants)
+                    lines::CheckOneDimensionalLine<Codes>(d, before, bits, currentAt.at.data(), currentAt.count);
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 result = d.width;
                 changes = BecomeReference(currentAt, referenceAt, reference, width);
@@ -539,7 +556,10 @@ static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current,
                 if ((page.height & 255) == 0 && IsCancelled(cancel)) break;
                 continue;
             }
-            if (lines::ChangeLine<Codes, true>(bits, referenceAt, currentAt, d.width, edges)) {
+            const lines::FastLineStart<typename Codes::State> before(bits);
+            if (lines::ChangeLine<Codes, true>(bits, referenceAt, currentAt, d.width, edges) == LineOutcome::Decoded) {
+                if constexpr (kCheckInvariants)
+                    lines::CheckTwoDimensionalLine<Codes, true>(d, before, bits, referenceAt, currentAt);
                 writer.PutLine(currentAt.at.data(), currentAt.count, edges, d.pixelSense);
                 rows.CountRow();
                 changes = BecomeReference(currentAt, referenceAt, reference, width);
@@ -558,10 +578,8 @@ static int DecodeG4LinesFast(FaxDecoder& d, BilevelPage& page, RunList& current,
 }
 
 int FaxDecoder::DecodeG4Page(BilevelPage& page) {
-    // Bit 0 of the options asks for 2D extensions we do not support, so
-    // the data cannot be decoded.
-    const int options = g4Options & 3;
-    if (options == 1 || options == 3) return -1;
+    // 2D extensions are not supported, so such data cannot be decoded.
+    if ((g4Options & kG4TwoDExtensions) != 0) return -1;
     if (!PreparePage(*this, page, kCodingG4)) return -1;
     RunList current;
     RunList reference;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "codec/CancelFlag.h"
 #include "codec/ChangeLineDecoder.h"
 #include "codec/ChangeList.h"
 #include "codec/CodeReaders.h"

@@ -22,6 +22,7 @@
 
 #include "codec/CodeReaders.h"
 #include "codec/FaxDecoder.h"
+#include "codec/Invariants.h"
 #include "codec/ReferenceCursors.h"
 
 namespace quillon::lines {
@@ -87,6 +88,7 @@ public:
             for (uint32_t i = first_; i < size; ++i) sum += list_->items[i];
             list_->sum = sum;
         }
+        if constexpr (kCheckInvariants) QUILLON_INVARIANT(list_->Consistent());
         if (kDeferred && !drawn_) Draw(size);
     }
 
@@ -309,6 +311,7 @@ template <class Codes, class Cursor, bool kDeferred, bool kG4>
                 break;
             }
             ref.Vertical(k, a1, colour);
+            QUILLON_INVARIANT(ref.StandsAfter(a0, colour));
         } else if (mode == t4::kModeHorizontal) {
             const int first = ReadHorizontalRun<Codes>(d, bits, colour);
             if (first < 0) {
@@ -323,6 +326,7 @@ template <class Codes, class Cursor, bool kDeferred, bool kG4>
             }
             emit(second);
             ref.AfterHorizontal(a0, colour);
+            QUILLON_INVARIANT(ref.StandsAfter(a0, colour));
         } else {
             const int64_t b2 = ref.PassTarget();
             if (b2 < a0) {
@@ -332,6 +336,7 @@ template <class Codes, class Cursor, bool kDeferred, bool kG4>
             pending += b2 - a0;
             a0 = b2;
             ref.AfterPass(b2, colour);
+            QUILLON_INVARIANT(ref.StandsAfter(a0, colour));
             continue;
         }
         if (kG4 && a0 >= width) {

@@ -1,4 +1,5 @@
 #include "codec/RawOutput.h"
+#include "codec/Limits.h"
 
 #include <algorithm>
 #include <new>

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "codec/BilevelPage.h"
 #include "codec/FaxDecoder.h"
 #include "codec/FileHandle.h"
 #include "codec/RawStream.h"
+#include "codec/RunList.h"
 
 namespace quillon {
 

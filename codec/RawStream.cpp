@@ -1,4 +1,6 @@
 #include "codec/RawStream.h"
+#include "codec/BilevelPage.h"
+#include "codec/Limits.h"
 
 #include <algorithm>
 #include <vector>
@@ -255,7 +257,7 @@ int DecodeWithGuess(FaxDecoder& d, const std::string& pagePath, const std::strin
                     const RawStreamSettings& settings, std::vector<RawDrop>* drops = nullptr) {
     if (!guess.found) return -1;
     if (guess.coding == kCodingG4) {
-        d.InitG4(d.data, d.size, guess.bitOrder, 0, settings.pixelSense, settings.flagNum);
+        d.InitG4(d.data, d.size, guess.bitOrder, kG4NoOptions, settings.pixelSense, settings.flagNum);
         d.SetNoFlags(settings.noFlags);
         // Pages run together here: where a page ends padded to a byte, the
         // padding zeros and the next page's V0 codes make the 2D extension

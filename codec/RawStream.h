@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "codec/BilevelPage.h"
 #include "codec/CodingGuess.h"
 #include "codec/FaxDecoder.h"
+#include "codec/Limits.h"
 
 namespace quillon {
 

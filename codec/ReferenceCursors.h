@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "codec/Invariants.h"
 #include "codec/RunList.h"
 
 namespace quillon {
@@ -26,6 +27,14 @@ struct CursorPosition {
     uint32_t cursor;
     int64_t b1;
 };
+
+// What both cursors promise after every mode: b1 past a0, at an index of
+// the parity other than a0's colour (cursor % 2 != colour), or the line's
+// end (the cursor past its last run, or b1 at the width).
+inline bool BeyondA0(uint32_t cursor, int64_t b1, uint32_t size, int32_t width, int64_t a0, int colour) {
+    if (cursor > size) return false;
+    return cursor == size || b1 >= width || (b1 > a0 && static_cast<int>(cursor % 2) != colour);
+}
 
 class StepCursor {
 public:
@@ -48,6 +57,9 @@ public:
         b1_ = p.b1;
     }
     int64_t b1() const { return b1_; }
+    // After a mode that left a0 with `colour`: b1 lies past a0 at a change
+    // of the other colour, unless the reference line has run out.
+    bool StandsAfter(int64_t a0, int colour) const { return BeyondA0(cursor_, b1_, size_, width_, a0, colour); }
 
     // After a vertical mode to a1 (`colour` is the colour after it).
     void Vertical(int k, int64_t a1, int colour) {
@@ -124,7 +136,9 @@ inline bool IsRegularReference(const RunList& reference, int32_t width) {
 class PairCursor {
 public:
     PairCursor(const RunList& reference, int32_t width)
-        : items_(reference.items.data()), size_(reference.size), width_(width), b1_(items_[0]) {}
+        : items_(reference.items.data()), size_(reference.size), width_(width), b1_(items_[0]) {
+        QUILLON_INVARIANT(IsRegularReference(reference, width));
+    }
     void Finish(RunList& reference) const { reference.cursor = cursor_; }
     // Where the cursor stands, to hand to another cursor on the same line.
     CursorPosition Position() const { return {cursor_, b1_}; }
@@ -133,6 +147,8 @@ public:
         b1_ = p.b1;
     }
     [[gnu::always_inline]] int64_t b1() const { return b1_; }
+    // As StepCursor::StandsAfter.
+    bool StandsAfter(int64_t a0, int colour) const { return BeyondA0(cursor_, b1_, size_, width_, a0, colour); }
 
     // `colour` is the colour after the mode. Inside the line the cursor is
     // always at an index of the parity the colour before the mode wants, so

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/ByteOrder.h"
+#include "codec/Invariants.h"
 
 namespace quillon {
 
@@ -41,6 +42,14 @@ struct RunList {
         return true;
     }
     bool empty() const { return size == 0; }
+    // The documented invariants that hold between lines: no more runs
+    // than room, the cursor among them, `sum` their sum. For checks.
+    bool Consistent() const {
+        if (size > capacity || cursor > size) return false;
+        uint64_t total = 0;
+        for (uint32_t i = 0; i < size; ++i) total += items[i];
+        return total == sum;
+    }
     void Clear() {
         size = 0;
         cursor = 0;
@@ -66,6 +75,7 @@ struct RunList {
     // Becomes `line`, which is left holding what this list held: for a
     // reference line that the next line's list replaces, without copying.
     void TakeFrom(RunList& line) {
+        QUILLON_INVARIANT(line.size <= line.capacity);
         items.swap(line.items);
         std::swap(size, line.size);
         std::swap(capacity, line.capacity);
@@ -74,6 +84,7 @@ struct RunList {
         line.cursor = 0;
     }
     void CopyFrom(const RunList& line) {
+        QUILLON_INVARIANT(line.size <= capacity);
         std::memcpy(items.data(), line.items.data(), line.size * sizeof(uint32_t));
         size = line.size;
         cursor = 0;
@@ -126,6 +137,7 @@ struct RowWriter {
         const uint32_t kept = length < room ? length : room;
         if (value == 0 && kept > 0) SetBits(position, kept);
         position += kept;
+        QUILLON_INVARIANT(position <= capacity);
         return kept == length ? 0 : -1;
     }
 
@@ -297,11 +309,22 @@ inline void RowWriter::PutRuns(const uint32_t* runs, uint32_t count, int sense) 
         if (((count - 1) & 1) == static_cast<uint32_t>(sense)) edges.Flip(edge < capacity ? edge : capacity);
     }
     position = static_cast<uint32_t>(edge < capacity ? edge : capacity);
+    QUILLON_INVARIANT(position <= capacity);
     map.Draw(row, capacity, 0);
     WroteBytes((capacity + 7) / 8);
 }
 
+// Run ends in order from 0: what PutChanges and PutLine draw from.
+inline bool ChangesInOrder(const uint32_t* at, uint32_t count) {
+    if (at[0] != 0) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (at[i + 1] < at[i]) return false;
+    }
+    return true;
+}
+
 inline void RowWriter::PutChanges(const uint32_t* at, uint32_t count, int sense) {
+    if constexpr (kCheckInvariants) QUILLON_INVARIANT(ChangesInOrder(at, count));
     // A parked writer (capacity 0) keeps its row as it is.
     if (position != 0 || row == nullptr || count == 0 || at[count] > capacity) {
         for (uint32_t i = 0; i < count; ++i) PutRun(at[i + 1] - at[i], static_cast<int>(i & 1) ^ sense);
@@ -325,6 +348,7 @@ inline void RowWriter::PutChanges(const uint32_t* at, uint32_t count, int sense)
     for (uint32_t i = 1; i < count; ++i) edges.Flip(at[i]);
     if (((count - 1) & 1) == static_cast<uint32_t>(sense)) edges.Flip(at[count]);
     position = at[count];
+    QUILLON_INVARIANT(position <= capacity);
     map.Draw(row, capacity, 0);
     WroteBytes((capacity + 7) / 8);
 }
@@ -340,6 +364,7 @@ inline void RowWriter::PutLine(const uint32_t* at, uint32_t count, EdgeMap& edge
         }
         return;
     }
+    if constexpr (kCheckInvariants) QUILLON_INVARIANT(ChangesInOrder(at, count));
     // The first run is white, drawn when white is drawn as 1.
     edges.Draw(row, capacity, sense == 0 ? ~uint64_t{0} : 0);
     WroteBytes((capacity + 7) / 8);

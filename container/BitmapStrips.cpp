@@ -7,6 +7,7 @@
 
 #include "codec/BitReversal.h"
 #include "codec/FaxDecoder.h"
+#include "codec/Limits.h"
 
 namespace quillon {
 

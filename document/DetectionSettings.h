@@ -6,6 +6,8 @@
 
 namespace quillon {
 
+// DetectionSettings{} holds the defaults: what the viewer starts with and
+// what a caller with nothing to change passes.
 struct DetectionSettings {
     uint16_t Threshold = 50;         // good lines of one width that accept a detection guess
     uint8_t FlagNum = 3;             // 0xFF flag bytes that mark a Group 4 resynchronisation point

@@ -459,7 +459,7 @@ void ThumbnailWorker::run() {
     ScratchFolder scratch;
     FaxDocument document;
     document.SetScratchFolder(scratch);
-    document.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+    document.SetDetectionSettings(DetectionSettings{});
     document.SetCancelFlag(&stopRequested_);
     std::optional<CacheWriter> writer;
     if (!job_.cacheRoot.isEmpty()) writer_ = &writer.emplace(cache_, stopRequested_);

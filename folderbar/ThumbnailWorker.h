@@ -115,7 +115,7 @@ private:
     CacheWriter* writer_ = nullptr;
     std::function<void(int, QImage)> deliver_;
     std::function<void(QString)> fail_;
-    std::atomic<bool> stopRequested_{false};
+    CancelFlag stopRequested_{false};
     std::mutex mutex_;
     std::deque<int> redraws_;
     size_t next_ = 0;

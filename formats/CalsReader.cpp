@@ -105,7 +105,7 @@ void CalsReader::LoadPage(int, BilevelPage& page) {
     NotePageSizeProblem(0, pixelsPerLine, lineCount);
     FaxDecoder decoder;
     decoder.cancel = cancel;
-    decoder.InitG4(data.data(), static_cast<int32_t>(dataLength), kMsbFirst, 0, kWhiteIsOne, 0);
+    decoder.InitG4(data.data(), static_cast<int32_t>(dataLength), kMsbFirst, kG4NoOptions, kWhiteIsOne, 0);
     // Sizes the decoder cannot hold are refused by it before it allocates.
     decoder.SetDimensions(ToInt32(pixelsPerLine), ToInt32(lineCount));
     decoder.DecodeG4Page(page);

@@ -32,7 +32,7 @@ bool DecodePlaced(const DetectedPageRequest& r, const PagePlacement& placement, 
     int result = -1;
     if (placement.coding == kCodingG4) {
         // The bit order goes in with the set-up: the first byte is read then.
-        decoder.InitG4(r.data, size, placement.bitOrder, 0, kWhiteIsOne, kDecodingFlagCount);
+        decoder.InitG4(r.data, size, placement.bitOrder, kG4NoOptions, kWhiteIsOne, kDecodingFlagCount);
         decoder.SetDimensions(width, r.heightLimit);
         result = decoder.DecodeG4Page(page);
     } else {
@@ -65,7 +65,7 @@ PagePlacement PlaceGroupFour(const DetectedPageRequest& r) {
     record.threshold = r.threshold;
     record.flagCount = r.flagNum;
     FaxDecoder decoder;
-    decoder.InitG4(r.data, DecoderSize(r.length), kMsbFirst, 0, kWhiteIsOne, kDecodingFlagCount);
+    decoder.InitG4(r.data, DecoderSize(r.length), kMsbFirst, kG4NoOptions, kWhiteIsOne, kDecodingFlagCount);
     return DetectG4Width(decoder, record) == 0 ? PlacementOf(record) : PagePlacement{};
 }
 

@@ -126,7 +126,7 @@ void Ig4Reader::LoadPage(int, BilevelPage& page) {
 
     FaxDecoder decoder;
     decoder.cancel = cancel;
-    decoder.InitG4(nullptr, ClampedSize(codedBytes), kLsbFirst, 0, kWhiteIsOne, 3);
+    decoder.InitG4(nullptr, ClampedSize(codedBytes), kLsbFirst, kG4NoOptions, kWhiteIsOne, 3);
     decoder.SetDimensions(static_cast<int32_t>(width), rows);
     decoder.DescribePage(page, kCodingG4);
     page.damage = {};
@@ -136,7 +136,7 @@ void Ig4Reader::LoadPage(int, BilevelPage& page) {
     for (uint16_t i = 0; i < strips && page.height < rows && !Cancelled() && ReadStripData(i) == 0; ++i) {
         const int32_t room = rows - page.height;
         BilevelPage piece;
-        decoder.InitG4(data.data(), ClampedSize(dataLength), kLsbFirst, 0, kWhiteIsOne, 3);
+        decoder.InitG4(data.data(), ClampedSize(dataLength), kLsbFirst, kG4NoOptions, kWhiteIsOne, 3);
         decoder.SetDimensions(static_cast<int32_t>(width), RowLimit(static_cast<uint32_t>(room), dataLength));
         decoder.DecodeG4Page(piece);
         page.damage.Add(piece.damage, page.height);

@@ -111,7 +111,7 @@ int QlnFaxReader::DecodeData(BilevelPage& page) const {
     const int32_t size = DecoderSize(dataLength);
     if (Coding() == kCodingG4) {
         // The bit order goes in with the set-up: the first byte is read then.
-        decoder.InitG4(data.data(), size, BitOrderByte(), 0, kWhiteIsOne, 3);
+        decoder.InitG4(data.data(), size, BitOrderByte(), kG4NoOptions, kWhiteIsOne, 3);
         decoder.SetDimensions(Width(), Height());
         return decoder.DecodeG4Page(page);
     }

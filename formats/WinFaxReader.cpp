@@ -113,7 +113,7 @@ int WinFaxReader::DecodeData(BilevelPage& page) const {
     decoder.cancel = cancel;
     const int32_t size = DecoderSize(dataLength);
     if (IsGroup4()) {
-        decoder.InitG4(data.data(), size, kLsbFirst, 0, kWhiteIsOne, 3);
+        decoder.InitG4(data.data(), size, kLsbFirst, kG4NoOptions, kWhiteIsOne, 3);
         decoder.SetDimensions(Width(), Height());
         return decoder.DecodeG4Page(page);
     }

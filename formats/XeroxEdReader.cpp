@@ -65,7 +65,7 @@ void XeroxEdReader::LoadPage(int, BilevelPage& page) {
     const auto size = static_cast<int32_t>(std::min<uint32_t>(dataLength, INT32_MAX));
     FaxDecoder decoder;
     decoder.cancel = cancel;
-    decoder.InitG4(data.data(), size, kLsbFirst, 0, kWhiteIsOne, 3);
+    decoder.InitG4(data.data(), size, kLsbFirst, kG4NoOptions, kWhiteIsOne, 3);
     decoder.SetDimensions(static_cast<int32_t>(width), RowLimit(height, dataLength));
     decoder.DecodeG4Page(page);
     page.resolutionUnit = 2;

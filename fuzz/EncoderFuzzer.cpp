@@ -92,7 +92,7 @@ BilevelPage Decode(const uint8_t* data, size_t size, const Setup& s, uint8_t bit
     BilevelPage page;
     const auto length = static_cast<int32_t>(size);
     if (s.options.coding == kCodingG4) {
-        decoder.InitG4(data, length, bitOrder, 0, s.sense, 3);
+        decoder.InitG4(data, length, bitOrder, kG4NoOptions, s.sense, 3);
         decoder.SetDimensions(s.width, rows);
         decoder.DecodeG4Page(page);
     } else {

@@ -4,7 +4,9 @@
 // coded data, which every page decoder gets in turn.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
+#include "codec/BilevelPage.h"
 #include "codec/FaxDecoder.h"
 
 namespace {
@@ -31,7 +33,7 @@ void DecodeEveryWay(const uint8_t* data, int32_t size, int32_t width, uint8_t bi
         d.DecodeG3LinePrefixed(page, prefixed);
     }
     FaxDecoder d;
-    d.InitG4(data, size, bitOrder, 0, sense, flagNum);
+    d.InitG4(data, size, bitOrder, kG4NoOptions, sense, flagNum);
     d.SetNoFlags(noFlags ? 1 : 0);
     d.uncompressedMode = uncompressed;
     d.SetDimensions(width, heightLimit);

@@ -75,7 +75,7 @@ void DetectAndDecodeInMemory(const uint8_t* data, int32_t size, const Settings& 
         return;
     }
     FaxDecoder g4;
-    g4.InitG4(data, size, kMsbFirst, 0, kWhiteIsOne, record.flagCount);
+    g4.InitG4(data, size, kMsbFirst, kG4NoOptions, kWhiteIsOne, record.flagCount);
     g4.SetNoFlags(s.rawFaxFile);
     if (DetectG4Width(g4, record) == 0) {
         g4.SetBitOrder(record.bitOrder);

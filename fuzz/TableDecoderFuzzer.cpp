@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "codec/BilevelPage.h"
 #include "codec/FaxDecoder.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct Setup {
 // 0..3 DecodePage with codings 3..6, 4 and 5 DecodeG3LinePrefixed, 6 DecodeG4Page.
 int Decode(const Setup& s, int call, bool reference, BilevelPage& page, FaxDecoder& d) {
     if (call == 6) {
-        d.InitG4(s.data, s.size, s.bitOrder, 0, s.sense, s.flagNum);
+        d.InitG4(s.data, s.size, s.bitOrder, kG4NoOptions, s.sense, s.flagNum);
         d.SetNoFlags(s.noFlags ? 1 : 0);
     } else {
         const uint8_t coding = call < 4 ? static_cast<uint8_t>(kCodingMhByteAligned + call) : kCodingG3OneD;
@@ -55,6 +56,11 @@ void Compare(const Setup& s, int call) {
     FaxDecoder table, tree;
     if (Decode(s, call, false, tablePage, table) != Decode(s, call, true, treePage, tree)) Differ(call, "result");
     if (tablePage.height != treePage.height) Differ(call, "height");
+    const PageDamage& a = tablePage.damage;
+    const PageDamage& b = treePage.damage;
+    if (a.lines != b.lines || a.longestRun != b.longestRun || a.firstRow != b.firstRow) {
+        Differ(call, "damage");
+    }
     if (static_cast<bool>(tablePage.pixels) != static_cast<bool>(treePage.pixels)) Differ(call, "raster");
     if (tablePage.pixels &&
         (tablePage.pixels.size() != treePage.pixels.size() ||

@@ -317,7 +317,7 @@ void MainFrame::FileOpen() {
     }
     if (path.empty()) return;
     folderIndex = -1;
-    viewDocument_.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+    viewDocument_.SetDetectionSettings(DetectionSettings{});
     OpenInView(path);
 }
 

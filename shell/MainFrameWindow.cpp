@@ -92,7 +92,7 @@ MainFrame::MainFrame(std::unique_ptr<SettingsStore> store, QWidget* parent)
     setWindowIcon(QIcon(":/icons/quillon-32.xpm"));
     setAcceptDrops(true);
     viewDocument_.SetScratchFolder(viewScratch_);
-    viewDocument_.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+    viewDocument_.SetDetectionSettings(DetectionSettings{});
     // The user's default printer, kept with its settings for the run.
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     pageSetupMargins_ = QMarginsF(10, 10, 10, 10);
@@ -481,7 +481,7 @@ void MainFrame::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     if (urls.isEmpty() || !urls.first().isLocalFile()) return;
     folderIndex = -1;
-    viewDocument_.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+    viewDocument_.SetDetectionSettings(DetectionSettings{});
     OpenInView(QFile::encodeName(urls.first().toLocalFile()).toStdString());
     event->acceptProposedAction();
 }

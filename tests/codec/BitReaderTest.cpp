@@ -135,7 +135,7 @@ TEST(BitReader, FindEolWithLsbFirstData) {
 
 FaxDecoder G4Over(const std::vector<uint8_t>& data, uint8_t flagNum) {
     FaxDecoder d;
-    d.InitG4(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, 0, 0, flagNum);
+    d.InitG4(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, kG4NoOptions, 0, flagNum);
     return d;
 }
 

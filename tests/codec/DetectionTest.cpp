@@ -153,7 +153,7 @@ std::vector<uint8_t> G4(const PixelRows& rows) {
 
 Detected RunG4(const std::vector<uint8_t>& data, bool noFlags) {
     FaxDecoder d;
-    d.InitG4(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, 0, 0, 3);
+    d.InitG4(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, kG4NoOptions, 0, 3);
     d.SetNoFlags(noFlags ? 1 : 0);
     Detected out;
     out.result = DetectG4Width(d, out.record);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "codec/FaxDecoder.h"
+#include "codec/RunList.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/PageTools.h"
 
@@ -185,7 +186,8 @@ struct NarrowLine {
 
     NarrowLine(const StretchCase& c, int bitOrder, bool referenceDecoding)
         : data(BitsToBytes(c.bits, bitOrder)), row(static_cast<size_t>((c.width + 7) / 8)) {
-        decoder.InitG4(data.data(), static_cast<int32_t>(data.size()), static_cast<uint8_t>(bitOrder), 0, 0, 3);
+        decoder.InitG4(data.data(), static_cast<int32_t>(data.size()), static_cast<uint8_t>(bitOrder), kG4NoOptions, 0,
+                       3);
         decoder.SetDimensions(c.width, 1);
         decoder.referenceDecoding = referenceDecoding ? 1 : 0;
         decoder.uncompressedMode = c.uncompressedMode ? 1 : 0;

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "codec/CancelFlag.h"
 #include "codec/FaxDecoder.h"
+#include "codec/Limits.h"
+#include "codec/RunList.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/PageTools.h"
 
@@ -149,7 +152,7 @@ TEST(PageDecoders, ARaisedCancelFlagEndsThePageWithinARow) {
                     BilevelPage decoded;
                     const auto height = static_cast<int32_t>(rows.size());
                     if (s.coding == kCodingG4) {
-                        d.InitG4(data.data(), static_cast<int32_t>(data.size()), 1, 0, 0, 3);
+                        d.InitG4(data.data(), static_cast<int32_t>(data.size()), 1, kG4NoOptions, 0, 3);
                         d.SetDimensions(1728, height);
                         d.DecodeG4Page(decoded);
                     } else {
@@ -556,7 +559,7 @@ TEST(G4Page, DataEndingInTheFirstLine) {
 
 TEST(G4Page, OptionsWithTwoDExtensionsAreRefusedUntouched) {
     const auto data = Encode(PatternRows(64, 4, 1), {Scheme::kG4});
-    for (uint8_t options : {uint8_t{1}, uint8_t{3}}) {
+    for (uint8_t options : {kG4TwoDExtensions, uint8_t{kG4TwoDExtensions | kG4UncompressedAllowed}}) {
         BilevelPage page;
         page.width = 5;
         page.pixels = PixelBuffer::Allocate(3);
@@ -598,7 +601,7 @@ TEST(G4Page, WithoutFlagRunsTheDamageEndsNothing) {
     const PixelRows before = PatternRows(1728, 4, 31);
     const auto data = DamagedG4(before, {});
     FaxDecoder d;
-    d.InitG4(data.data(), static_cast<int32_t>(data.size()), 1, 0, 0, 3);
+    d.InitG4(data.data(), static_cast<int32_t>(data.size()), 1, kG4NoOptions, 0, 3);
     d.SetNoFlags(1);
     d.SetDimensions(1728, 100);
     BilevelPage page;

@@ -182,7 +182,7 @@ TEST(RawStream, GroupFourAfterJunkAtTheStart) {
     for (bool noFlags : {false, true}) {
         RawFiles f;
         FaxDecoder d;
-        d.InitG4(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, 0, 0, 3);
+        d.InitG4(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, kG4NoOptions, 0, 3);
         d.SetNoFlags(noFlags ? 1 : 0);
         f.result = DecodeRawG4(d, f.pages, f.index, 50, 3, kMsbFirst, 1, 1728);
         ASSERT_GE(f.result, 0) << noFlags;
@@ -232,7 +232,7 @@ TEST(RawStream, GroupFourSeamThatReadsAsTheExtensionCodeStaysDamage) {
 
     RawFiles f;
     FaxDecoder d;
-    d.InitG4(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, 0, 0, 3);
+    d.InitG4(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, kG4NoOptions, 0, 3);
     f.result = DecodeRawG4(d, f.pages, f.index, 50, 3, kMsbFirst, 1, 1728);
     ASSERT_GE(f.result, 0);
     const PixelRows got = f.Rows();
@@ -256,7 +256,7 @@ TEST(RawStream, NothingDetectedLeavesAnEmptyPageFile) {
     EXPECT_EQ(f.result, -1);
     EXPECT_TRUE(testing::ReadFileBytes(f.pages).empty());
     FaxDecoder d;
-    d.InitG4(junk.data(), static_cast<int32_t>(junk.size()), kMsbFirst, 0, 0, 3);
+    d.InitG4(junk.data(), static_cast<int32_t>(junk.size()), kMsbFirst, kG4NoOptions, 0, 3);
     EXPECT_EQ(DecodeRawG4(d, f.pages, f.index, 50, 3, kMsbFirst, 1, 1728), -1);
     EXPECT_TRUE(testing::ReadFileBytes(f.pages).empty());
 }

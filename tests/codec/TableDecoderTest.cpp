@@ -4,6 +4,8 @@
 // and bit positions line by line.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -12,6 +14,7 @@
 #include "codec/Detection.h"
 #include "codec/FaxDecoder.h"
 #include "codec/RawStream.h"
+#include "codec/RunList.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -125,6 +128,8 @@ struct PageOutcome {
     int32_t height = 0;
     std::vector<uint8_t> raster;
     ReaderState state{};
+    // The damage report: lines, longest run, first row.
+    std::array<int32_t, 3> damage{};
 };
 
 PageOutcome DecodeWith(const std::vector<uint8_t>& data, PageCall call, int bitOrder, int width, bool reference) {
@@ -133,7 +138,7 @@ PageOutcome DecodeWith(const std::vector<uint8_t>& data, PageCall call, int bitO
     FaxDecoder d;
     const int32_t size = static_cast<int32_t>(data.size());
     if (call == PageCall::kG4) {
-        d.InitG4(data.data(), size, static_cast<uint8_t>(bitOrder), 0, 0, 3);
+        d.InitG4(data.data(), size, static_cast<uint8_t>(bitOrder), kG4NoOptions, 0, 3);
     } else {
         d.Init(data.data(), size, static_cast<uint8_t>(bitOrder), kCodings[static_cast<int>(call)], 1);
     }
@@ -148,6 +153,7 @@ PageOutcome DecodeWith(const std::vector<uint8_t>& data, PageCall call, int bitO
         default: out.result = d.DecodePage(page); break;
     }
     out.height = page.height;
+    out.damage = {page.damage.lines, page.damage.longestRun, page.damage.firstRow};
     if (page.pixels) out.raster.assign(page.pixels.data(), page.pixels.data() + page.pixels.size());
     out.state = StateOf(d);
     return out;
@@ -207,6 +213,7 @@ TEST(TableDecoder, PagesEqualTheTreeDecoder) {
                                                   std::to_string(static_cast<int>(call));
                         ASSERT_EQ(table.result, tree.result) << where;
                         ASSERT_EQ(table.height, tree.height) << where;
+                        ASSERT_EQ(table.damage, tree.damage) << where;
                         ASSERT_TRUE(table.raster == tree.raster) << where;
                         ASSERT_EQ(table.state, tree.state)
                             << where << ": table at " << Describe(table.state) << ", tree at " << Describe(tree.state);
@@ -254,6 +261,7 @@ TEST(TableDecoder, WhiteLinesAndTheLastBytesEqualTheTreeDecoder) {
                                                       std::to_string(static_cast<int>(call));
                             ASSERT_EQ(table.result, tree.result) << where;
                             ASSERT_EQ(table.height, tree.height) << where;
+                            ASSERT_EQ(table.damage, tree.damage) << where;
                             ASSERT_TRUE(table.raster == tree.raster) << where;
                             ASSERT_EQ(table.state, tree.state) << where;
                         }
@@ -274,7 +282,7 @@ struct LineRun {
 
     LineRun(const std::vector<uint8_t>& data, int bitOrder, int width, bool referenceDecoding)
         : row(static_cast<size_t>((width + 7) / 8)) {
-        d.InitG4(data.data(), static_cast<int32_t>(data.size()), static_cast<uint8_t>(bitOrder), 0, 0, 3);
+        d.InitG4(data.data(), static_cast<int32_t>(data.size()), static_cast<uint8_t>(bitOrder), kG4NoOptions, 0, 3);
         d.referenceDecoding = referenceDecoding ? 1 : 0;
         d.SetDimensions(width, 1);
         current.Allocate(width);

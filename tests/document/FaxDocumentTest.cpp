@@ -102,7 +102,7 @@ struct Document {
     FaxDocument doc;
     Document() {
         doc.SetScratchFolder(scratch);
-        doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+        doc.SetDetectionSettings(DetectionSettings{});
         doc.SetProgramRunner(platform::RunProgram);
     }
 };
@@ -137,7 +137,7 @@ TEST(FaxDocument, OpenResults) {
     EXPECT_EQ(d.doc.LoadPage(kKindTiff, 2), 0);
     EXPECT_EQ(testing::FirstDifference(testing::PatternRows(200, 30, 3), testing::RowsOf(d.doc.page)), "");
 
-    d.doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+    d.doc.SetDetectionSettings(DetectionSettings{});
     EXPECT_EQ(d.doc.pageCount, 0);
 }
 

@@ -468,7 +468,7 @@ struct Converted {
         ScratchFolder scratch;
         FaxDocument doc;
         doc.SetScratchFolder(scratch);
-        doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
+        doc.SetDetectionSettings(DetectionSettings{.SplitPages = splitPages});
         testing::WriteFileBytes(dir.File("fax.dcx"), dcx);
         EXPECT_EQ(doc.Open(dir.File("fax.dcx"), kKindDcx), 0);
         result = doc.ConvertToTiff(dir.File("a.b.tif"), kKindDcx);

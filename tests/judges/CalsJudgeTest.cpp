@@ -55,7 +55,7 @@ TEST_P(CalsJudge, ReadsAsItsPbmAndConvertsForLibtiff) {
     FaxDocument doc;
     doc.SetScratchFolder(scratch);
     // Split pages do not apply to CALS files: one file is written.
-    doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 1, 0);
+    doc.SetDetectionSettings(DetectionSettings{.SplitPages = 1});
     ASSERT_EQ(doc.Open(cals, kKindCals), 0);
     EXPECT_EQ(doc.pageCount, 1);
     EXPECT_EQ(FirstDifference(expected, RowsOf(doc.page)), "");

@@ -92,7 +92,7 @@ class QlnDocument {
 public:
     explicit QlnDocument(const std::string& path, uint8_t splitPages = 0) {
         doc.SetScratchFolder(scratch_);
-        doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
+        doc.SetDetectionSettings(DetectionSettings{.SplitPages = splitPages});
         opened = doc.Open(path, kKindQlnFax);
     }
 

@@ -73,7 +73,7 @@ class QuickLinkDocument {
 public:
     explicit QuickLinkDocument(const std::string& path, uint8_t splitPages = 0) {
         doc.SetScratchFolder(scratch_);
-        doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
+        doc.SetDetectionSettings(DetectionSettings{.SplitPages = splitPages});
         opened = doc.Open(path, kKindQuickLink);
     }
 
@@ -193,7 +193,7 @@ TEST(QuickLinkJudge, PagesThatCouldFoolDetectionReadLikeLibtiff) {
                 ScratchFolder scratch;
                 FaxDocument doc;
                 doc.SetScratchFolder(scratch);
-                doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, 0, 0);
+                doc.SetDetectionSettings(DetectionSettings{});
                 ASSERT_EQ(doc.Open(dir.File(file.name), file.kind), 0) << what;
                 EXPECT_EQ(doc.page.coding, c.coding) << what;
                 EXPECT_EQ(doc.page.bitOrder, reversed ? kLsbFirst : kMsbFirst) << what;

@@ -53,7 +53,7 @@ class WinFaxDocument {
 public:
     explicit WinFaxDocument(const std::string& path, uint8_t splitPages = 0) {
         doc.SetScratchFolder(scratch_);
-        doc.SetDetectionSettings(50, 3, 0, 0, 1, 1728, splitPages, 0);
+        doc.SetDetectionSettings(DetectionSettings{.SplitPages = splitPages});
         opened = doc.Open(path, kKindWinFax);
     }
     std::vector<PixelRows> Pages() {

@@ -12,7 +12,7 @@ Decoded DecodeBuffer(const std::vector<uint8_t>& data, int coding, int width, in
     const auto order = static_cast<uint8_t>(bitOrder);
     const auto sense = static_cast<uint8_t>(pixelSense);
     if (coding == kCodingG4) {
-        decoder.InitG4(data.data(), static_cast<int32_t>(data.size()), order, 0, sense, 3);
+        decoder.InitG4(data.data(), static_cast<int32_t>(data.size()), order, kG4NoOptions, sense, 3);
         decoder.SetDimensions(width, heightLimit);
         out.result = decoder.DecodeG4Page(out.page);
     } else {
