@@ -179,7 +179,8 @@ using encoder_detail::BitSink;
             a0 = b2;
             j += 2;
         } else if (const int32_t d = a1 - b1; d >= -3 && d <= 3) {
-            sink.Put(codes::kVertical[static_cast<size_t>(d + 3)]);
+            const int32_t slot = d + 3;  // 0 for VL3 .. 6 for VR3
+            sink.Put(codes::kVertical[static_cast<size_t>(slot)]);
             a0 = a1;
             ++i;
             colour ^= 1;

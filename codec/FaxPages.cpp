@@ -173,7 +173,7 @@ static bool MhAlignedRow(FaxDecoder& d, typename Codes::State& bits, PageRows& r
         // EOLs do not belong to this coding; their leaves read as make-up
         // codes (3904, 3968, 4032) and the row overflows.
         if (IsMakeUpLeaf(leaf)) {
-            pending += LeafValue(leaf) * 64;
+            pending += int64_t{LeafValue(leaf)} * 64;
             continue;
         }
         const int64_t run = pending + LeafValue(leaf);

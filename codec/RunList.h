@@ -264,7 +264,7 @@ public:
         if (w * 8 < rowBytes) {
             uint8_t tail[8];
             PutBe64(tail, (edges_[w] ^ carry) & ~past);
-            std::memcpy(row + w * 8, tail, rowBytes - w * 8);
+            std::memcpy(row + size_t{w} * 8, tail, rowBytes - size_t{w} * 8);
         } else if (past != 0) {
             row[rowBytes - 1] &= static_cast<uint8_t>(0xFF00u >> (pixels % 8));
         }
