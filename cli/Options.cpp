@@ -1,12 +1,16 @@
 #include "cli/Options.h"
 
 #include <getopt.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 
+#include "cli/FileList.h"
 #include "codec/BilevelPage.h"
 
 namespace quillon::cli {
@@ -206,7 +210,11 @@ bool ParseNumber(const std::string& text, long low, long high, long& out) {
 }
 
 bool IsConvertOnlyOption(const std::string& word) {
-    return word == "--to" || word == "--merge" || word == "--g4" || word == "--no-check";
+    for (const char* option :
+         {"--to", "--merge", "--g4", "--no-check", "--jobs", "--report", "--skip-existing", "--tree", "--keep-going"}) {
+        if (word == option) return true;
+    }
+    return false;
 }
 
 bool IsEncodeOnlyOption(const std::string& word) {
@@ -232,6 +240,9 @@ Command CommandFromName(const std::string& name) {
     return Command::kNone;
 }
 
+// More workers than this would be threads waiting on each other, not work.
+constexpr long kMaxJobs = 1024;
+
 // An option that takes a number, with its bounds and where it goes.
 struct NumberOption {
     long low;
@@ -249,6 +260,7 @@ const std::map<std::string, NumberOption>& NumberOptions() {
         {"--width", {1, 65535, [](Options& o, long v) { o.width = static_cast<int>(v); }}},
         {"--max-rows", {1, 65535, [](Options& o, long v) { o.maxRows = static_cast<int>(v); }}},
         {"--k", {1, 65535, [](Options& o, long v) { o.k = static_cast<int>(v); }}},
+        {"--jobs", {1, kMaxJobs, [](Options& o, long v) { o.jobs = static_cast<int>(v); }}},
         {"-s",
          {kMinThumbnailSize, kMaxThumbnailSize,
           [](Options& o, long v) {
@@ -328,6 +340,11 @@ std::string ApplyOption(const std::string& word, const char* given, Options& o) 
         }
         return {};
     }
+    if (word == "--files-from" || word == "--report" || word == "--tree") {
+        if (value.empty()) return word + " needs a path";
+        (word == "--files-from" ? o.filesFrom : word == "--report" ? o.report : o.treeRoot) = value;
+        return {};
+    }
     if (word == "-o" || word == "--output") {
         if (value.empty()) return word + " needs a path";
         o.output = value;
@@ -339,6 +356,8 @@ std::string ApplyOption(const std::string& word, const char* given, Options& o) 
     else if (word == "--merge") o.merge = true;
     else if (word == "--g4") o.groupFour = true;
     else if (word == "--no-check") o.checkDamage = false;
+    else if (word == "--null") o.nullSeparated = true;
+    else if (word == "--skip-existing") o.skipExisting = true;
     else if (word == "--align-eol") o.alignEol = true;
     else if (word == "--standard-widths-only") o.detection.NonStandardWidth = 0;
     else if (word == "--g4-no-flags") o.detection.RawFaxFile = 1;
@@ -375,6 +394,10 @@ const std::vector<option>& LongOptions() {
             {"format", required_argument},
             {"coding", required_argument},
             {"resolution", required_argument},
+            {"jobs", required_argument},
+            {"files-from", required_argument},
+            {"report", required_argument},
+            {"tree", required_argument},
             {"all", no_argument},
             {"json", no_argument},
             {"split", no_argument},
@@ -382,6 +405,9 @@ const std::vector<option>& LongOptions() {
             {"g4", no_argument},
             {"align-eol", no_argument},
             {"no-check", no_argument},
+            {"null", no_argument},
+            {"skip-existing", no_argument},
+            {"keep-going", no_argument},
             {"standard-widths-only", no_argument},
             {"g4-no-flags", no_argument},
         };
@@ -572,9 +598,22 @@ std::string CheckConvertToStandardOutput(const Options& o) {
     return {};
 }
 
+// The options of a batch run into a folder: one output per FILE, named
+// there, is what they skip, mirror or record.
+std::string CheckBatchOptions(const Options& o) {
+    const char* given = !o.report.empty()     ? "--report"
+                        : o.skipExisting      ? "--skip-existing"
+                        : !o.treeRoot.empty() ? "--tree"
+                                              : nullptr;
+    if (given != nullptr && !o.intoFolder) return std::string(given) + " goes with an output folder (-o DIR/)";
+    if (o.report == kStandardStream) return "--report writes a file: name one (standard output is not kept for it)";
+    return {};
+}
+
 // convert's choices that hang together, and the kind of output they make.
 std::string CheckConvert(Options& o) {
-    if (o.files.empty()) return "convert needs a FILE";
+    // An empty list into a folder is a batch with nothing to do.
+    if (o.files.empty() && o.filesFrom.empty()) return "convert needs a FILE";
     if (o.output.empty()) return "convert needs -o OUT";
     if (o.toStandardOutput) {
         std::string why = CheckConvertToStandardOutput(o);
@@ -583,10 +622,13 @@ std::string CheckConvert(Options& o) {
     // Several files not merged go into a folder, named or not.
     o.intoFolder = !o.toStandardOutput && (NamesAFolder(o.output) || (o.files.size() > 1 && !o.merge));
     if (o.merge && o.intoFolder) return "--merge writes one file: -o OUT.tif or OUT.pdf, not a folder";
+    if (o.files.empty() && !o.intoFolder) return "the list " + o.filesFrom + " names no FILE";
     if (o.merge && o.split) return "--merge and --split do not go together";
     if (!o.to.empty() && !o.intoFolder) {
         return "--to goes with an output folder (-o DIR/); a file's kind comes from its extension or --format";
     }
+    std::string batch = CheckBatchOptions(o);
+    if (!batch.empty()) return batch;
     std::string kind = ChooseConvertKind(o);
     if (!kind.empty()) return kind;
     if (o.groupFour && o.convertOutput != ConvertOutput::kPdf) {
@@ -647,7 +689,21 @@ std::string CheckSharedRules(const Options& o) {
     int readsOfStandardInput = 0;
     for (const std::string& file : o.files) readsOfStandardInput += file == kStandardStream ? 1 : 0;
     if (readsOfStandardInput > 1) return "standard input (-) can be read only once";
+    if (o.filesFrom == kStandardStream && readsOfStandardInput > 0) {
+        return "--files-from - reads the list from standard input, so no FILE can be - as well";
+    }
     return {};
+}
+
+// --files-from's names after the command line's FILEs.
+std::string ReadListedFiles(Options& o) {
+    if (o.filesFrom.empty()) return o.nullSeparated ? "--null goes with --files-from" : "";
+    if (o.command != Command::kInfo && o.command != Command::kRender && o.command != Command::kConvert) {
+        return "--files-from is an option of info, render and convert only";
+    }
+    const std::string why = ReadFileList(o.filesFrom, o.nullSeparated, o.files);
+    if (why.empty()) return {};
+    return "the list " + (o.filesFrom == kStandardStream ? std::string("on standard input") : o.filesFrom) + " " + why;
 }
 
 std::string CheckCommand(Options& o) {
@@ -682,6 +738,17 @@ std::string ParseHelp(const std::vector<std::string>& arguments, Options& o) {
 
 }  // namespace
 
+unsigned JobsOf(const Options& options) {
+    if (options.jobs > 0) return static_cast<unsigned>(options.jobs);
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    // The cores a container or taskset leaves this process, not the machine's.
+    if (sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&usable));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 EncodeOutput EncodeOutputOf(const std::string& path) {
     const std::string extension = LowerExtension(path);
     if (extension == "tif" || extension == "tiff") return EncodeOutput::kTiff;
@@ -707,6 +774,8 @@ std::string ParseOptions(const std::vector<std::string>& arguments, Options& o) 
     std::string error = ParseCommandWords(arguments, o);
     if (!error.empty() || o.command == Command::kHelp || o.command == Command::kVersion) return error;
     if (o.split) o.detection.SplitPages = 1;
+    error = ReadListedFiles(o);
+    if (!error.empty()) return error;
     return CheckCommand(o);
 }
 
