@@ -27,14 +27,15 @@ struct CommandText {
 };
 
 const CommandText kCommandTexts[] = {
-    {Command::kInfo, "info", "quillon-cli info [--all] [--json] FILE...\n",
+    {Command::kInfo, "info", "quillon-cli info [--all] [--json] [--files-from LIST [--null]] FILE...\n",
      "  info     the file's family, page count and the first page's (with --all every\n"
      "           page's) size, paper, resolution, coding, damaged lines and TIFF fax tags;\n"
      "           --json for JSON (page index from 0); a name that is not UTF-8 is\n"
      "           \"path\" with U+FFFD and \"pathBytes\", its bytes in hexadecimal\n"
      "           Several FILEs give a block each, in order; with --json one JSON object\n"
      "           per FILE, each on a line of its own (JSON Lines). A FILE that cannot be\n"
-     "           read is named on stderr and the others are still described.\n"},
+     "           read is named on stderr and the others are still described.\n"
+     "           --files-from LIST [--null]  more FILEs, as for convert\n"},
     {Command::kRender, "render",
      "quillon-cli render [--page N | --all] [--format pbm|png] FILE -o OUT.pbm|OUT.png\n"
      "       quillon-cli render [--page N] --format pbm|png FILE -o -\n"
@@ -55,7 +56,9 @@ const CommandText kCommandTexts[] = {
     {Command::kConvert, "convert",
      "quillon-cli convert [--split] [--g4] [--format tiff|pdf] FILE -o OUT.tif|OUT.pdf\n"
      "       quillon-cli convert [--g4] --format tiff|pdf FILE -o -\n"
-     "       quillon-cli convert [--split] [--to tiff|pdf] [--g4] FILE... -o DIR/\n"
+     "       quillon-cli convert [--split] [--to tiff|pdf] [--g4] [--jobs N] [--files-from LIST\n"
+     "                          [--null]] [--report FILE.jsonl] [--skip-existing]\n"
+     "                          [--tree ROOT] FILE... -o DIR/\n"
      "       quillon-cli convert --merge [--g4] [--format tiff|pdf] FILE... -o OUT.tif|OUT.pdf|-\n",
      "  convert  converts a fax file to TIFF; with --split one TIFF file per page\n"
      "           (APF, Bitware, DCX, WinFax, DIGI-FAX, QuickLink and QLN-FAX files;\n"
@@ -79,7 +82,24 @@ const CommandText kCommandTexts[] = {
      "           often go out coded as they came; a TIFF file's pages are checked on\n"
      "           the idle cores beside the conversion.\n"
      "           --no-check  no such decoding: coded pages go out unread (damage in\n"
-     "                     them is not reported)\n"},
+     "                     them is not reported)\n"
+     "           --jobs N  N threads at most (1 to 1024; default every core this process\n"
+     "                     may use): into DIR N files at once, else the page checks\n"
+     "           Into DIR, for archives (a FILE that fails never stops the others;\n"
+     "           --keep-going says so and does nothing more):\n"
+     "           --files-from LIST  more FILEs, one name a line (empty lines skipped),\n"
+     "                     after those on the command line; - reads LIST from standard\n"
+     "                     input; --null: each name ends in a NUL byte (find -print0)\n"
+     "           --report FILE.jsonl  a JSON object a line for every FILE as it\n"
+     "                     finishes: path (and pathBytes), kind, family, pages,\n"
+     "                     pagesWritten, damagedLines (null with --no-check), outputs\n"
+     "                     (the files written), status (ok, incomplete, failed or\n"
+     "                     skipped) and message (its notes on stderr, \"; \"-joined)\n"
+     "           --skip-existing  a FILE whose outputs (every page's with --split) are\n"
+     "                     all newer than it is skipped; a stopped run so resumes\n"
+     "           --tree ROOT  outputs mirror the FILEs' folders: ROOT/a/fax.raw goes to\n"
+     "                     DIR/a/fax.tif (folders made as needed); a FILE not under\n"
+     "                     ROOT fails\n"},
     {Command::kDecode, "decode",
      "quillon-cli decode --coding mh|mhw|g3|g32d|g4 --width N [--bit-order msb|lsb]\n"
      "                          [--max-rows N] [--format pbm|png] FILE -o OUT.pbm|OUT.png|-\n",
@@ -142,7 +162,7 @@ const char* const kExitText =
     "exit status: 0 success, 1 a file cannot be opened, decoded or converted (for convert:\n"
     "  no page was written), 2 usage error, 3 convert wrote its output without some of\n"
     "  the pages, each named on stderr with the reason (for --merge also a FILE that gives\n"
-    "  none)\n"
+    "  none; a --files-from LIST that cannot be read is a usage error)\n"
     "  With several FILEs every FILE is tried: 1 when one of them failed (for render,\n"
     "  also when a page of --all was not written), else convert's 3 when an output\n"
     "  lacks pages. Standard output that cannot be written (a closed pipe, a full\n"
