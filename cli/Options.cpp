@@ -709,9 +709,6 @@ std::string CheckSharedRules(const Options& o) {
     int readsOfStandardInput = 0;
     for (const std::string& file : o.files) readsOfStandardInput += file == kStandardStream ? 1 : 0;
     if (readsOfStandardInput > 1) return "standard input (-) can be read only once";
-    if (o.filesFrom == kStandardStream && readsOfStandardInput > 0) {
-        return "--files-from - reads the list from standard input, so no FILE can be - as well";
-    }
     return {};
 }
 
@@ -720,6 +717,10 @@ std::string ReadListedFiles(Options& o) {
     if (o.filesFrom.empty()) return o.nullSeparated ? "--null goes with --files-from" : "";
     if (o.command != Command::kInfo && o.command != Command::kRender && o.command != Command::kConvert) {
         return "--files-from is an option of info, render and convert only";
+    }
+    const bool standardInputNamed = std::find(o.files.begin(), o.files.end(), kStandardStream) != o.files.end();
+    if (o.filesFrom == kStandardStream && standardInputNamed) {
+        return "--files-from - reads the list from standard input, so no FILE can be - as well";
     }
     const std::string why = ReadFileList(o.filesFrom, o.nullSeparated, o.files);
     if (why.empty()) return {};
