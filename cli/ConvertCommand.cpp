@@ -40,14 +40,16 @@ namespace fs = std::filesystem;
 // at once and holds no second list of names.
 class RunInputs {
 public:
-    // `files`, and `others` the run must not write over either (its report).
-    explicit RunInputs(const std::vector<std::string>& files, std::vector<std::string> others = {})
-        : files_(files), others_(std::move(others)) {
-        known_.reserve(files.size() + others_.size());
-        for (size_t i = 0; i < files.size() + others_.size(); ++i) {
-            struct stat facts {};
-            if (stat(NameOf(i).c_str(), &facts) == 0) known_.push_back({facts.st_dev, facts.st_ino, i});
-        }
+    explicit RunInputs(const std::vector<std::string>& files) : files_(files) {
+        known_.reserve(files.size());
+        for (size_t i = 0; i < files.size(); ++i) Know(i);
+        std::sort(known_.begin(), known_.end());
+    }
+
+    // Another file the run must not write over (its report).
+    void Add(const std::string& path) {
+        others_.push_back(path);
+        Know(files_.size() + others_.size() - 1);
         std::sort(known_.begin(), known_.end());
     }
 
@@ -70,6 +72,10 @@ private:
             return device != other.device ? device < other.device : inode < other.inode;
         }
     };
+    void Know(size_t index) {
+        struct stat facts {};
+        if (stat(NameOf(index).c_str(), &facts) == 0) known_.push_back({facts.st_dev, facts.st_ino, index});
+    }
     const std::string& NameOf(size_t index) const {
         return index < files_.size() ? files_[index] : others_[index - files_.size()];
     }
@@ -235,12 +241,10 @@ bool NewerThanInput(const std::string& input, const std::vector<std::string>& ou
 // them, and the report of each file as it finishes.
 class FolderRun {
 public:
-    FolderRun(const Options& options, unsigned checkWorkers, BatchReport& report)
+    FolderRun(const Options& options, const RunInputs& inputs, unsigned checkWorkers, BatchReport& report)
         : options_(options), outputs_(options.output, options.files,
                                       options.convertOutput == ConvertOutput::kPdf ? ".pdf" : ".tif", options.treeRoot),
-          inputs_(options.files,
-                  report.IsOpen() ? std::vector<std::string>{options.report} : std::vector<std::string>{}),
-          checkWorkers_(checkWorkers), report_(report) {}
+          inputs_(inputs), checkWorkers_(checkWorkers), report_(report) {}
 
     // Converts file `index`; its status as ConvertOne's, 0 when skipped.
     int Convert(size_t index) {
@@ -287,7 +291,7 @@ private:
 
     const Options& options_;
     const FolderOutputs outputs_;
-    const RunInputs inputs_;
+    const RunInputs& inputs_;
     unsigned checkWorkers_;
     BatchReport& report_;
 };
@@ -308,17 +312,21 @@ int ConvertIntoFolder(const Options& options) {
     if (!options.treeRoot.empty() && !fs::is_directory(options.treeRoot, error)) {
         return Fail(options.treeRoot, "is not a folder (--tree)");
     }
+    RunInputs inputs(options.files);
     BatchReport report;
     if (!options.report.empty()) {
+        const std::string input = inputs.InputAt(options.report);
+        if (!input.empty()) return Fail(options.report, "is " + input + ", a file of this run; nothing is written");
         const std::string why = report.Open(options.report);
         if (!why.empty()) return Fail(options.report, why);
+        inputs.Add(options.report);
     }
     const size_t total = options.files.size();
     const unsigned jobs = JobsOf(options);
     const auto workers = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(jobs, total)));
     // Jobs the files leave idle go to checking each file's pages.
     const unsigned checkWorkers = std::max(1u, jobs / workers) - 1;
-    FolderRun run(options, checkWorkers, report);
+    FolderRun run(options, inputs, checkWorkers, report);
     const bool progress = isatty(STDERR_FILENO) != 0;
     std::atomic<size_t> next{0};
     std::atomic<size_t> done{0};

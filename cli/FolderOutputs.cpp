@@ -50,7 +50,7 @@ size_t HashOf(const std::string& text) { return std::hash<std::string>{}(text); 
 }  // namespace
 
 FolderOutputs::FolderOutputs(std::string folder, const std::vector<std::string>& inputs, std::string extension,
-                             std::string treeRoot)
+                             const std::string& treeRoot)
     : folder_(std::move(folder)), extension_(std::move(extension)), inputs_(inputs) {
     if (!treeRoot.empty()) {
         treeRoot_ = Lexical(treeRoot).string();

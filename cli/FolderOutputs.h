@@ -26,7 +26,7 @@ namespace quillon::cli {
 class FolderOutputs {
 public:
     FolderOutputs(std::string folder, const std::vector<std::string>& inputs, std::string extension,
-                  std::string treeRoot = {});
+                  const std::string& treeRoot = {});
 
     // Empty, with `output` set to the output of input `index`; else why it
     // has none (another input's output, or not below the root).

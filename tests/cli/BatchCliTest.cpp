@@ -263,6 +263,24 @@ TEST(BatchCli, TheReportHasALinePerFileWithWhatBecameOfIt) {
     EXPECT_EQ(Text(lines[dir.File("in/junk.g3")], "status"), "failed");
 }
 
+TEST(BatchCli, TheReportIsNeverAnInputNorAnOutput) {
+    TempDir dir;
+    CopySample("test-page-fine.g3", dir.File("a.g3"));
+    CopySample("test-page-fine.g3", dir.File("run.g3"));
+    const std::string before = Slurp(dir.File("a.g3"));
+    const CliRun onInput = Cli({"convert", "--report", dir.File("a.g3"), dir.File("a.g3"), "-o", dir.path() + "/"});
+    EXPECT_EQ(onInput.status, 1);
+    EXPECT_TRUE(Contains(onInput.err, "a file of this run; nothing is written")) << onInput.err;
+    EXPECT_EQ(Slurp(dir.File("a.g3")), before);
+    // run.g3's output would be the report itself.
+    const CliRun onOutput =
+        Cli({"convert", "--report", dir.File("run.tif"), dir.File("run.g3"), dir.File("a.g3"), "-o", dir.path()});
+    EXPECT_EQ(onOutput.status, 1);
+    EXPECT_TRUE(Contains(onOutput.err, "would overwrite " + dir.File("run.tif"))) << onOutput.err;
+    EXPECT_TRUE(fs::exists(dir.File("a.tif")));
+    EXPECT_EQ(ReportLines(dir.File("run.tif")).size(), 2u);
+}
+
 TEST(BatchCli, SkipExistingRedoesWhatIsOlderOrMissing) {
     TempDir dir;
     CopySample("test-page-fine.g3", dir.File("old.g3"));
