@@ -1,5 +1,8 @@
 #include "cli/BatchReport.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -57,25 +60,33 @@ std::string ReportLine(const std::string& input, const InputRecord& record) {
 BatchReport::~BatchReport() { Close(); }
 
 std::string BatchReport::Open(const std::string& path) {
-    file_ = std::fopen(path.c_str(), "w");
-    if (file_ == nullptr) return std::string("cannot be written: ") + std::strerror(errno);
+    fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) return std::string("cannot be written: ") + std::strerror(errno);
     return {};
 }
 
 void BatchReport::Add(const std::string& input, const InputRecord& record) {
     const std::string line = ReportLine(input, record);
     const std::lock_guard<std::mutex> hold(lock_);
-    if (file_ == nullptr) return;
-    const bool written = std::fwrite(line.data(), 1, line.size(), file_) == line.size();
-    if ((!written || std::fflush(file_) != 0) && error_ == 0) error_ = errno != 0 ? errno : EIO;
+    if (fd_ < 0) return;
+    // One write a line where the system takes it whole, as it does for a
+    // file, so a run killed between lines leaves none cut.
+    for (size_t at = 0; at < line.size();) {
+        const ssize_t wrote = write(fd_, line.data() + at, line.size() - at);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) {
+            if (error_ == 0) error_ = wrote < 0 ? errno : EIO;
+            return;
+        }
+        at += static_cast<size_t>(wrote);
+    }
 }
 
 std::string BatchReport::Close() {
     const std::lock_guard<std::mutex> hold(lock_);
-    if (file_ == nullptr) return {};
-    const bool closed = std::fclose(file_) == 0;
-    if (!closed && error_ == 0) error_ = errno != 0 ? errno : EIO;
-    file_ = nullptr;
+    if (fd_ < 0) return {};
+    if (close(fd_) != 0 && error_ == 0) error_ = errno;
+    fd_ = -1;
     return error_ == 0 ? "" : std::string("cannot be written: ") + std::strerror(error_);
 }
 

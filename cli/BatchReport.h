@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,9 +40,10 @@ public:
     // Starts the report at `path`, emptied first: a resumed run writes a
     // report of its own. Empty, or why it cannot be.
     std::string Open(const std::string& path);
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return fd_ >= 0; }
 
-    // Writes the line of `input` whole and flushed; any worker may call it.
+    // Writes the line of `input` whole, straight to the file; any worker
+    // may call it.
     void Add(const std::string& input, const InputRecord& record);
 
     // Closes the report: empty, or why some line did not reach it.
@@ -51,7 +51,7 @@ public:
 
 private:
     std::mutex lock_;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     int error_ = 0;  // the first write's errno that failed
 };
 
