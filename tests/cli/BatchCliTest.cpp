@@ -127,6 +127,18 @@ TEST(BatchCli, FilesComeFromAListAFileOrStandardInput) {
         EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
         EXPECT_EQ(FilesBelow(dir.File("out")), (std::vector<std::string>{"a.tif", "b.tif", "c d.tif"})) << c.name;
     }
+    // info and render take lists too; a listed "-" is a file of that name.
+    TempDir dir;
+    CopySample("test-page-fine.g3", dir.File("-"));
+    CopySample("test-page-2pages.dcx", dir.File("b.dcx"));
+    const CliRun info = Shell(dir.path(), "printf -- '-\\nb.dcx\\n' | \"$CLI\" info --json --files-from -");
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_TRUE(Contains(info.out, "{\"path\": \"./-\", \"kind\": 0")) << info.out;
+    EXPECT_TRUE(Contains(info.out, "\n{\"path\": \"b.dcx\", \"kind\": 7")) << info.out;
+    fs::create_directory(dir.File("pages"));
+    const CliRun render = Shell(dir.path(), "echo b.dcx > list && \"$CLI\" render --files-from list -o pages/");
+    EXPECT_EQ(render.status, 0) << render.err;
+    EXPECT_EQ(FilesBelow(dir.File("pages")), std::vector<std::string>{"b.pbm"});
 }
 
 TEST(BatchCli, BadBatchOptionsAreUsageErrors) {
