@@ -52,7 +52,8 @@ const CommandText kCommandTexts[] = {
      "           one. A FILE that fails is named on stderr and the others go on.\n"
      "           --aspect keep|square  square repeats or drops whole rows so that the\n"
      "                     y resolution is the x (a normal fax's rows doubled); keep: as decoded\n"
-     "           --rotate 90|180|270  turns the page clockwise\n"},
+     "           --rotate 90|180|270  turns the page clockwise\n"
+     "           --files-from LIST [--null]  more FILEs, as for convert\n"},
     {Command::kConvert, "convert",
      "quillon-cli convert [--split] [--g4] [--format tiff|pdf] FILE -o OUT.tif|OUT.pdf\n"
      "       quillon-cli convert [--g4] --format tiff|pdf FILE -o -\n"
