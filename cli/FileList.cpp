@@ -25,12 +25,12 @@ public:
                 continue;
             }
             if (c == '\0') {
-                return "line " + std::to_string(lines_ + 1) +
-                       " holds a NUL byte; give --null for a list of NUL-ended names";
+                return "holds a NUL byte in line " + std::to_string(lines_ + 1) +
+                       "; give --null for a list of NUL-ended names";
             }
             if (name_.size() == kMaxListedName) {
-                return "name " + std::to_string(lines_ + 1) + " is longer than " + std::to_string(kMaxListedName) +
-                       " bytes (is it a list of names?)";
+                return "has a name longer than " + std::to_string(kMaxListedName) + " bytes (name " +
+                       std::to_string(lines_ + 1) + "); is it a list of names?";
             }
             name_ += c;
         }
