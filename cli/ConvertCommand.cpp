@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <iostream>
@@ -10,7 +11,10 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "cli/BatchReport.h"
 #include "cli/Commands.h"
 #include "cli/DamageNotes.h"
 #include "cli/FolderOutputs.h"
@@ -31,32 +35,53 @@ namespace fs = std::filesystem;
 
 // The files of one convert run, as the file system knows them, so that
 // no output of the run is written over one of them, under its own name
-// or through a link.
+// or through a link. Sorted by device and inode, with the index of the
+// name rather than a copy: a run of a million files looks each output up
+// at once and holds no second list of names.
 class RunInputs {
 public:
-    explicit RunInputs(const std::vector<std::string>& files) {
-        for (const std::string& file : files) {
-            struct stat facts {};
-            if (stat(file.c_str(), &facts) == 0) known_.push_back({facts.st_dev, facts.st_ino, file});
-        }
+    explicit RunInputs(const std::vector<std::string>& files) : files_(files) {
+        known_.reserve(files.size());
+        for (size_t i = 0; i < files.size(); ++i) Know(i);
+        std::sort(known_.begin(), known_.end());
+    }
+
+    // Another file the run must not write over (its report).
+    void Add(const std::string& path) {
+        others_.push_back(path);
+        Know(files_.size() + others_.size() - 1);
+        std::sort(known_.begin(), known_.end());
     }
 
     // The input that `output` is, or names through links; empty when none.
     std::string InputAt(const std::string& output) const {
         struct stat facts {};
         if (stat(output.c_str(), &facts) != 0) return {};
-        for (const Known& k : known_) {
-            if (k.device == facts.st_dev && k.inode == facts.st_ino) return k.path;
-        }
-        return {};
+        const Known key{facts.st_dev, facts.st_ino, 0};
+        const auto at = std::lower_bound(known_.begin(), known_.end(), key);
+        if (at == known_.end() || at->device != key.device || at->inode != key.inode) return {};
+        return NameOf(at->index);
     }
 
 private:
     struct Known {
         dev_t device;
         ino_t inode;
-        std::string path;
+        size_t index;
+        bool operator<(const Known& other) const {
+            return device != other.device ? device < other.device : inode < other.inode;
+        }
     };
+    void Know(size_t index) {
+        struct stat facts {};
+        if (stat(NameOf(index).c_str(), &facts) == 0) known_.push_back({facts.st_dev, facts.st_ino, index});
+    }
+    const std::string& NameOf(size_t index) const {
+        return index < files_.size() ? files_[index] : others_[index - files_.size()];
+    }
+
+    const std::vector<std::string>& files_;
+    std::vector<std::string> others_;
     std::vector<Known> known_;
 };
 
@@ -115,78 +140,215 @@ std::string OutputOntoAnInput(const std::string& input, const std::string& outpu
     return {};
 }
 
-// One file's conversion, its pages checked for damage by up to
-// `checkWorkers` threads beside it; 0, 1, or kExitPagesLeftOut when the
-// output lacks some of its pages.
-int ConvertOne(const std::string& input, const std::string& output, const Options& options, const RunInputs& inputs,
-               unsigned checkWorkers) {
-    OpenedFile file(input, options);
-    const std::string problem = file.Open();
-    if (!problem.empty()) return Fail(input, problem);
+// Which file each of `paths` is now (device and inode; none where there
+// is no file): an output renamed into place is a new file, so comparing
+// before and after tells which were written, whatever the clock says.
+using FileIdentities = std::vector<std::optional<std::pair<dev_t, ino_t>>>;
+
+FileIdentities IdentitiesOf(const std::vector<std::string>& paths) {
+    FileIdentities identities;
+    identities.reserve(paths.size());
+    for (const std::string& path : paths) {
+        struct stat facts {};
+        if (lstat(path.c_str(), &facts) == 0) {
+            identities.emplace_back(std::make_pair(facts.st_dev, facts.st_ino));
+        } else {
+            identities.emplace_back();
+        }
+    }
+    return identities;
+}
+
+std::vector<std::string> WrittenSince(const std::vector<std::string>& paths, const FileIdentities& before) {
+    const FileIdentities after = IdentitiesOf(paths);
+    std::vector<std::string> written;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (after[i] && after[i] != before[i]) written.push_back(paths[i]);
+    }
+    return written;
+}
+
+// The conversion of the open `file` to `output`, its pages checked for
+// damage by up to `checkWorkers` threads beside it; 0, 1, or
+// kExitPagesLeftOut when the output lacks some of its pages. `record`
+// gets what it wrote.
+int ConvertOpened(OpenedFile& file, const std::string& input, const std::string& output, const Options& options,
+                  const RunInputs& inputs, unsigned checkWorkers, InputRecord& record) {
     const bool toPdf = options.convertOutput == ConvertOutput::kPdf;
     if (file.kind() == kKindTiff && !toPdf && options.rotation == 0) return Fail(input, "is a TIFF file already");
     FaxDocument& doc = file.document();
+    record.pages = doc.pageCount;
     if (options.split && !toPdf && !CanSplitPages(file.kind())) {
         Note(input, "--split does not apply: " + std::string(FaxFileKindName(file.kind())) +
                         " files cannot be split into pages; it is converted to one file");
     }
-    const std::string onto =
-        OutputOntoAnInput(input, output, OutputPathsOf(output, doc, file.kind(), options), file.kind(), inputs);
+    const std::vector<std::string> paths = OutputPathsOf(output, doc, file.kind(), options);
+    const std::string onto = OutputOntoAnInput(input, output, paths, file.kind(), inputs);
     if (!onto.empty()) return Fail(input, onto);
     std::optional<DamageCheck> damage;
     if (options.checkDamage) damage.emplace(file, input, options, checkWorkers);
+    const FileIdentities before = IdentitiesOf(paths);
     const int result = toPdf ? doc.ConvertToPdf(output, file.kind(), PdfOptionsOf(options))
                              : doc.ConvertToTiff(output, file.kind(), options.rotation);
+    record.outputs = WrittenSince(paths, before);
+    record.pagesWritten = doc.LastConversion().pagesWritten;
     if (result == kConvertNoPage) NoteLeftOutPages(input, doc);
     if (result != 0) return Fail(input, ConvertReason(result, file.kind()));
     file.NoteWalkProblem();
-    if (damage) damage->Report();
+    if (damage) {
+        damage->Report();
+        record.damagedLines = damage->DamagedLines();
+    }
     // The output holds the pages that were left; say which are missing.
     return NoteLeftOutPages(input, doc);
 }
 
-// Converts every file into `folder` on all cores; 0 when all succeeded,
-// 1 when a file failed, else kExitPagesLeftOut when an output lacks pages.
+int ConvertOne(const std::string& input, const std::string& output, const Options& options, const RunInputs& inputs,
+               unsigned checkWorkers, InputRecord& record) {
+    OpenedFile file(input, options);
+    record.kind = file.kind();
+    const std::string problem = file.Open();
+    if (!problem.empty()) return Fail(input, problem);
+    return ConvertOpened(file, input, output, options, inputs, checkWorkers, record);
+}
+
+int ConvertOne(const std::string& input, const std::string& output, const Options& options) {
+    InputRecord ignored;
+    return ConvertOne(input, output, options, RunInputs(options.files), DamageCheck::SpareWorkers(options), ignored);
+}
+
+InputStatus StatusOf(int exitStatus) {
+    if (exitStatus == 0) return InputStatus::kOk;
+    return exitStatus == kExitPagesLeftOut ? InputStatus::kIncomplete : InputStatus::kFailed;
+}
+
+// Whether each of `outputs` (there must be some) is a file changed after
+// `input` was: a conversion from it that a rerun need not make again.
+bool NewerThanInput(const std::string& input, const std::vector<std::string>& outputs) {
+    struct stat source {};
+    if (outputs.empty() || stat(input.c_str(), &source) != 0) return false;
+    for (const std::string& output : outputs) {
+        struct stat made {};
+        if (stat(output.c_str(), &made) != 0 || !S_ISREG(made.st_mode)) return false;
+        const bool newer = made.st_mtim.tv_sec != source.st_mtim.tv_sec ? made.st_mtim.tv_sec > source.st_mtim.tv_sec
+                                                                        : made.st_mtim.tv_nsec > source.st_mtim.tv_nsec;
+        if (!newer) return false;
+    }
+    return true;
+}
+
+// A convert run into a folder: the files' outputs, the workers that share
+// them, and the report of each file as it finishes.
+class FolderRun {
+public:
+    FolderRun(const Options& options, const RunInputs& inputs, unsigned checkWorkers, BatchReport& report)
+        : options_(options), outputs_(options.output, options.files,
+                                      options.convertOutput == ConvertOutput::kPdf ? ".pdf" : ".tif", options.treeRoot),
+          inputs_(inputs), checkWorkers_(checkWorkers), report_(report) {}
+
+    // Converts file `index`; its status as ConvertOne's, 0 when skipped.
+    int Convert(size_t index) {
+        const std::string& input = options_.files[index];
+        InputRecord record;
+        int status = 0;
+        {
+            const MessageCapture capture;
+            status = ConvertOrSkip(input, index, record);
+            record.message = capture.text();
+        }
+        if (record.status != InputStatus::kSkipped) record.status = StatusOf(status);
+        if (report_.IsOpen()) report_.Add(input, record);
+        return status;
+    }
+
+private:
+    int ConvertOrSkip(const std::string& input, size_t index, InputRecord& record) {
+        std::string output;
+        const std::string unnamed = outputs_.OutputOf(index, output);
+        if (!unnamed.empty()) return Fail(input, unnamed);
+        // Unsplit, the output's name alone says whether it was made.
+        if (options_.skipExisting && !options_.split && NewerThanInput(input, {output})) {
+            record.kind = ClassifyFile(input);
+            record.status = InputStatus::kSkipped;
+            return 0;
+        }
+        if (!options_.treeRoot.empty()) {
+            const std::string folder = outputs_.MakeFolderOf(output);
+            if (!folder.empty()) return Fail(input, folder);
+        }
+        OpenedFile file(input, options_);
+        record.kind = file.kind();
+        const std::string problem = file.Open();
+        if (!problem.empty()) return Fail(input, problem);
+        if (options_.skipExisting && options_.split &&
+            NewerThanInput(input, OutputPathsOf(output, file.document(), file.kind(), options_))) {
+            record.pages = file.document().pageCount;
+            record.status = InputStatus::kSkipped;
+            return 0;
+        }
+        return ConvertOpened(file, input, output, options_, inputs_, checkWorkers_, record);
+    }
+
+    const Options& options_;
+    const FolderOutputs outputs_;
+    const RunInputs& inputs_;
+    unsigned checkWorkers_;
+    BatchReport& report_;
+};
+
+// Shows "converted N of TOTAL" on a terminal.
+void ShowProgress(size_t finished, size_t total) {
+    std::lock_guard<std::mutex> lock(StderrLock());
+    std::cerr << "\rconverted " << finished << " of " << total << (finished == total ? "\n" : "") << std::flush;
+}
+
+// Converts every file into `folder` by --jobs workers (every core by
+// default); 0 when all succeeded or were skipped, 1 when a file failed or
+// the report could not be written, else kExitPagesLeftOut when an output
+// lacks pages.
 int ConvertIntoFolder(const Options& options) {
     std::error_code error;
     if (!fs::is_directory(options.output, error)) return Fail(options.output, "is not a folder");
+    if (!options.treeRoot.empty() && !fs::is_directory(options.treeRoot, error)) {
+        return Fail(options.treeRoot, "is not a folder (--tree)");
+    }
+    RunInputs inputs(options.files);
+    BatchReport report;
+    if (!options.report.empty()) {
+        const std::string input = inputs.InputAt(options.report);
+        if (!input.empty()) return Fail(options.report, "is " + input + ", a file of this run; nothing is written");
+        const std::string why = report.Open(options.report);
+        if (!why.empty()) return Fail(options.report, why);
+        inputs.Add(options.report);
+    }
     const size_t total = options.files.size();
-    const std::vector<std::string> outputs =
-        OutputsInFolder(options.output, options.files, options.convertOutput == ConvertOutput::kPdf ? ".pdf" : ".tif");
-    const unsigned workers =
-        std::max(1u, std::min<unsigned>(std::thread::hardware_concurrency(), static_cast<unsigned>(total)));
-    // Cores the files leave idle go to checking each file's pages.
-    const unsigned checkWorkers = std::max(1u, std::thread::hardware_concurrency() / workers) - 1;
+    const unsigned jobs = JobsOf(options);
+    const auto workers = static_cast<unsigned>(std::max<size_t>(1, std::min<size_t>(jobs, total)));
+    // Jobs the files leave idle go to checking each file's pages.
+    const unsigned checkWorkers = std::max(1u, jobs / workers) - 1;
+    FolderRun run(options, inputs, checkWorkers, report);
     const bool progress = isatty(STDERR_FILENO) != 0;
     std::atomic<size_t> next{0};
     std::atomic<size_t> done{0};
     std::atomic<int> failures{0};
     std::atomic<int> incomplete{0};
-    const RunInputs inputs(options.files);
     auto work = [&] {
         for (size_t i = next++; i < total; i = next++) {
-            const std::string& input = options.files[i];
-            if (outputs[i].empty()) {
-                failures += Fail(input, "has the same name as another file to convert; convert it on its own");
+            const int status = run.Convert(i);
+            if (status == kExitPagesLeftOut) {
+                ++incomplete;
             } else {
-                const int status = ConvertOne(input, outputs[i], options, inputs, checkWorkers);
-                if (status == kExitPagesLeftOut) {
-                    ++incomplete;
-                } else {
-                    failures += status;
-                }
+                failures += status;
             }
             const size_t finished = ++done;
-            if (progress) {
-                std::lock_guard<std::mutex> lock(StderrLock());
-                std::cerr << "\rconverted " << finished << " of " << total << (finished == total ? "\n" : "")
-                          << std::flush;
-            }
+            if (progress) ShowProgress(finished, total);
         }
     };
     std::vector<std::thread> threads;
     for (unsigned w = 0; w < workers; ++w) threads.emplace_back(work);
     for (std::thread& t : threads) t.join();
+    const std::string unwritten = report.Close();
+    if (!unwritten.empty()) failures += Fail(options.report, unwritten);
     if (failures > 0) return 1;
     return incomplete > 0 ? kExitPagesLeftOut : 0;
 }
@@ -231,7 +393,7 @@ int MergeOne(const std::string& input, const Options& options, MergeTarget& targ
         return kExitPagesLeftOut;
     }
     std::optional<DamageCheck> damage;
-    if (options.checkDamage) damage.emplace(file, input, options, DamageCheck::SpareWorkers());
+    if (options.checkDamage) damage.emplace(file, input, options, DamageCheck::SpareWorkers(options));
     ConversionReport report;
     const int result = target.Add(file, ReadablePath(input, options), report);
     if (result == kConvertCannotWrite) return Fail(input, ConvertReason(result, file.kind()));
@@ -274,9 +436,7 @@ int ConvertToStandardOutput(const Options& options) {
     const ScratchFolder scratch;
     if (!scratch.ok()) return Fail(kStandardOutputName, "cannot be written: no private scratch folder could be made");
     const std::string whole = scratch.File(options.convertOutput == ConvertOutput::kPdf ? "output.pdf" : "output.tif");
-    const int status = options.merge ? MergeInto(whole, options)
-                                     : ConvertOne(options.files[0], whole, options, RunInputs(options.files),
-                                                  DamageCheck::SpareWorkers());
+    const int status = options.merge ? MergeInto(whole, options) : ConvertOne(options.files[0], whole, options);
     if (status == 1) return status;
     const std::string why = CopyToStandardOutput(whole);
     return why.empty() ? status : Fail(kStandardOutputName, why);
@@ -288,7 +448,7 @@ int RunConvert(const Options& options) {
     if (options.toStandardOutput) return ConvertToStandardOutput(options);
     if (options.merge) return MergeInto(options.output, options);
     if (options.intoFolder) return ConvertIntoFolder(options);
-    return ConvertOne(options.files[0], options.output, options, RunInputs(options.files), DamageCheck::SpareWorkers());
+    return ConvertOne(options.files[0], options.output, options);
 }
 
 }  // namespace quillon::cli

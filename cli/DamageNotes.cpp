@@ -53,9 +53,12 @@ DamageCheck::DamageCheck(OpenedFile& file, std::string path, const Options& opti
 
 DamageCheck::~DamageCheck() { Join(); }
 
-unsigned DamageCheck::SpareWorkers() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? cores - 1 : 0;
+unsigned DamageCheck::SpareWorkers(const Options& options) { return JobsOf(options) - 1; }
+
+int64_t DamageCheck::DamagedLines() const {
+    int64_t lines = 0;
+    for (const PageDamage& page : damage_) lines += page.lines;
+    return lines;
 }
 
 // Each worker reads the file through a document of its own; a page it

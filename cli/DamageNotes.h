@@ -41,8 +41,12 @@ public:
     // Leaves `file`'s document at some page of its own.
     void Report();
 
-    // Workers for a check of one file when nothing else keeps the cores busy.
-    static unsigned SpareWorkers();
+    // The damaged lines of every page together; known once Report is done.
+    int64_t DamagedLines() const;
+
+    // Workers for a check of one file when nothing else keeps the cores
+    // busy: the conversion's own thread takes one of the jobs.
+    static unsigned SpareWorkers(const Options& options);
 
 private:
     void Work();

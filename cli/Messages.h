@@ -17,4 +17,20 @@ void Note(const std::string& file, const std::string& what);
 // stderr (a progress line) so lines of different workers do not mix.
 std::mutex& StderrLock();
 
+// While it lives, the reasons and notes its thread gives Fail and Note are
+// also kept, joined by "; ", for a record of the one file the thread works
+// on (a line of a batch report). Captures do not nest.
+class MessageCapture {
+public:
+    MessageCapture();
+    ~MessageCapture();
+    MessageCapture(const MessageCapture&) = delete;
+    MessageCapture& operator=(const MessageCapture&) = delete;
+    const std::string& text() const { return text_; }
+    void Add(const std::string& what);
+
+private:
+    std::string text_;
+};
+
 }  // namespace quillon::cli

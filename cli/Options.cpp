@@ -1,12 +1,16 @@
 #include "cli/Options.h"
 
 #include <getopt.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 
+#include "cli/FileList.h"
 #include "codec/BilevelPage.h"
 
 namespace quillon::cli {
@@ -23,14 +27,15 @@ struct CommandText {
 };
 
 const CommandText kCommandTexts[] = {
-    {Command::kInfo, "info", "quillon-cli info [--all] [--json] FILE...\n",
+    {Command::kInfo, "info", "quillon-cli info [--all] [--json] [--files-from LIST [--null]] FILE...\n",
      "  info     the file's family, page count and the first page's (with --all every\n"
      "           page's) size, paper, resolution, coding, damaged lines and TIFF fax tags;\n"
      "           --json for JSON (page index from 0); a name that is not UTF-8 is\n"
      "           \"path\" with U+FFFD and \"pathBytes\", its bytes in hexadecimal\n"
      "           Several FILEs give a block each, in order; with --json one JSON object\n"
      "           per FILE, each on a line of its own (JSON Lines). A FILE that cannot be\n"
-     "           read is named on stderr and the others are still described.\n"},
+     "           read is named on stderr and the others are still described.\n"
+     "           --files-from LIST [--null]  more FILEs, as for convert\n"},
     {Command::kRender, "render",
      "quillon-cli render [--page N | --all] [--format pbm|png] FILE -o OUT.pbm|OUT.png\n"
      "       quillon-cli render [--page N] --format pbm|png FILE -o -\n"
@@ -47,11 +52,14 @@ const CommandText kCommandTexts[] = {
      "           one. A FILE that fails is named on stderr and the others go on.\n"
      "           --aspect keep|square  square repeats or drops whole rows so that the\n"
      "                     y resolution is the x (a normal fax's rows doubled); keep: as decoded\n"
-     "           --rotate 90|180|270  turns the page clockwise\n"},
+     "           --rotate 90|180|270  turns the page clockwise\n"
+     "           --files-from LIST [--null]  more FILEs, as for convert\n"},
     {Command::kConvert, "convert",
      "quillon-cli convert [--split] [--g4] [--format tiff|pdf] FILE -o OUT.tif|OUT.pdf\n"
      "       quillon-cli convert [--g4] --format tiff|pdf FILE -o -\n"
-     "       quillon-cli convert [--split] [--to tiff|pdf] [--g4] FILE... -o DIR/\n"
+     "       quillon-cli convert [--split] [--to tiff|pdf] [--g4] [--jobs N] [--files-from LIST\n"
+     "                          [--null]] [--report FILE.jsonl] [--skip-existing]\n"
+     "                          [--tree ROOT] FILE... -o DIR/\n"
      "       quillon-cli convert --merge [--g4] [--format tiff|pdf] FILE... -o OUT.tif|OUT.pdf|-\n",
      "  convert  converts a fax file to TIFF; with --split one TIFF file per page\n"
      "           (APF, Bitware, DCX, WinFax, DIGI-FAX, QuickLink and QLN-FAX files;\n"
@@ -75,7 +83,24 @@ const CommandText kCommandTexts[] = {
      "           often go out coded as they came; a TIFF file's pages are checked on\n"
      "           the idle cores beside the conversion.\n"
      "           --no-check  no such decoding: coded pages go out unread (damage in\n"
-     "                     them is not reported)\n"},
+     "                     them is not reported)\n"
+     "           --jobs N  N threads at most (1 to 1024; default every core this process\n"
+     "                     may use): into DIR N files at once, else the page checks\n"
+     "           --files-from LIST  more FILEs, one name a line (empty lines skipped),\n"
+     "                     after those on the command line; - reads LIST from standard\n"
+     "                     input; --null: each name ends in a NUL byte (find -print0)\n"
+     "           Into DIR, for archives (a FILE that fails never stops the others;\n"
+     "           --keep-going says so and does nothing more):\n"
+     "           --report FILE.jsonl  a JSON object a line for every FILE as it\n"
+     "                     finishes: path (and pathBytes), kind, family, pages,\n"
+     "                     pagesWritten, damagedLines (null with --no-check), outputs\n"
+     "                     (the files written), status (ok, incomplete, failed or\n"
+     "                     skipped) and message (its notes on stderr, \"; \"-joined)\n"
+     "           --skip-existing  a FILE whose outputs (every page's with --split) are\n"
+     "                     all newer than it is skipped; a stopped run so resumes\n"
+     "           --tree ROOT  outputs mirror the FILEs' folders: ROOT/a/fax.raw goes to\n"
+     "                     DIR/a/fax.tif (folders made as needed); a FILE not under\n"
+     "                     ROOT fails\n"},
     {Command::kDecode, "decode",
      "quillon-cli decode --coding mh|mhw|g3|g32d|g4 --width N [--bit-order msb|lsb]\n"
      "                          [--max-rows N] [--format pbm|png] FILE -o OUT.pbm|OUT.png|-\n",
@@ -138,7 +163,7 @@ const char* const kExitText =
     "exit status: 0 success, 1 a file cannot be opened, decoded or converted (for convert:\n"
     "  no page was written), 2 usage error, 3 convert wrote its output without some of\n"
     "  the pages, each named on stderr with the reason (for --merge also a FILE that gives\n"
-    "  none)\n"
+    "  none; a --files-from LIST that cannot be read is a usage error)\n"
     "  With several FILEs every FILE is tried: 1 when one of them failed (for render,\n"
     "  also when a page of --all was not written), else convert's 3 when an output\n"
     "  lacks pages. Standard output that cannot be written (a closed pipe, a full\n"
@@ -206,7 +231,11 @@ bool ParseNumber(const std::string& text, long low, long high, long& out) {
 }
 
 bool IsConvertOnlyOption(const std::string& word) {
-    return word == "--to" || word == "--merge" || word == "--g4" || word == "--no-check";
+    for (const char* option :
+         {"--to", "--merge", "--g4", "--no-check", "--jobs", "--report", "--skip-existing", "--tree", "--keep-going"}) {
+        if (word == option) return true;
+    }
+    return false;
 }
 
 bool IsEncodeOnlyOption(const std::string& word) {
@@ -232,6 +261,9 @@ Command CommandFromName(const std::string& name) {
     return Command::kNone;
 }
 
+// More workers than this would be threads waiting on each other, not work.
+constexpr long kMaxJobs = 1024;
+
 // An option that takes a number, with its bounds and where it goes.
 struct NumberOption {
     long low;
@@ -249,6 +281,7 @@ const std::map<std::string, NumberOption>& NumberOptions() {
         {"--width", {1, 65535, [](Options& o, long v) { o.width = static_cast<int>(v); }}},
         {"--max-rows", {1, 65535, [](Options& o, long v) { o.maxRows = static_cast<int>(v); }}},
         {"--k", {1, 65535, [](Options& o, long v) { o.k = static_cast<int>(v); }}},
+        {"--jobs", {1, kMaxJobs, [](Options& o, long v) { o.jobs = static_cast<int>(v); }}},
         {"-s",
          {kMinThumbnailSize, kMaxThumbnailSize,
           [](Options& o, long v) {
@@ -328,6 +361,11 @@ std::string ApplyOption(const std::string& word, const char* given, Options& o) 
         }
         return {};
     }
+    if (word == "--files-from" || word == "--report" || word == "--tree") {
+        if (value.empty()) return word + " needs a path";
+        (word == "--files-from" ? o.filesFrom : word == "--report" ? o.report : o.treeRoot) = value;
+        return {};
+    }
     if (word == "-o" || word == "--output") {
         if (value.empty()) return word + " needs a path";
         o.output = value;
@@ -339,6 +377,8 @@ std::string ApplyOption(const std::string& word, const char* given, Options& o) 
     else if (word == "--merge") o.merge = true;
     else if (word == "--g4") o.groupFour = true;
     else if (word == "--no-check") o.checkDamage = false;
+    else if (word == "--null") o.nullSeparated = true;
+    else if (word == "--skip-existing") o.skipExisting = true;
     else if (word == "--align-eol") o.alignEol = true;
     else if (word == "--standard-widths-only") o.detection.NonStandardWidth = 0;
     else if (word == "--g4-no-flags") o.detection.RawFaxFile = 1;
@@ -375,6 +415,10 @@ const std::vector<option>& LongOptions() {
             {"format", required_argument},
             {"coding", required_argument},
             {"resolution", required_argument},
+            {"jobs", required_argument},
+            {"files-from", required_argument},
+            {"report", required_argument},
+            {"tree", required_argument},
             {"all", no_argument},
             {"json", no_argument},
             {"split", no_argument},
@@ -382,6 +426,9 @@ const std::vector<option>& LongOptions() {
             {"g4", no_argument},
             {"align-eol", no_argument},
             {"no-check", no_argument},
+            {"null", no_argument},
+            {"skip-existing", no_argument},
+            {"keep-going", no_argument},
             {"standard-widths-only", no_argument},
             {"g4-no-flags", no_argument},
         };
@@ -572,9 +619,22 @@ std::string CheckConvertToStandardOutput(const Options& o) {
     return {};
 }
 
+// The options of a batch run into a folder: one output per FILE, named
+// there, is what they skip, mirror or record.
+std::string CheckBatchOptions(const Options& o) {
+    const char* given = !o.report.empty()     ? "--report"
+                        : o.skipExisting      ? "--skip-existing"
+                        : !o.treeRoot.empty() ? "--tree"
+                                              : nullptr;
+    if (given != nullptr && !o.intoFolder) return std::string(given) + " goes with an output folder (-o DIR/)";
+    if (o.report == kStandardStream) return "--report writes a file: name one (standard output is not kept for it)";
+    return {};
+}
+
 // convert's choices that hang together, and the kind of output they make.
 std::string CheckConvert(Options& o) {
-    if (o.files.empty()) return "convert needs a FILE";
+    // An empty list into a folder is a batch with nothing to do.
+    if (o.files.empty() && o.filesFrom.empty()) return "convert needs a FILE";
     if (o.output.empty()) return "convert needs -o OUT";
     if (o.toStandardOutput) {
         std::string why = CheckConvertToStandardOutput(o);
@@ -583,10 +643,13 @@ std::string CheckConvert(Options& o) {
     // Several files not merged go into a folder, named or not.
     o.intoFolder = !o.toStandardOutput && (NamesAFolder(o.output) || (o.files.size() > 1 && !o.merge));
     if (o.merge && o.intoFolder) return "--merge writes one file: -o OUT.tif or OUT.pdf, not a folder";
+    if (o.files.empty() && !o.intoFolder) return "the list " + o.filesFrom + " names no FILE";
     if (o.merge && o.split) return "--merge and --split do not go together";
     if (!o.to.empty() && !o.intoFolder) {
         return "--to goes with an output folder (-o DIR/); a file's kind comes from its extension or --format";
     }
+    std::string batch = CheckBatchOptions(o);
+    if (!batch.empty()) return batch;
     std::string kind = ChooseConvertKind(o);
     if (!kind.empty()) return kind;
     if (o.groupFour && o.convertOutput != ConvertOutput::kPdf) {
@@ -650,6 +713,21 @@ std::string CheckSharedRules(const Options& o) {
     return {};
 }
 
+// --files-from's names after the command line's FILEs.
+std::string ReadListedFiles(Options& o) {
+    if (o.filesFrom.empty()) return o.nullSeparated ? "--null goes with --files-from" : "";
+    if (o.command != Command::kInfo && o.command != Command::kRender && o.command != Command::kConvert) {
+        return "--files-from is an option of info, render and convert only";
+    }
+    const bool standardInputNamed = std::find(o.files.begin(), o.files.end(), kStandardStream) != o.files.end();
+    if (o.filesFrom == kStandardStream && standardInputNamed) {
+        return "--files-from - reads the list from standard input, so no FILE can be - as well";
+    }
+    const std::string why = ReadFileList(o.filesFrom, o.nullSeparated, o.files);
+    if (why.empty()) return {};
+    return "the list " + (o.filesFrom == kStandardStream ? std::string("on standard input") : o.filesFrom) + " " + why;
+}
+
 std::string CheckCommand(Options& o) {
     if (o.command == Command::kThumbnail) {
         std::string words = CheckThumbnail(o);
@@ -682,6 +760,17 @@ std::string ParseHelp(const std::vector<std::string>& arguments, Options& o) {
 
 }  // namespace
 
+unsigned JobsOf(const Options& options) {
+    if (options.jobs > 0) return static_cast<unsigned>(options.jobs);
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    // The cores a container or taskset leaves this process, not the machine's.
+    if (sched_getaffinity(0, sizeof usable, &usable) == 0 && CPU_COUNT(&usable) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&usable));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 EncodeOutput EncodeOutputOf(const std::string& path) {
     const std::string extension = LowerExtension(path);
     if (extension == "tif" || extension == "tiff") return EncodeOutput::kTiff;
@@ -707,6 +796,8 @@ std::string ParseOptions(const std::vector<std::string>& arguments, Options& o) 
     std::string error = ParseCommandWords(arguments, o);
     if (!error.empty() || o.command == Command::kHelp || o.command == Command::kVersion) return error;
     if (o.split) o.detection.SplitPages = 1;
+    error = ReadListedFiles(o);
+    if (!error.empty()) return error;
     return CheckCommand(o);
 }
 

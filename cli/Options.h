@@ -69,6 +69,13 @@ struct Options {
     std::string format;                         // --format: the output's kind when its name does not say it
     int thumbnailSize = kDefaultThumbnailSize;  // thumbnail: -s, the longer side's most pixels
     bool thumbnailSizeGiven = false;
+    // Batch runs
+    std::string filesFrom;          // --files-from: a list of more FILEs; "-" standard input
+    bool nullSeparated = false;     // --null: the list's names end in NUL bytes, not newlines
+    int jobs = 0;                   // --jobs: convert's workers at most; 0 for every usable core
+    std::string report;             // convert into a folder: the JSON Lines record of every FILE
+    bool skipExisting = false;      // convert into a folder: FILEs whose outputs are newer are left
+    std::string treeRoot;           // convert into a folder: outputs mirror the FILEs' folders below this
     std::string encodeOnlyOption;   // the first option of encode's own that was given
     std::string convertOnlyOption;  // the first option of convert's own that was given
 };
@@ -81,6 +88,10 @@ std::string CommandHelp(Command command);
 // The file to read for the FILE `file`: the copy of standard input for "-",
 // else `file` itself.
 const std::string& ReadablePath(const std::string& file, const Options& options);
+
+// The threads convert may keep busy: --jobs, else the cores this process
+// may run on.
+unsigned JobsOf(const Options& options);
 
 // The kind of output `encode` writes to `path`, from its extension in any
 // case: .tif and .tiff, .g3, .g4.
