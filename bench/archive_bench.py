@@ -83,8 +83,8 @@ def convert_options(cli):
 
 
 def ours_command(cli, options, fmt, inputs, list_path, out, report, jobs):
-    """The command, and whether it reads the list on its own (else it is
-    fed NUL-separated to xargs on standard input)."""
+    """The command: quillon-cli reading the list itself, or xargs giving it
+    the NUL-separated names as operands."""
     argv = [cli, 'convert', '--to', fmt]
     if '--jobs' in options:
         argv += ['--jobs', str(jobs)]
@@ -94,8 +94,12 @@ def ours_command(cli, options, fmt, inputs, list_path, out, report, jobs):
         argv += ['--report', report]
     argv += ['-o', out + '/']
     if '--files-from' in options:
-        return argv + ['--files-from', list_path], True
-    return ['xargs', '-0', '-a', list_path] + argv, False
+        return argv + ['--files-from', list_path]
+    # xargs' own default of 128 KB would cut the list into runs of some
+    # 5000 names, each ending with idle cores while its last files finish:
+    # room for every name lets one quillon-cli convert the whole archive.
+    room = os.sysconf('SC_ARG_MAX') - 64 * 1024
+    return ['xargs', '-0', '-s', str(room), '-a', list_path] + argv
 
 
 def time_figures(time_log):
@@ -159,15 +163,18 @@ def timed(argv, cwd, stdin_path=None, stderr_path=os.devnull):
 
 def run_ours(args, options, fmt, inputs, rows, work):
     list_path = os.path.join(work, 'files.list')
-    separator = '\n' if '--files-from' in options else '\0'
+    # Operands are named from the archive's folder, which keeps the names of
+    # 20,000 files within one command line.
+    reads_list = '--files-from' in options
     with open(list_path, 'w') as f:
-        f.write(''.join(os.path.join(inputs, row['path']) + separator for row in rows))
+        f.write(''.join((os.path.join(inputs, row['path']) + '\n') if reads_list else (row['path'] + '\0')
+                        for row in rows))
     out = os.path.join(work, 'ours-' + fmt)
     report = os.path.join(work, 'ours-%s.jsonl' % fmt)
     time_log = os.path.join(work, 'time.log')
-    argv, _ = ours_command(args.cli, options, fmt, inputs, list_path, out, report, args.jobs)
+    argv = ours_command(args.cli, options, fmt, inputs, list_path, out, report, args.jobs)
     os.makedirs(out)
-    seconds, rc = timed(['/usr/bin/time', '-v', '-o', time_log] + argv, work,
+    seconds, rc = timed(['/usr/bin/time', '-v', '-o', time_log] + argv, inputs,
                         stderr_path=os.path.join(work, 'ours-%s.stderr' % fmt))
     rss, cpu = time_figures(time_log)
     result = {'seconds': seconds, 'exit': rc, 'rss_mb': rss, 'cpu_seconds': cpu,
@@ -186,18 +193,15 @@ def run_peers(args, fmt, inputs, rows, work):
     ext = EXTENSION[fmt]
     with open(jobs_path, 'w') as f:
         for row in rows:
-            if row['kind'] == 'other':
-                continue
             name = os.path.splitext(os.path.basename(row['path']))[0] + ext
             f.write(' '.join([row['kind'], os.path.join(inputs, row['path']), os.path.join(out, name)] +
                              row['options']) + '\n')
     script = PEER_SCRIPT[fmt] % {'blocks': args.cap_mb * 1024}
     time_log = os.path.join(work, 'time.log')
     argv = ['xargs', '-L', '1', '-P', str(args.jobs), 'sh', '-c', script, 'peer']
-    seconds, rc = timed(['/usr/bin/time', '-v', '-o', time_log] + argv, work, stdin_path=jobs_path)
+    seconds, rc = timed(['/usr/bin/time', '-v', '-o', time_log] + argv, inputs, stdin_path=jobs_path)
     result = {'seconds': seconds, 'exit': rc, 'cpu_seconds': time_figures(time_log)[1],
-              'outputs': count_outputs(out, ext),
-              'readable': sum(1 for row in rows if row['kind'] != 'other')}
+              'outputs': count_outputs(out, ext)}
     if args.check:
         result['check'] = check_outputs(out, ext, args.check, random.Random(len(rows)))
     shutil.rmtree(out)
@@ -223,30 +227,38 @@ def print_run(label, count, run, load):
         print('%22s %d outputs checked, %d bad%s' % ('', checked, len(bad), (': ' + ' '.join(bad[:5])) if bad else ''))
 
 
-def bench_count(args, options, inputs, all_rows, work):
-    results = {}
-    for fmt in ('pdf', 'tiff'):
-        # quillon-cli refuses to convert a TIFF file to TIFF ("is a TIFF
-        # file already"): the TIFF job is the archive's other files.
-        rows = [row for row in all_rows if fmt == 'pdf' or row['kind'] != 'tiff']
-        count = len(rows)
-        runs = {'ours': [], 'peers': []}
-        for _ in range(args.runs):
-            runs['ours'].append(run_ours(args, options, fmt, inputs, rows, work))
-            if not args.no_peers:
-                runs['peers'].append(run_peers(args, fmt, inputs, rows, work))
-        load = os.getloadavg()[0]
-        ours = median_run(runs['ours'])
-        print_run('quillon-cli to ' + fmt.upper(), count, ours, load)
-        results[fmt] = {'ours': ours}
-        if runs['peers']:
-            peers = median_run(runs['peers'])
-            print_run('xargs -P %d peers' % args.jobs, count, peers, load)
-            print('%22s peers read %d of the %d files; ours %.2f times as many files per second' % (
-                '', peers['readable'], count, peers['seconds'] / ours['seconds']))
-            results[fmt]['peers'] = peers
-        print('%22s RSS over the runs: %s MB' % ('', ', '.join('%.1f' % r['rss_mb'] for r in runs['ours'])))
-    return results
+def bench_format(args, options, inputs, all_rows, work, fmt):
+    """Runs the three jobs of one output kind, interleaved, ARGS.runs times:
+    quillon-cli over every file it takes, quillon-cli over the files the
+    peers can read (for the ratio), and the peers."""
+    # quillon-cli refuses to convert a TIFF file to TIFF ("is a TIFF file
+    # already"), so the TIFF job is the archive's other files.
+    rows = [row for row in all_rows if fmt == 'pdf' or row['kind'] != 'tiff']
+    peer_rows = [row for row in rows if row['kind'] != 'other']
+    runs = {'whole': [], 'same': [], 'peers': []}
+    for _ in range(args.runs):
+        runs['whole'].append(run_ours(args, options, fmt, inputs, rows, work))
+        if not args.no_peers:
+            runs['same'].append(run_ours(args, options, fmt, inputs, peer_rows, work))
+            runs['peers'].append(run_peers(args, fmt, inputs, peer_rows, work))
+    load = os.getloadavg()[0]
+    whole = median_run(runs['whole'])
+    print_run('quillon-cli to ' + fmt.upper(), len(rows), whole, load)
+    print('%22s peak RSS over the runs: %s MB' % ('', ', '.join('%.1f' % r['rss_mb'] for r in runs['whole'])))
+    result = {'whole': whole, 'count': len(rows)}
+    if not args.no_peers:
+        same = median_run(runs['same'])
+        peers = median_run(runs['peers'])
+        print_run('  the peers\' files', len(peer_rows), same, load)
+        print_run('xargs -P %d peers' % args.jobs, len(peer_rows), peers, load)
+        ratio = statistics.median(p['seconds'] / o['seconds'] for o, p in zip(runs['same'], runs['peers']))
+        print('%22s quillon-cli %.2f times the peers\' files per second (median of the runs\' ratios)' % ('', ratio))
+        result.update(same=same, peers=peers, ratio=ratio)
+    return result
+
+
+def bench_count(args, options, inputs, rows, work):
+    return {fmt: bench_format(args, options, inputs, rows, work, fmt) for fmt in ('pdf', 'tiff')}
 
 
 def main():
@@ -287,8 +299,8 @@ def main():
         results = {}
         for count in counts:
             results[count] = bench_count(args, options, os.path.join(root, 'in'), rows[:count], work)
-        print('command: ' + ' '.join(results[counts[-1]]['pdf']['ours']['argv']))
-        rss = [results[c][fmt]['ours']['rss_mb'] for c in counts for fmt in ('pdf', 'tiff')]
+        print('command: ' + ' '.join(results[counts[-1]]['pdf']['whole']['argv']))
+        rss = [results[c][fmt]['whole']['rss_mb'] for c in counts for fmt in ('pdf', 'tiff')]
         print('peak RSS of quillon-cli: %s MB (median %.1f)' % (', '.join('%.1f' % r for r in rss),
                                                               statistics.median(rss)))
     finally:
