@@ -19,11 +19,12 @@ usage: archive_bench.py --cli QUILLON_CLI [--counts 2000,20000] [--jobs N]
 
 --archive reuses an archive made before (else one of the largest count is
 made in the work folder, and removed with it unless --keep). --check N
-has N outputs of each run, chosen at random, read by qpdf --check or
-tiffinfo. Needs gs, tiffcp, fax2tiff, tiff2pdf and /usr/bin/time; qpdf and
+has N outputs of each run, chosen at random, read whole by qpdf --check or
+tiffinfo -D, and those of every damaged input checked as files. Needs gs, tiffcp, fax2tiff, tiff2pdf and /usr/bin/time; qpdf and
 tiffinfo for --check.
 """
 import argparse
+import concurrent.futures
 import json
 import os
 import random
@@ -139,19 +140,38 @@ def report_statuses(report):
     return counts
 
 
-def check_outputs(out, ext, count, rng):
-    """Has COUNT outputs at random read by a judge; returns (checked, bad)."""
-    found = [os.path.join(folder, name) for folder, _, names in os.walk(out)
-             for name in names if name.lower().endswith(ext)]
-    chosen = rng.sample(found, min(count, len(found)))
-    bad = []
-    for path in chosen:
-        argv = ['qpdf', '--check', path] if ext == '.pdf' else ['tiffinfo', '-D', path]
-        result = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        # tiffinfo reports a bad strip on stderr but exits 0.
-        if result.returncode != 0 or (ext == '.tif' and result.stderr.strip()):
-            bad.append(path)
-    return len(chosen), bad
+def judged_bad(path, decode):
+    """Whether a judge finds the output broken: qpdf --check for a PDF,
+    tiffinfo for a TIFF file (with DECODE, its strips too: tiffinfo names a
+    bad strip on stderr but exits 0)."""
+    if path.lower().endswith('.pdf'):
+        argv = ['qpdf', '--check', path]
+    else:
+        argv = ['tiffinfo'] + (['-D'] if decode else []) + [path]
+    result = subprocess.run(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    return result.returncode != 0 or (not path.lower().endswith('.pdf') and
+                                      (decode and result.stderr.strip() or b'Error' in result.stderr))
+
+
+def outputs_by_stem(out, ext):
+    """Every output, by its name without the extension (the archive's names
+    never repeat)."""
+    return {os.path.splitext(name)[0]: os.path.join(folder, name) for folder, _, names in os.walk(out)
+            for name in names if name.lower().endswith(ext)}
+
+
+def check_outputs(out, ext, rows, count, rng):
+    """Judges COUNT outputs at random, whole (strips decoded), and the
+    outputs of every damaged input, as files (damaged data stays damaged).
+    Returns (checked, bad, damaged inputs, their outputs, bad ones)."""
+    found = outputs_by_stem(out, ext)
+    chosen = rng.sample(sorted(found.values()), min(count, len(found)))
+    damaged = [os.path.splitext(os.path.basename(row['path']))[0] for row in rows if row['damage'] != '-']
+    of_damaged = [found[stem] for stem in damaged if stem in found]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=8) as pool:
+        bad = [p for p, b in zip(chosen, pool.map(lambda p: judged_bad(p, True), chosen)) if b]
+        bad_damaged = [p for p, b in zip(of_damaged, pool.map(lambda p: judged_bad(p, False), of_damaged)) if b]
+    return len(chosen), bad, len(damaged), len(of_damaged), bad_damaged
 
 
 def timed(argv, cwd, stdin_path=None, stderr_path=os.devnull):
@@ -181,7 +201,7 @@ def run_ours(args, options, fmt, inputs, rows, work):
               'outputs': count_outputs(out, EXTENSION[fmt]), 'statuses': report_statuses(report),
               'argv': argv}
     if args.check:
-        result['check'] = check_outputs(out, EXTENSION[fmt], args.check, random.Random(len(rows)))
+        result['check'] = check_outputs(out, EXTENSION[fmt], rows, args.check, random.Random(len(rows)))
     shutil.rmtree(out)
     return result
 
@@ -203,7 +223,7 @@ def run_peers(args, fmt, inputs, rows, work):
     result = {'seconds': seconds, 'exit': rc, 'cpu_seconds': time_figures(time_log)[1],
               'outputs': count_outputs(out, ext)}
     if args.check:
-        result['check'] = check_outputs(out, ext, args.check, random.Random(len(rows)))
+        result['check'] = check_outputs(out, ext, rows, args.check, random.Random(len(rows)))
     shutil.rmtree(out)
     return result
 
@@ -223,8 +243,10 @@ def print_run(label, count, run, load):
     if run.get('statuses'):
         print('%22s report: %s' % ('', ', '.join('%s %d' % kv for kv in sorted(run['statuses'].items()))))
     if 'check' in run:
-        checked, bad = run['check']
-        print('%22s %d outputs checked, %d bad%s' % ('', checked, len(bad), (': ' + ' '.join(bad[:5])) if bad else ''))
+        checked, bad, damaged, of_damaged, bad_damaged = run['check']
+        print('%22s judged: %d outputs at random, %d bad; %d damaged inputs, %d outputs, %d bad%s' % (
+            '', checked, len(bad), damaged, of_damaged, len(bad_damaged),
+            (': ' + ' '.join(os.path.basename(p) for p in (bad + bad_damaged)[:4])) if bad or bad_damaged else ''))
 
 
 def bench_format(args, options, inputs, all_rows, work, fmt):
