@@ -63,6 +63,10 @@ exit 0''',
 
 EXTENSION = {'pdf': '.pdf', 'tiff': '.tif'}
 
+# Peak RSS moves by a few MB from run to run (allocator, page cache): a
+# bound that holds it is at most this much higher at the largest count.
+RSS_GROWTH_ALLOWED = 1.15
+
 
 def read_manifest(root):
     rows = []
@@ -283,6 +287,18 @@ def bench_count(args, options, inputs, rows, work):
     return {fmt: bench_format(args, options, inputs, rows, work, fmt) for fmt in ('pdf', 'tiff')}
 
 
+def print_rss_verdict(results, counts):
+    """Peak RSS must not grow with the count of files: the largest count's
+    over the smallest's, per output kind, within RSS_GROWTH_ALLOWED."""
+    smallest, largest = min(counts), max(counts)
+    for fmt in ('pdf', 'tiff'):
+        low = results[smallest][fmt]['whole']['rss_mb']
+        high = results[largest][fmt]['whole']['rss_mb']
+        verdict = 'flat' if high <= low * RSS_GROWTH_ALLOWED else 'GROWS with the count'
+        print('peak RSS of quillon-cli to %s: %.1f MB at %d files, %.1f MB at %d: %s' % (
+            fmt.upper(), low, smallest, high, largest, verdict))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--cli', required=True)
@@ -322,9 +338,7 @@ def main():
         for count in counts:
             results[count] = bench_count(args, options, os.path.join(root, 'in'), rows[:count], work)
         print('command: ' + ' '.join(results[counts[-1]]['pdf']['whole']['argv']))
-        rss = [results[c][fmt]['whole']['rss_mb'] for c in counts for fmt in ('pdf', 'tiff')]
-        print('peak RSS of quillon-cli: %s MB (median %.1f)' % (', '.join('%.1f' % r for r in rss),
-                                                              statistics.median(rss)))
+        print_rss_verdict(results, counts)
     finally:
         if args.keep and args.archive is None:
             print('archive kept in %s' % os.path.join(work, 'archive'))
