@@ -37,6 +37,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 import make_archive  # noqa: E402
 
 # One file for the peers, run by xargs -L 1: KIND IN OUT [fax2tiff options].
