@@ -1,5 +1,6 @@
 #include "container/ScratchFolder.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -53,9 +54,18 @@ bool MakePrivateFolder(const fs::path& candidate) {
 
 std::string RandomName(const std::string& prefix, int letters) {
     static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    // A draw from random_device may be an rdseed, which some virtual
+    // machines make slow enough to be a quarter of converting a small fax:
+    // each 32-bit draw gives six letters, as 36^6 < 2^32.
+    constexpr int kLettersPerDraw = 6;
     std::random_device entropy;
     std::string name = prefix;
-    for (int i = 0; i < letters; ++i) name += kDigits[entropy() % 36];
+    uint32_t draw = 0;
+    for (int i = 0; i < letters; ++i) {
+        if (i % kLettersPerDraw == 0) draw = entropy();
+        name += kDigits[draw % 36];
+        draw /= 36;
+    }
     return name;
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "container/OutputFile.h"
 #include "container/ScratchFolder.h"
@@ -200,6 +201,28 @@ TEST(TiffOutput, SplitPageNames) {
     }
     for (int i = 0; i < 1024; ++i) names.insert(TiffOutput::SplitPagePath("/o/f.tif", i));
     EXPECT_EQ(names.size(), 1024u);
+}
+
+// Several letters come from one random draw: every letter of a name must
+// still take (nearly) every value, or names grow guessable.
+TEST(ScratchFolder, RandomNamesUseEveryLetterInEveryPlace) {
+    constexpr int kLetters = 16;
+    std::vector<std::set<char>> seen(kLetters);
+    std::set<std::string> names;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name = RandomName("p-", kLetters);
+        ASSERT_EQ(name.size(), 2u + kLetters);
+        ASSERT_EQ(name.substr(0, 2), "p-");
+        for (int at = 0; at < kLetters; ++at) {
+            const char letter = name[2 + at];
+            ASSERT_TRUE((letter >= '0' && letter <= '9') || (letter >= 'a' && letter <= 'z')) << name;
+            seen[at].insert(letter);
+        }
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 2000u);
+    // 2000 draws leave a given one of 36 letters unseen with odds of 1e-24.
+    for (int at = 0; at < kLetters; ++at) EXPECT_EQ(seen[at].size(), 36u) << "letter " << at;
 }
 
 TEST(ScratchFolder, PrivateAndOnePerDocument) {
