@@ -220,9 +220,11 @@ static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer,
         rows.NextRow();
         if (IsCancelled(cancel)) [[unlikely]]
             break;
-        Codes::Store(d, bits);
-        d.AlignToByte(d.coding == kCodingMhWordAligned);
-        bits = Codes::Load(d);
+        if (!d.rowsUnaligned) {
+            Codes::Store(d, bits);
+            d.AlignToByte(d.coding == kCodingMhWordAligned);
+            bits = Codes::Load(d);
+        }
     }
     Codes::Store(d, bits);
     return result;
