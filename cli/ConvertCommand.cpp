@@ -17,6 +17,7 @@
 #include "cli/Images.h"
 #include "cli/Messages.h"
 #include "cli/OpenedFile.h"
+#include "cli/PageWorkers.h"
 #include "cli/Streams.h"
 #include "container/OutputFile.h"
 #include "document/PdfOutput.h"
@@ -135,6 +136,7 @@ int ConvertOne(const std::string& input, const std::string& output, const Option
     if (!onto.empty()) return Fail(input, onto);
     std::optional<DamageCheck> damage;
     if (options.checkDamage) damage.emplace(file, input, options, checkWorkers);
+    doc.SetPageWorkers(PageWorkers(checkWorkers + 1));
     const int result = toPdf ? doc.ConvertToPdf(output, file.kind(), PdfOptionsOf(options))
                              : doc.ConvertToTiff(output, file.kind(), options.rotation);
     if (result == kConvertNoPage) NoteLeftOutPages(input, doc);

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "cli/Commands.h"
@@ -13,7 +15,9 @@
 #include "cli/Images.h"
 #include "cli/Messages.h"
 #include "cli/OpenedFile.h"
+#include "cli/PageWorkers.h"
 #include "codec/FaxDecoder.h"
+#include "document/OrderedPages.h"
 #include "document/Reasons.h"
 
 namespace quillon::cli {
@@ -34,40 +38,103 @@ std::string RenderedPagePath(const std::string& output, int index) {
     return stem + number + extension;
 }
 
-// Writes page `number` of `path` to `out`, made square and turned as
-// the options ask, and names the lines its decoding dropped; 0, or 1 once
-// the failure is reported.
-int WriteShapedImage(const BilevelPage& page, int number, const std::string& path, const std::string& out,
-                     const Options& options) {
+// What became of one page: told by the thread that tells the user, in
+// page order, whichever thread rendered it.
+struct RenderedPage {
+    std::string failedName;  // what a failure is told of: the input, or an output that could not be written
+    std::string failure;     // empty when the page went out
+    PageDamage damage;
+};
+
+// Writes page `number` of `path` to `out`, made square and turned as the
+// options ask.
+RenderedPage RenderPage(const BilevelPage& page, int number, const std::string& path, const std::string& out,
+                        const Options& options) {
     const ImageShape shape{options.squareAspect, options.rotation};
     BilevelPage shaped;
     if (shape.changes()) {
         const std::string problem = ShapePage(page, shape, shaped);
-        if (!problem.empty()) return Fail(path, "page " + std::to_string(number) + " is " + problem);
+        if (!problem.empty()) return {path, "page " + std::to_string(number) + " is " + problem, {}};
     }
     const std::string why = WriteImageOutput(shape.changes() ? shaped : page, out, options.imageKind);
-    if (!why.empty()) return Fail(OutputDisplayName(out), why);
-    NoteDamage(path, number - 1, page.damage);
+    if (!why.empty()) return {OutputDisplayName(out), why, {}};
+    return {{}, {}, page.damage};
+}
+
+// Reports a failure, or names the lines the page's decoding dropped; 0,
+// or 1 once the failure is reported.
+int TellRendered(const RenderedPage& rendered, const std::string& path, int number) {
+    if (!rendered.failure.empty()) return Fail(rendered.failedName, rendered.failure);
+    NoteDamage(path, number - 1, rendered.damage);
     return 0;
 }
 
+int WriteShapedImage(const BilevelPage& page, int number, const std::string& path, const std::string& out,
+                     const Options& options) {
+    return TellRendered(RenderPage(page, number, path, out, options), path, number);
+}
+
+// Page `index` of the open `file` decoded and written to its own file.
+RenderedPage RenderPageOf(OpenedFile& file, int index, const std::string& path, const std::string& output,
+                          const Options& options) {
+    FaxDocument& doc = file.document();
+    if (index > 0) doc.LoadPage(file.kind(), index);
+    if (!doc.HasImage()) {
+        const std::string why = file.PageProblem(index);
+        return {path, why.empty() ? "page " + std::to_string(index + 1) + " cannot be decoded" : why, {}};
+    }
+    return RenderPage(doc.page, index + 1, path, RenderedPagePath(output, index), options);
+}
+
+// Families whose pages a reader of its own decodes straight from the file,
+// from a table of where they lie: a second reader of the file gives the
+// same pages, so threads may decode them at once. The others decode a
+// stream whole, walk the file in order, or unpack pages into a scratch
+// file, and render page by page.
+bool DecodesPagesApart(FaxFileKind kind) {
+    return kind == kKindTiff || kind == kKindFaxwizard || kind == kKindZetafax || kind == kKindDcx || kind == kKindApf;
+}
+
+// Files of their own on `path` for the threads that render its pages
+// beside the first, all listing the `pages` pages; none when the family's
+// pages decode only one by one, the output is standard output, or some
+// thread's copy would not see the same pages.
+std::vector<std::unique_ptr<OpenedFile>> OpenRenderWorkers(const OpenedFile& file, int pages, const std::string& path,
+                                                           const std::string& output, const Options& options) {
+    std::vector<std::unique_ptr<OpenedFile>> workers;
+    const unsigned wanted = PageMakersFor(PageWorkers(std::thread::hardware_concurrency()), pages);
+    if (wanted <= 1 || !DecodesPagesApart(file.kind()) || output == "-") return workers;
+    for (unsigned w = 0; w < wanted; ++w) {
+        auto own = std::make_unique<OpenedFile>(path, options);
+        if (!own->Open().empty() || own->kind() != file.kind() || own->document().pageCount != pages) return {};
+        workers.push_back(std::move(own));
+    }
+    return workers;
+}
+
 // Every page, each into its own file; a page that cannot be decoded or
-// written is reported and the others still go out.
+// written is reported and the others still go out. The pages are decoded
+// and written by several threads where the family allows, and reported in
+// page order all the same.
 int RenderEveryPage(OpenedFile& file, const std::string& path, const std::string& output, const Options& options) {
     FaxDocument& doc = file.document();
     const int pages = std::max<int>(doc.pageCount, doc.HasImage() ? 1 : 0);
     if (pages == 0) return Fail(path, "holds no page");
+    using Pages = OrderedPages<RenderedPage>;
+    std::vector<std::unique_ptr<OpenedFile>> workers = OpenRenderWorkers(file, pages, path, output, options);
+    std::vector<Pages::Make> makers;
+    const auto makerOf = [&](OpenedFile& from) {
+        return [&from, &path, &output, &options](int i, RenderedPage& rendered) {
+            rendered = RenderPageOf(from, i, path, output, options);
+        };
+    };
+    for (const std::unique_ptr<OpenedFile>& worker : workers) makers.push_back(makerOf(*worker));
+    if (makers.empty()) makers.push_back(makerOf(file));
     int failures = 0;
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0) doc.LoadPage(file.kind(), i);
-        if (!doc.HasImage()) {
-            const std::string why = file.PageProblem(i);
-            Fail(path, why.empty() ? "page " + std::to_string(i + 1) + " cannot be decoded" : why);
-            ++failures;
-            continue;
-        }
-        failures += WriteShapedImage(doc.page, i + 1, path, RenderedPagePath(output, i), options);
-    }
+    Pages::Run(pages, std::move(makers), [&](int i, RenderedPage& rendered) {
+        failures += TellRendered(rendered, path, i + 1);
+        return true;
+    });
     return failures == 0 ? 0 : 1;
 }
 
