@@ -2,8 +2,9 @@
 // each maker (a thread's own reader of the file, so no reader is shared)
 // decodes and codes the pages it claims, and the calling thread takes
 // them one by one, from the first, to write them. At most two pages per
-// maker are claimed and not yet taken, so a file of a thousand pages
-// holds no more of them in memory than a file of ten.
+// maker are claimed and not yet taken (besides the one being written), so
+// a file of a thousand pages holds no more of them in memory than a file
+// of ten.
 #pragma once
 
 #include <condition_variable>
