@@ -234,6 +234,7 @@ int MergeOne(const std::string& input, const Options& options, MergeTarget& targ
     }
     std::optional<DamageCheck> damage;
     if (options.checkDamage) damage.emplace(file, input, options, DamageCheck::SpareWorkers());
+    file.document().SetPageWorkers(PageWorkers(DamageCheck::SpareWorkers() + 1));
     ConversionReport report;
     const int result = target.Add(file, ReadablePath(input, options), report);
     if (result == kConvertCannotWrite) return Fail(input, ConvertReason(result, file.kind()));

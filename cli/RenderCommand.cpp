@@ -44,6 +44,7 @@ struct RenderedPage {
     std::string failedName;  // what a failure is told of: the input, or an output that could not be written
     std::string failure;     // empty when the page went out
     PageDamage damage;
+    bool rendered = false;  // false: no thread got to it
 };
 
 // Writes page `number` of `path` to `out`, made square and turned as the
@@ -54,11 +55,11 @@ RenderedPage RenderPage(const BilevelPage& page, int number, const std::string& 
     BilevelPage shaped;
     if (shape.changes()) {
         const std::string problem = ShapePage(page, shape, shaped);
-        if (!problem.empty()) return {path, "page " + std::to_string(number) + " is " + problem, {}};
+        if (!problem.empty()) return {path, "page " + std::to_string(number) + " is " + problem, {}, true};
     }
     const std::string why = WriteImageOutput(shape.changes() ? shaped : page, out, options.imageKind);
-    if (!why.empty()) return {OutputDisplayName(out), why, {}};
-    return {{}, {}, page.damage};
+    if (!why.empty()) return {OutputDisplayName(out), why, {}, true};
+    return {{}, {}, page.damage, true};
 }
 
 // Reports a failure, or names the lines the page's decoding dropped; 0,
@@ -74,17 +75,61 @@ int WriteShapedImage(const BilevelPage& page, int number, const std::string& pat
     return TellRendered(RenderPage(page, number, path, out, options), path, number);
 }
 
-// Page `index` of the open `file` decoded and written to its own file.
-RenderedPage RenderPageOf(OpenedFile& file, int index, const std::string& path, const std::string& output,
-                          const Options& options) {
-    FaxDocument& doc = file.document();
-    if (index > 0) doc.LoadPage(file.kind(), index);
-    if (!doc.HasImage()) {
-        const std::string why = file.PageProblem(index);
-        return {path, why.empty() ? "page " + std::to_string(index + 1) + " cannot be decoded" : why, {}};
+// One open copy of the file whose pages are rendered, and the page its
+// document holds (opening it loads the first).
+class PageSource {
+public:
+    explicit PageSource(OpenedFile& file) : file_(file) {}
+
+    // Page `index` decoded and written to its own file.
+    RenderedPage Render(int index, const std::string& path, const std::string& output, const Options& options) {
+        FaxDocument& doc = file_.document();
+        if (index != held_) doc.LoadPage(file_.kind(), index);
+        held_ = index;
+        if (!doc.HasImage()) {
+            const std::string why = file_.PageProblem(index);
+            return {path, why.empty() ? "page " + std::to_string(index + 1) + " cannot be decoded" : why, {}, true};
+        }
+        return RenderPage(doc.page, index + 1, path, RenderedPagePath(output, index), options);
     }
-    return RenderPage(doc.page, index + 1, path, RenderedPagePath(output, index), options);
-}
+
+private:
+    OpenedFile& file_;
+    int held_ = 0;
+};
+
+// A rendering thread's own copy of the file, opened by the thread on its
+// first page so that the openings run side by side. A copy that does not
+// open as the file did (the file changed meanwhile) renders nothing: its
+// pages are left for the file itself.
+class RenderWorker {
+public:
+    RenderWorker(const std::string& path, const Options& options, const OpenedFile& file, int pages)
+        : path_(path), options_(options), kind_(file.kind()), pages_(pages) {}
+
+    // Renders page `index` into `rendered`, if the copy opens.
+    void Render(int index, const std::string& output, RenderedPage& rendered) {
+        if (!tried_) Open();
+        if (source_) rendered = source_->Render(index, path_, output, options_);
+    }
+
+private:
+    void Open() {
+        tried_ = true;
+        own_ = std::make_unique<OpenedFile>(path_, options_);
+        if (own_->Open().empty() && own_->kind() == kind_ && own_->document().pageCount == pages_) {
+            source_ = std::make_unique<PageSource>(*own_);
+        }
+    }
+
+    const std::string& path_;
+    const Options& options_;
+    FaxFileKind kind_;
+    int pages_;
+    bool tried_ = false;
+    std::unique_ptr<OpenedFile> own_;
+    std::unique_ptr<PageSource> source_;
+};
 
 // Families whose pages a reader of its own decodes straight from the file,
 // from a table of where they lie: a second reader of the file gives the
@@ -95,21 +140,11 @@ bool DecodesPagesApart(FaxFileKind kind) {
     return kind == kKindTiff || kind == kKindFaxwizard || kind == kKindZetafax || kind == kKindDcx || kind == kKindApf;
 }
 
-// Files of their own on `path` for the threads that render its pages
-// beside the first, all listing the `pages` pages; none when the family's
-// pages decode only one by one, the output is standard output, or some
-// thread's copy would not see the same pages.
-std::vector<std::unique_ptr<OpenedFile>> OpenRenderWorkers(const OpenedFile& file, int pages, const std::string& path,
-                                                           const std::string& output, const Options& options) {
-    std::vector<std::unique_ptr<OpenedFile>> workers;
-    const unsigned wanted = PageMakersFor(PageWorkers(std::thread::hardware_concurrency()), pages);
-    if (wanted <= 1 || !DecodesPagesApart(file.kind()) || output == "-") return workers;
-    for (unsigned w = 0; w < wanted; ++w) {
-        auto own = std::make_unique<OpenedFile>(path, options);
-        if (!own->Open().empty() || own->kind() != file.kind() || own->document().pageCount != pages) return {};
-        workers.push_back(std::move(own));
-    }
-    return workers;
+// How many threads render the pages: one when the family's pages decode
+// only one by one or the output is standard output.
+unsigned RenderThreads(const OpenedFile& file, int pages, const std::string& output) {
+    if (!DecodesPagesApart(file.kind()) || output == "-") return 1;
+    return PageMakersFor(PageWorkers(std::thread::hardware_concurrency()), pages);
 }
 
 // Every page, each into its own file; a page that cannot be decoded or
@@ -121,17 +156,22 @@ int RenderEveryPage(OpenedFile& file, const std::string& path, const std::string
     const int pages = std::max<int>(doc.pageCount, doc.HasImage() ? 1 : 0);
     if (pages == 0) return Fail(path, "holds no page");
     using Pages = OrderedPages<RenderedPage>;
-    std::vector<std::unique_ptr<OpenedFile>> workers = OpenRenderWorkers(file, pages, path, output, options);
+    PageSource own(file);
     std::vector<Pages::Make> makers;
-    const auto makerOf = [&](OpenedFile& from) {
-        return [&from, &path, &output, &options](int i, RenderedPage& rendered) {
-            rendered = RenderPageOf(from, i, path, output, options);
-        };
-    };
-    for (const std::unique_ptr<OpenedFile>& worker : workers) makers.push_back(makerOf(*worker));
-    if (makers.empty()) makers.push_back(makerOf(file));
+    std::vector<std::unique_ptr<RenderWorker>> workers;
+    const unsigned threads = RenderThreads(file, pages, output);
+    for (unsigned w = 0; threads > 1 && w < threads; ++w) {
+        workers.push_back(std::make_unique<RenderWorker>(path, options, file, pages));
+        makers.push_back([worker = workers.back().get(), &output](int i, RenderedPage& rendered) {
+            worker->Render(i, output, rendered);
+        });
+    }
+    if (makers.empty()) {
+        makers.push_back([&](int i, RenderedPage& rendered) { rendered = own.Render(i, path, output, options); });
+    }
     int failures = 0;
     Pages::Run(pages, std::move(makers), [&](int i, RenderedPage& rendered) {
+        if (!rendered.rendered) rendered = own.Render(i, path, output, options);
         failures += TellRendered(rendered, path, i + 1);
         return true;
     });
