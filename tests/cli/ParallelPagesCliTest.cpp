@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,10 +93,15 @@ std::vector<uint8_t> LongDcx(int pages) {
 }
 
 // Every file in `folder` by name, with its bytes (a folder as "a folder").
+// A TIFF file's DateTime is the time of the run, and so is the PDF's fax
+// date when a family converts through a TIFF file of its own; two runs
+// may fall in different seconds, so the times are left out.
 std::map<std::string, std::string> Outputs(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        files[entry.path().filename().string()] = entry.is_directory() ? "a folder" : Slurp(entry.path().string());
+        const std::string bytes = entry.is_directory() ? "a folder" : Slurp(entry.path().string());
+        static const std::regex kTime("[0-9]{4}:[0-9]{2}:[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}");
+        files[entry.path().filename().string()] = std::regex_replace(bytes, kTime, "YYYY:MM:DD HH:MM:SS");
     }
     return files;
 }
