@@ -162,12 +162,12 @@ int RenderEveryPage(OpenedFile& file, const std::string& path, const std::string
     const unsigned threads = RenderThreads(file, pages, output);
     for (unsigned w = 0; threads > 1 && w < threads; ++w) {
         workers.push_back(std::make_unique<RenderWorker>(path, options, file, pages));
-        makers.push_back([worker = workers.back().get(), &output](int i, RenderedPage& rendered) {
+        makers.emplace_back([worker = workers.back().get(), &output](int i, RenderedPage& rendered) {
             worker->Render(i, output, rendered);
         });
     }
     if (makers.empty()) {
-        makers.push_back([&](int i, RenderedPage& rendered) { rendered = own.Render(i, path, output, options); });
+        makers.emplace_back([&](int i, RenderedPage& rendered) { rendered = own.Render(i, path, output, options); });
     }
     int failures = 0;
     Pages::Run(pages, std::move(makers), [&](int i, RenderedPage& rendered) {

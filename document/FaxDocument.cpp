@@ -483,9 +483,9 @@ void FaxDocument::WriteTurnedPages(TurnSource& source, int rotation, TiffOutput&
         FaxDocument* own = worker.get();
         const FaxFileKind readAs = source.file.kind;
         const FaxFormatReader* reader = own->WithReader(readAs, [](FaxFormatReader& r) { return &r; });
-        makers.push_back(makerOf([own, readAs](int i, BilevelPage& to) { own->LoadInto(readAs, i, to); }, reader));
+        makers.emplace_back(makerOf([own, readAs](int i, BilevelPage& to) { own->LoadInto(readAs, i, to); }, reader));
     }
-    if (makers.empty()) makers.push_back(makerOf(source.load, source.reader));
+    if (makers.empty()) makers.emplace_back(makerOf(source.load, source.reader));
     Pages::Run(source.count, std::move(makers), [&](int i, TurnedPage& made) {
         const int index = source.SourceIndex(i);
         if (!made.loaded) {
@@ -575,8 +575,9 @@ bool FaxDocument::WriteTiffPagesAsPdf(TiffReader& reader, const PageFile& file, 
     };
     const std::vector<std::unique_ptr<FaxDocument>> workers = OpenPageWorkers(file, pages);
     std::vector<Pages::Make> makers;
-    for (const std::unique_ptr<FaxDocument>& worker : workers) makers.push_back(makerOf(worker->tiff()));
-    if (makers.empty()) makers.push_back(makerOf(reader));
+    makers.reserve(std::max<size_t>(workers.size(), 1));
+    for (const std::unique_ptr<FaxDocument>& worker : workers) makers.emplace_back(makerOf(worker->tiff()));
+    if (makers.empty()) makers.emplace_back(makerOf(reader));
     return Pages::Run(pages, std::move(makers), [&](int i, MadePdfPage& made) {
         if (!made.made) {
             CopyReaderNote(reader, i, made.readerNote);
@@ -610,8 +611,9 @@ bool FaxDocument::WriteDecodedPagesAsPdf(FaxFileKind k, PdfOutput& output) {
     };
     const std::vector<std::unique_ptr<FaxDocument>> workers = OpenPageWorkers({sourcePath_, k}, pageCount);
     std::vector<Pages::Make> makers;
-    for (const std::unique_ptr<FaxDocument>& worker : workers) makers.push_back(makerOf(*worker));
-    if (makers.empty()) makers.push_back(makerOf(*this));
+    makers.reserve(std::max<size_t>(workers.size(), 1));
+    for (const std::unique_ptr<FaxDocument>& worker : workers) makers.emplace_back(makerOf(*worker));
+    if (makers.empty()) makers.emplace_back(makerOf(*this));
     return Pages::Run(pageCount, std::move(makers), [&](int i, MadePdfPage& made) {
         WithReader(k, [&](FaxFormatReader& reader) { CopyReaderNote(reader, i, made.readerNote); });
         if (!made.unturnable.empty()) {
