@@ -143,6 +143,20 @@ void TurnAndCode(const BilevelPage& decoded, int rotation, TurnedPage& made) {
     made.shape = std::move(turned);
 }
 
+// Whether pages of `reader` are decoded on their way into a PDF made as
+// `options` ask: turned, or, judging by the first page, coded anew. Pages
+// that go in as they are coded are only copied, which page workers would
+// slow down.
+bool DecodesTiffPagesForPdf(TiffReader& reader, const PdfOptions& options) {
+    if (options.rotation != 0) return true;
+    if (reader.pageTable.count() == 0) return false;
+    const int entries = reader.ReadDirectory(reader.pageTable.Entry(0));
+    if (entries <= 0) return false;
+    TiffPageTags tags;
+    reader.ParseTags(entries, tags);
+    return !PassThroughOf(tags, options).possible;
+}
+
 // The note a worker's reader made for a page, on the reader the
 // conversion reports from; a page that loaded leaves no note to copy.
 void CopyReaderNote(FaxFormatReader& reader, int index, const std::string& note) {
@@ -550,8 +564,9 @@ int FaxDocument::CopyResult(int result) {
 // Every page of `reader` into `output`; false when a file could not be
 // written. The reader's pages are the open file's less `skipped`; a page
 // that cannot be turned as the output asks is noted under its own number.
-// `reader` is open on `file`, which page workers open for themselves; the
-// images are made on them where there are some.
+// `reader` is open on `file`, which page workers open for themselves
+// when the pages are decoded; the images are made on them where there are
+// some.
 bool FaxDocument::WriteTiffPagesAsPdf(TiffReader& reader, const PageFile& file, PdfOutput& output, int pages,
                                       const std::set<int>& skipped) {
     if (!output.HasInfo()) {
@@ -573,7 +588,9 @@ bool FaxDocument::WriteTiffPagesAsPdf(TiffReader& reader, const PageFile& file, 
             made.unturnable = RotatePageProblem(decoded, options.rotation);
         };
     };
-    const std::vector<std::unique_ptr<FaxDocument>> workers = OpenPageWorkers(file, pages);
+    const std::vector<std::unique_ptr<FaxDocument>> workers = DecodesTiffPagesForPdf(reader, options)
+                                                                  ? OpenPageWorkers(file, pages)
+                                                                  : std::vector<std::unique_ptr<FaxDocument>>{};
     std::vector<Pages::Make> makers;
     makers.reserve(std::max<size_t>(workers.size(), 1));
     for (const std::unique_ptr<FaxDocument>& worker : workers) makers.emplace_back(makerOf(worker->tiff()));
@@ -632,11 +649,11 @@ FaxDocument::PageFile FaxDocument::TiffLayoutFile(FaxFileKind k) const {
     return k == kKindAwd ? PageFile{awdTiffPath, kKindTiff} : PageFile{sourcePath_, k};
 }
 
-// Documents of their own on `file`, one for each page worker
-// beyond the first when the conversion has several pages and may use
-// several workers; none otherwise, and none when they would not see the
-// `pages` pages the conversion expects (the file changed since), so that
-// the pages are then decoded on the calling thread as ever.
+// Documents of their own on `file`, one for each page worker, when the
+// conversion has several pages and may use several workers (the calling
+// thread only writes then); none otherwise, and none when one would not
+// see the `pages` pages the conversion expects (the file changed since),
+// so that the pages are then decoded on the calling thread as ever.
 std::vector<std::unique_ptr<FaxDocument>> FaxDocument::OpenPageWorkers(const PageFile& file, int pages) const {
     std::vector<std::unique_ptr<FaxDocument>> workers;
     const unsigned wanted = PageMakersFor(pageWorkers_, pages);
