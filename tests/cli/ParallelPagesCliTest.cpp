@@ -137,9 +137,9 @@ TwoRuns RunBoth(const TempDir& dir, const std::string& name, const std::vector<s
     return runs;
 }
 
-// Families whose pages decode apart (TIFF, DCX, APF) and one that renders
-// page by page (Bitware, whose PDF pages go through its TIFF conversion),
-// through every command that decodes each page.
+// Families whose pages decode apart (TIFF, DCX, APF) and some that render
+// page by page (Bitware, whose PDF pages go through its TIFF conversion,
+// DIGI-FAX and raw data), through every command that decodes each page.
 TEST(CliParallelPages, OutputsAndMessagesAreThoseOfOneByOne) {
     TempDir dir;
     const std::string g4 = dir.File("g4.tif");
@@ -168,6 +168,8 @@ TEST(CliParallelPages, OutputsAndMessagesAreThoseOfOneByOne) {
         {{"convert", "--rotate", "180", apf, "-o", "OUT/a.pdf"}, 1},
         {{"render", "--all", bfx, "-o", "OUT/p.pbm"}, 2},
         {{"convert", "--rotate", "90", bfx, "-o", "OUT/b.pdf"}, 1},
+        {{"render", "--all", Sample("test-page-3pages.g3f"), "-o", "OUT/p.pbm"}, 3},
+        {{"render", "--all", Sample("test-page-fine.g3"), "-o", "OUT/p.pbm"}, 1},
     };
     int n = 0;
     for (const Case& c : cases) {
