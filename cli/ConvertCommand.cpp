@@ -21,6 +21,7 @@
 #include "cli/Images.h"
 #include "cli/Messages.h"
 #include "cli/OpenedFile.h"
+#include "cli/PageWorkers.h"
 #include "cli/Streams.h"
 #include "container/OutputFile.h"
 #include "document/PdfOutput.h"
@@ -188,6 +189,7 @@ int ConvertOpened(OpenedFile& file, const std::string& input, const std::string&
     std::optional<DamageCheck> damage;
     if (options.checkDamage) damage.emplace(file, input, options, checkWorkers);
     const FileIdentities before = IdentitiesOf(paths);
+    doc.SetPageWorkers(PageWorkers(checkWorkers + 1));
     const int result = toPdf ? doc.ConvertToPdf(output, file.kind(), PdfOptionsOf(options))
                              : doc.ConvertToTiff(output, file.kind(), options.rotation);
     record.outputs = WrittenSince(paths, before);
@@ -394,6 +396,7 @@ int MergeOne(const std::string& input, const Options& options, MergeTarget& targ
     }
     std::optional<DamageCheck> damage;
     if (options.checkDamage) damage.emplace(file, input, options, DamageCheck::SpareWorkers(options));
+    file.document().SetPageWorkers(PageWorkers(DamageCheck::SpareWorkers(options) + 1));
     ConversionReport report;
     const int result = target.Add(file, ReadablePath(input, options), report);
     if (result == kConvertCannotWrite) return Fail(input, ConvertReason(result, file.kind()));

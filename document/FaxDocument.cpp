@@ -15,6 +15,7 @@
 #include "container/TiffCopy.h"
 #include "container/TiffOutput.h"
 #include "document/FaxReaders.h"
+#include "document/OrderedPages.h"
 #include "document/PdfPages.h"
 #include "document/PdfTiffInfo.h"
 
@@ -83,14 +84,20 @@ void SortByPage(std::vector<ConversionReport::LeftOut>& pages) {
 // Files laid out as TIFF, which the TIFF reader reads page by page.
 bool HasTiffLayout(FaxFileKind kind) { return FamilyOf(kind).reader == ReaderSlot::kTiff; }
 
-// A decoded page as page `index` of `output`, coded as Group 4 in one
-// strip, top left first; false when it could not be coded or written.
-bool WriteGroupFourPage(TiffOutput& output, int index, uint16_t count, const BilevelPage& page) {
+// A decoded page coded as Group 4, top left first; false when it could
+// not be coded.
+bool CodeAsGroupFour(const BilevelPage& page, std::vector<uint8_t>& coded) {
     EncodeOptions options;
     options.coding = kCodingG4;
     options.bitOrder = kMsbFirst;
-    std::vector<uint8_t> coded;
-    if (EncodePage(page, options, 0, coded) != kEncodeOk || coded.size() > UINT32_MAX) return false;
+    return EncodePage(page, options, 0, coded) == kEncodeOk && coded.size() <= UINT32_MAX;
+}
+
+// A page coded by CodeAsGroupFour as page `index` of `output`, in one
+// strip, with the size and resolution of `page` (whose raster may be gone
+// already); false when it could not be written.
+bool WriteGroupFourPage(TiffOutput& output, int index, uint16_t count, const BilevelPage& page,
+                        const std::vector<uint8_t>& coded) {
     TiffWriter* writer = output.BeginPage(index);
     if (writer == nullptr) return false;
     writer->SetCoding(kCodingG4, 0);
@@ -101,6 +108,59 @@ bool WriteGroupFourPage(TiffOutput& output, int index, uint16_t count, const Bil
     writer->WriteDirectory(writer->AppendPage(coded.data(), static_cast<uint32_t>(coded.size()), page.xResolution,
                                               page.yResolution, page.resolutionUnit));
     return writer->ok();
+}
+
+// A page of a TIFF file as a PDF page image, made on a worker.
+struct MadePdfPage {
+    PdfImage image;
+    bool made = false;
+    std::string unturnable;  // why the page could not be turned, when that is why it gave none
+    std::string readerNote;  // why the page gave no page, as its reader noted it
+};
+
+// A page turned and coded as Group 4, made on a worker.
+struct TurnedPage {
+    BilevelPage shape;  // the turned page's size and resolution, without its raster
+    std::vector<uint8_t> coded;
+    bool loaded = false;  // the source gave a page at all
+    bool codedWhole = false;
+    std::string unturnable;
+    std::string readerNote;
+};
+
+// Turns `decoded` and codes it into `made`.
+void TurnAndCode(const BilevelPage& decoded, int rotation, TurnedPage& made) {
+    made.loaded = decoded.width > 0 && decoded.height > 0;
+    if (!made.loaded) return;
+    const std::string problem = RotatePageProblem(decoded, rotation);
+    BilevelPage turned = problem.empty() ? RotatePage(decoded, rotation) : BilevelPage{};
+    if (turned.width <= 0) {
+        made.unturnable = problem.empty() ? "too large to turn in the memory there is" : problem;
+        return;
+    }
+    made.codedWhole = CodeAsGroupFour(turned, made.coded);
+    turned.pixels = {};
+    made.shape = std::move(turned);
+}
+
+// Whether pages of `reader` are decoded on their way into a PDF made as
+// `options` ask: turned, or, judging by the first page, coded anew. Pages
+// that go in as they are coded are only copied, which page workers would
+// slow down.
+bool DecodesTiffPagesForPdf(TiffReader& reader, const PdfOptions& options) {
+    if (options.rotation != 0) return true;
+    if (reader.pageTable.count() == 0) return false;
+    const int entries = reader.ReadDirectory(reader.pageTable.Entry(0));
+    if (entries <= 0) return false;
+    TiffPageTags tags;
+    reader.ParseTags(entries, tags);
+    return !PassThroughOf(tags, options).possible;
+}
+
+// The note a worker's reader made for a page, on the reader the
+// conversion reports from; a page that loaded leaves no note to copy.
+void CopyReaderNote(FaxFormatReader& reader, int index, const std::string& note) {
+    if (!note.empty()) reader.NotePageProblem(index, note);
 }
 
 }  // namespace
@@ -126,6 +186,7 @@ decltype(auto) FaxDocument::WithReader(FaxFileKind k, F&& f) {
 }
 
 void FaxDocument::SetCancelFlag(const CancelFlag* flag) {
+    cancel_ = flag;
     std::apply([flag](auto&... reader) { ((reader.cancel = flag), ...); }, readers_->all);
 }
 
@@ -369,6 +430,8 @@ struct FaxDocument::TurnSource {
     ScratchFolder scratch;
     TiffReader converted;  // the family's own conversion, where pages go through one
     std::function<void(int, BilevelPage&)> load;
+    FaxFormatReader* reader = nullptr;  // the reader `load` reads with
+    PageFile file;                      // what a worker opens to load the same pages with a reader of its own
     int count = 0;
     std::set<int> leftOut;      // pages of the open file that `converted` lacks
     ConversionReport byReader;  // and why, when pages went through `converted`
@@ -385,12 +448,16 @@ int FaxDocument::OpenTurnSource(FaxFileKind k, TurnSource& source) {
     source.count = pageCount;
     if (HasTiffLayout(k) && tiff().IsOpen()) {
         source.load = [this](int i, BilevelPage& to) { tiff().LoadPage(i, to); };
+        source.reader = &tiff();
+        source.file = TiffLayoutFile(k);
         return 0;
     }
     if (k == kKindTiff) return kConvertNoFile;
     if (k == kKindApf || k == kKindDcx) {
         if (!WithReader(k, [](auto& reader) { return reader.IsOpen(); })) return kConvertNoFile;
         source.load = [this, k](int i, BilevelPage& to) { LoadInto(k, i, to); };
+        source.reader = WithReader(k, [](FaxFormatReader& reader) { return &reader; });
+        source.file = {sourcePath_, k};
         return 0;
     }
     if (!source.scratch.ok()) return kConvertCannotWrite;
@@ -403,6 +470,8 @@ int FaxDocument::OpenTurnSource(FaxFileKind k, TurnSource& source) {
     source.converted.OpenFile(pagesTiff);
     if (!source.converted.IsOpen() || source.converted.CheckSignature() != 0) return kConvertCannotWrite;
     source.load = [&source](int i, BilevelPage& to) { source.converted.LoadPage(i, to); };
+    source.reader = &source.converted;
+    source.file = {pagesTiff, kKindTiff};
     source.count = source.converted.CountPages();
     source.byReader = report_;
     source.leftOut = PagesOf(report_.leftOut);
@@ -410,21 +479,40 @@ int FaxDocument::OpenTurnSource(FaxFileKind k, TurnSource& source) {
 }
 
 // Each page of `source` turned into `output`, under its number in the
-// open file; stops at the first page that cannot be written.
+// open file; stops at the first page that cannot be written. The pages
+// are decoded, turned and coded on the page workers where there are some.
 void FaxDocument::WriteTurnedPages(TurnSource& source, int rotation, TiffOutput& output) {
-    for (int i = 0; i < source.count; ++i) {
-        const int index = source.SourceIndex(i);
-        BilevelPage decoded;
-        source.load(i, decoded);
-        if (decoded.width <= 0 || decoded.height <= 0) continue;
-        const std::string problem = RotatePageProblem(decoded, rotation);
-        const BilevelPage turned = problem.empty() ? RotatePage(decoded, rotation) : BilevelPage{};
-        if (turned.width <= 0) {
-            report_.leftOut.push_back({index, problem.empty() ? "too large to turn in the memory there is" : problem});
-            continue;
-        }
-        if (!WriteGroupFourPage(output, index, static_cast<uint16_t>(source.count), turned)) return;
+    using Pages = OrderedPages<TurnedPage>;
+    const auto makerOf = [rotation](std::function<void(int, BilevelPage&)> load, const FaxFormatReader* reader) {
+        return [rotation, load = std::move(load), reader](int i, TurnedPage& made) {
+            BilevelPage decoded;
+            load(i, decoded);
+            TurnAndCode(decoded, rotation, made);
+            if (!made.loaded) made.readerNote = reader->PageProblem(i);
+        };
+    };
+    const std::vector<std::unique_ptr<FaxDocument>> workers = OpenPageWorkers(source.file, source.count);
+    std::vector<Pages::Make> makers;
+    for (const std::unique_ptr<FaxDocument>& worker : workers) {
+        FaxDocument* own = worker.get();
+        const FaxFileKind readAs = source.file.kind;
+        const FaxFormatReader* reader = own->WithReader(readAs, [](FaxFormatReader& r) { return &r; });
+        makers.emplace_back(makerOf([own, readAs](int i, BilevelPage& to) { own->LoadInto(readAs, i, to); }, reader));
     }
+    if (makers.empty()) makers.emplace_back(makerOf(source.load, source.reader));
+    Pages::Run(source.count, std::move(makers), [&](int i, TurnedPage& made) {
+        const int index = source.SourceIndex(i);
+        if (!made.loaded) {
+            CopyReaderNote(*source.reader, i, made.readerNote);
+            return true;
+        }
+        if (!made.unturnable.empty()) {
+            report_.leftOut.push_back({index, std::move(made.unturnable)});
+            return true;
+        }
+        return made.codedWhole &&
+               WriteGroupFourPage(output, index, static_cast<uint16_t>(source.count), made.shape, made.coded);
+    });
 }
 
 // Every page decoded, turned and coded anew.
@@ -476,55 +564,109 @@ int FaxDocument::CopyResult(int result) {
 // Every page of `reader` into `output`; false when a file could not be
 // written. The reader's pages are the open file's less `skipped`; a page
 // that cannot be turned as the output asks is noted under its own number.
-bool FaxDocument::WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages, const std::set<int>& skipped) {
+// `reader` is open on `file`, which page workers open for themselves
+// when the pages are decoded; the images are made on them where there are
+// some.
+bool FaxDocument::WriteTiffPagesAsPdf(TiffReader& reader, const PageFile& file, PdfOutput& output, int pages,
+                                      const std::set<int>& skipped) {
     if (!output.HasInfo()) {
         output.SetInfo(TiffDocumentInfo(reader, pages));
         output.MarkInfo();
     }
-    PdfImage image;
-    for (int i = 0; i < pages; ++i) {
-        if (!PdfImageOfTiffPage(reader, i, output.options(), image)) {
-            NoteUnturnablePage(reader, i, NthPageNotIn(skipped, i), output.options().rotation);
-            continue;
+    using Pages = OrderedPages<MadePdfPage>;
+    const PdfOptions options = output.options();
+    const auto makerOf = [options](TiffReader& from) {
+        return [options, &from](int i, MadePdfPage& made) {
+            made.made = PdfImageOfTiffPage(from, i, options, made.image);
+            if (made.made) return;
+            made.readerNote = from.PageProblem(i);
+            // A page that gave no image when turned is noted when the
+            // turn itself is why.
+            if (options.rotation == 0) return;
+            BilevelPage decoded;
+            from.LoadPage(i, decoded);
+            made.unturnable = RotatePageProblem(decoded, options.rotation);
+        };
+    };
+    const std::vector<std::unique_ptr<FaxDocument>> workers = DecodesTiffPagesForPdf(reader, options)
+                                                                  ? OpenPageWorkers(file, pages)
+                                                                  : std::vector<std::unique_ptr<FaxDocument>>{};
+    std::vector<Pages::Make> makers;
+    makers.reserve(std::max<size_t>(workers.size(), 1));
+    for (const std::unique_ptr<FaxDocument>& worker : workers) makers.emplace_back(makerOf(worker->tiff()));
+    if (makers.empty()) makers.emplace_back(makerOf(reader));
+    return Pages::Run(pages, std::move(makers), [&](int i, MadePdfPage& made) {
+        if (!made.made) {
+            CopyReaderNote(reader, i, made.readerNote);
+            if (!made.unturnable.empty()) report_.leftOut.push_back({NthPageNotIn(skipped, i), made.unturnable});
+            return true;
         }
-        if (!output.AddPage(image)) return false;
+        if (!output.AddPage(made.image)) return false;
         ++report_.pagesWritten;
-    }
-    return true;
-}
-
-// Page `readerPage` of `reader`, which gave no image when turned, noted as
-// page `index` of the open file when the turn itself is why.
-void FaxDocument::NoteUnturnablePage(TiffReader& reader, int readerPage, int index, int rotation) {
-    if (rotation == 0) return;
-    BilevelPage decoded;
-    reader.LoadPage(readerPage, decoded);
-    std::string why = RotatePageProblem(decoded, rotation);
-    if (!why.empty()) report_.leftOut.push_back({index, std::move(why)});
+        return true;
+    });
 }
 
 // Families whose pages are decoded rasters (PCX pages, APF's prefixed
 // lines) go in as the pages shown: their TIFF files round the width up to
 // whole bytes, which a PDF page need not.
 bool FaxDocument::WriteDecodedPagesAsPdf(FaxFileKind k, PdfOutput& output) {
-    PdfImage image;
-    for (int i = 0; i < pageCount; ++i) {
-        BilevelPage decoded;
-        LoadInto(k, i, decoded);
-        const int rotation = output.options().rotation;
-        if (rotation != 0) {
-            std::string why = RotatePageProblem(decoded, rotation);
-            if (!why.empty()) {
-                report_.leftOut.push_back({i, std::move(why)});
-                continue;
+    using Pages = OrderedPages<MadePdfPage>;
+    const int rotation = output.options().rotation;
+    const auto makerOf = [rotation, k](FaxDocument& from) {
+        return [rotation, k, &from](int i, MadePdfPage& made) {
+            BilevelPage decoded;
+            from.LoadInto(k, i, decoded);
+            made.readerNote = from.PageProblem(i);
+            if (rotation != 0) {
+                made.unturnable = RotatePageProblem(decoded, rotation);
+                if (!made.unturnable.empty()) return;
+                decoded = RotatePage(decoded, rotation);
             }
-            decoded = RotatePage(decoded, rotation);
+            made.made = PdfImageOfPage(decoded, made.image);
+        };
+    };
+    const std::vector<std::unique_ptr<FaxDocument>> workers = OpenPageWorkers({sourcePath_, k}, pageCount);
+    std::vector<Pages::Make> makers;
+    makers.reserve(std::max<size_t>(workers.size(), 1));
+    for (const std::unique_ptr<FaxDocument>& worker : workers) makers.emplace_back(makerOf(*worker));
+    if (makers.empty()) makers.emplace_back(makerOf(*this));
+    return Pages::Run(pageCount, std::move(makers), [&](int i, MadePdfPage& made) {
+        WithReader(k, [&](FaxFormatReader& reader) { CopyReaderNote(reader, i, made.readerNote); });
+        if (!made.unturnable.empty()) {
+            report_.leftOut.push_back({i, std::move(made.unturnable)});
+            return true;
         }
-        if (!PdfImageOfPage(decoded, image)) continue;
-        if (!output.AddPage(image)) return false;
+        if (!made.made) return true;
+        if (!output.AddPage(made.image)) return false;
         ++report_.pagesWritten;
+        return true;
+    });
+}
+
+// The file the TIFF reader reads for a TIFF-layout family.
+FaxDocument::PageFile FaxDocument::TiffLayoutFile(FaxFileKind k) const {
+    return k == kKindAwd ? PageFile{awdTiffPath, kKindTiff} : PageFile{sourcePath_, k};
+}
+
+// Documents of their own on `file`, one for each page worker, when the
+// conversion has several pages and may use several workers (the calling
+// thread only writes then); none otherwise, and none when one would not
+// see the `pages` pages the conversion expects (the file changed since),
+// so that the pages are then decoded on the calling thread as ever.
+std::vector<std::unique_ptr<FaxDocument>> FaxDocument::OpenPageWorkers(const PageFile& file, int pages) const {
+    std::vector<std::unique_ptr<FaxDocument>> workers;
+    const unsigned wanted = PageMakersFor(pageWorkers_, pages);
+    if (wanted <= 1 || file.path.empty() || !HasOwnReader(file.kind)) return workers;
+    for (unsigned w = 0; w < wanted; ++w) {
+        auto worker = std::make_unique<FaxDocument>();
+        worker->settings = settings;
+        worker->kind = file.kind;
+        worker->SetCancelFlag(cancel_);
+        if (!worker->OpenWithReader(file.path, file.kind) || worker->pageCount != pages) return {};
+        workers.push_back(std::move(worker));
     }
-    return true;
+    return workers;
 }
 
 // TIFF-layout files give their pages straight from the TIFF reader; the
@@ -535,7 +677,7 @@ int FaxDocument::WritePdfPages(PdfOutput& output, FaxFileKind k) {
     report_ = {};
     if (HasTiffLayout(k)) {
         if (!tiff().IsOpen()) return kConvertNoFile;
-        if (!WriteTiffPagesAsPdf(tiff(), output, pageCount)) return kConvertCannotWrite;
+        if (!WriteTiffPagesAsPdf(tiff(), TiffLayoutFile(k), output, pageCount)) return kConvertCannotWrite;
         NoteLeftOutPages(k);
         return report_.pagesWritten > 0 ? 0 : kConvertNoPage;
     }
@@ -560,7 +702,7 @@ int FaxDocument::WritePdfPages(PdfOutput& output, FaxFileKind k) {
     const int count = pages.CountPages();
     report_ = {};
     const std::set<int> skipped = PagesOf(tiffReport.leftOut);
-    const bool written = WriteTiffPagesAsPdf(pages, output, count, skipped);
+    const bool written = WriteTiffPagesAsPdf(pages, {pagesTiff, kKindTiff}, output, count, skipped);
     pages.CloseFile();
     std::error_code ignored;
     std::filesystem::remove(pagesTiff, ignored);

@@ -70,6 +70,13 @@ public:
     // (CancelFlag.h); the page in hand is then incomplete and is to be
     // thrown away. It must outlive the document or be set back to null.
     void SetCancelFlag(const CancelFlag* flag);
+    // Threads that may decode the open file's pages at once when a
+    // conversion decodes every page (to turn them, or code them anew):
+    // each reads the file through a reader of its own, and the pages are
+    // written in order as with one. 1, the default, decodes them one by
+    // one on the calling thread; families whose pages are cut from a
+    // stream decoded whole are always decoded so.
+    void SetPageWorkers(unsigned workers) { pageWorkers_ = workers; }
 
     // -1 when the file cannot be opened; otherwise 0, with a page when the
     // file's header fits (HasImage tells).
@@ -152,9 +159,16 @@ private:
     int OpenTurnSource(FaxFileKind kind, TurnSource& source);
     void WriteTurnedPages(TurnSource& source, int rotation, TiffOutput& output);
     int ConvertTurnedToTiff(const std::string& outputPath, FaxFileKind kind, int rotation);
-    bool WriteTiffPagesAsPdf(TiffReader& reader, PdfOutput& output, int pages, const std::set<int>& skipped = {});
-    void NoteUnturnablePage(TiffReader& reader, int readerPage, int index, int rotation);
+    // A file a page worker opens, and the family it reads it as.
+    struct PageFile {
+        std::string path;
+        FaxFileKind kind = kKindTiff;
+    };
+    bool WriteTiffPagesAsPdf(TiffReader& reader, const PageFile& file, PdfOutput& output, int pages,
+                             const std::set<int>& skipped = {});
     bool WriteDecodedPagesAsPdf(FaxFileKind kind, PdfOutput& output);
+    std::vector<std::unique_ptr<FaxDocument>> OpenPageWorkers(const PageFile& file, int pages) const;
+    PageFile TiffLayoutFile(FaxFileKind kind) const;
     // Calls f with the reader of `kind`.
     template <class F>
     decltype(auto) WithReader(FaxFileKind kind, F&& f);
@@ -169,6 +183,8 @@ private:
     std::unique_ptr<Readers> readers_;
 
     ProgramRunner runner_;
+    const CancelFlag* cancel_ = nullptr;
+    unsigned pageWorkers_ = 1;
     std::string sourcePath_;  // the file the open reader reads
     std::string openProblem_;
     ConversionReport report_;

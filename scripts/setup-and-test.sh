@@ -64,7 +64,9 @@ targets="quillon-cli quillon_cli_tests quillon_folderbar_tests" \
 # tests/tsan.supp names the hand-overs Qt orders but TSan cannot see, and
 # reports from inside Qt's own modules are ignored.
 # The tool's tests (convert into a folder runs a thread per file, info and
-# convert check pages on more) and the folder bar's worker and probes.
+# convert check pages on more, render --all and the conversions that decode
+# every page decode them on page workers: CliParallelPages) and the folder
+# bar's worker and probes.
 # quillon_folderbar_more_tests is left out: slowed down by ThreadSanitizer,
 # its watch-the-folder test misses its deadline.
 TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1 suppressions=$PWD/tests/tsan.supp" \

@@ -14,8 +14,10 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QThread>
 #include <QToolBar>
 #include <QUrl>
+#include <algorithm>
 
 #include "dialogs/AboutDialog.h"
 #include "folderbar/FolderBar.h"
@@ -93,6 +95,8 @@ MainFrame::MainFrame(std::unique_ptr<SettingsStore> store, QWidget* parent)
     setAcceptDrops(true);
     viewDocument_.SetScratchFolder(viewScratch_);
     viewDocument_.SetDetectionSettings(DetectionSettings{});
+    // Save As decodes every page when it turns them: on every core.
+    viewDocument_.SetPageWorkers(static_cast<unsigned>(std::max(1, QThread::idealThreadCount())));
     // The user's default printer, kept with its settings for the run.
     printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     pageSetupMargins_ = QMarginsF(10, 10, 10, 10);

@@ -547,5 +547,35 @@ TEST(FaxDocument, AwdConverterThatWritesNothingSaysSo) {
               std::string("unreadable: the AWD converter ") + kAwdConverter + " wrote no TIFF file");
 }
 
+// Pages decoded on page workers whose decoding is called off: the
+// conversion still ends (what it wrote is the caller's to throw away),
+// and once the flag is down the same document converts as with one
+// worker, byte for byte.
+TEST(FaxDocument, CancelledPageWorkersEndTheConversion) {
+    TempDir dir;
+    const std::string file = dir.File("long.tif");
+    testing::WriteFileBytes(file, testing::PatternG4Tiff(1728, 300, 5, 24));
+    const ScopedEnv date("SOURCE_DATE_EPOCH", "1700000000");
+    PdfOptions turned;
+    turned.rotation = 90;
+    std::map<unsigned, std::vector<uint8_t>> outputs;
+    for (const unsigned workers : {1u, 8u}) {
+        Document d;
+        ASSERT_EQ(d.doc.Open(file, kKindTiff), 0);
+        d.doc.SetPageWorkers(workers);
+        CancelFlag cancel{true};
+        d.doc.SetCancelFlag(&cancel);
+        d.doc.ConvertToPdf(dir.File("cancelled.pdf"), kKindTiff, turned);
+        cancel = false;
+        const std::string out = dir.File("w" + std::to_string(workers) + ".pdf");
+        ASSERT_EQ(d.doc.ConvertToPdf(out, kKindTiff, turned), 0) << workers;
+        EXPECT_EQ(d.doc.LastConversion().pagesWritten, 24) << workers;
+        d.doc.SetCancelFlag(nullptr);
+        outputs[workers] = testing::ReadFileBytes(out);
+    }
+    EXPECT_FALSE(outputs[1].empty());
+    EXPECT_TRUE(outputs[1] == outputs[8]);
+}
+
 }  // namespace
 }  // namespace quillon

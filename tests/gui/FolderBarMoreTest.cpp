@@ -449,8 +449,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Names(list), QStringList({"0 new.tif", "a.tif", "b.tif"}), 5000);
         // The chosen file stays chosen where it now is.
         QCOMPARE(list.currentItem()->text(), QString("b.tif"));
+        // The new file's thumbnail comes once its job has run; the list
+        // may be idle for a moment between the change and that job.
+        QTRY_VERIFY_WITH_TIMEOUT(CountColour(list.Picture(0), qRgb(128, 128, 128)) > 100, 10000);
         QTRY_VERIFY(!list.running());
-        QCOMPARE(CountColour(list.Picture(0), qRgb(128, 128, 128)) > 100, true);
 
         QVERIFY(QFile::rename(Path("watched/a.tif"), Path("watched/z.tif")));
         QTRY_COMPARE_WITH_TIMEOUT(Names(list), QStringList({"0 new.tif", "b.tif", "z.tif"}), 5000);
