@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "codec/CancelFlag.h"
-#include "codec/FileHandle.h"
+#include "container/FileHandle.h"
 #include "codec/Limits.h"
 
 namespace quillon {

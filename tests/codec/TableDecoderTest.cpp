@@ -13,8 +13,8 @@
 
 #include "codec/Detection.h"
 #include "codec/FaxDecoder.h"
-#include "codec/RawStream.h"
 #include "codec/RunList.h"
+#include "formats/RawScratchFiles.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -360,9 +360,10 @@ TEST(TableDecoder, DetectionAndRawStreamsEqualTheTreeDecoder) {
                                                                 : DetectG3Coding(d, records[reference]);
                     const std::string page = dir.File("page" + std::to_string(reference));
                     const std::string index = dir.File("index" + std::to_string(reference));
-                    results[reference] = scheme == Scheme::kG4
-                                             ? DecodeRawG4(d, page, index, 10, 0, static_cast<uint8_t>(bitOrder), 0, 0)
-                                             : DecodeRawG3(d, page, index, 10, static_cast<uint8_t>(bitOrder), 0, 0);
+                    results[reference] =
+                        scheme == Scheme::kG4
+                            ? DecodeRawG4ToFiles(d, page, index, 10, 0, static_cast<uint8_t>(bitOrder), 0, 0)
+                            : DecodeRawG3ToFiles(d, page, index, 10, static_cast<uint8_t>(bitOrder), 0, 0);
                     files[reference][0] = testing::ReadFileBytes(page);
                     files[reference][1] = testing::ReadFileBytes(index);
                 }
