@@ -11,6 +11,7 @@
 
 #include "codec/FaxEncoder.h"
 #include "codec/PageTransforms.h"
+#include "container/LimitTexts.h"
 #include "container/ScratchFolder.h"
 #include "container/TiffCopy.h"
 #include "container/TiffOutput.h"
