@@ -267,7 +267,7 @@ void FaxDocument::LoadInto(FaxFileKind k, int index, BilevelPage& target) {
             reader.flagNum = settings.FlagNum;
         }
         // A reader that decodes no CCITT data leaves the damage as none.
-        target.damage = {};
+        ClearDamage(target);
         reader.LoadPage(index, target);
     });
 }
