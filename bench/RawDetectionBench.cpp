@@ -1,5 +1,5 @@
 // What raw detection costs: a raw Group 3 1D stream of 20 A4 pages, decoded
-// whole by DecodeRawG3 (detection, then every line into the scratch
+// whole by DecodeRawG3ToFiles (detection, then every line into the scratch
 // files), against the detection trial alone and against one decode of the
 // same stream when coding and width are known.
 #include <benchmark/benchmark.h>
