@@ -1,5 +1,5 @@
 // What raw detection costs: a raw Group 3 1D stream of 20 A4 pages, decoded
-// whole by DecodeRawG3 (detection, then every line into the scratch
+// whole by DecodeRawG3ToFiles (detection, then every line into the scratch
 // files), against the detection trial alone and against one decode of the
 // same stream when coding and width are known.
 #include <benchmark/benchmark.h>
@@ -10,8 +10,8 @@
 
 #include "codec/Detection.h"
 #include "codec/FaxDecoder.h"
-#include "codec/RawStream.h"
 #include "container/ScratchFolder.h"
+#include "formats/RawScratchFiles.h"
 #include "tests/encoder/FaxEncoder.h"
 
 namespace {
@@ -51,7 +51,8 @@ int32_t Size(const std::vector<uint8_t>& data) { return static_cast<int32_t>(dat
 int DecodeRaw(const std::vector<uint8_t>& data, uint8_t bitOrder) {
     FaxDecoder d;
     d.Init(data.data(), Size(data), kMsbFirst, kCodingG3OneD, kWhiteIsOne);
-    return DecodeRawG3(d, Scratch().File("qlstmp.tmp"), Scratch().File("segtemp.tmp"), kThreshold, bitOrder, 1, 1728);
+    return DecodeRawG3ToFiles(d, Scratch().File("qlstmp.tmp"), Scratch().File("segtemp.tmp"), kThreshold, bitOrder, 1,
+                              1728);
 }
 
 int Detect(const std::vector<uint8_t>& data) {

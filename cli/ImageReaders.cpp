@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "codec/Limits.h"
+#include "container/LimitTexts.h"
 
 namespace quillon::cli {
 

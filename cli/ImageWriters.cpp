@@ -8,6 +8,7 @@
 #include <new>
 
 #include "codec/PageTransforms.h"
+#include "container/LimitTexts.h"
 #include "container/OutputFile.h"
 
 namespace quillon::cli {

@@ -10,6 +10,7 @@
 
 #include "cli/ImageReaders.h"
 #include "codec/Limits.h"
+#include "container/LimitTexts.h"
 
 namespace quillon::cli {
 

@@ -72,8 +72,13 @@ public:
     // `lines` damaged lines were dropped where the next row would come.
     // The writer still stands where the first of them went wrong (at the
     // width when it went past), unless it is parked past the page. Kept
-    // out of the line loops: only damaged lines come here.
-    void DropLines(int64_t lines = 1) {
+    // out of the line loops, out of line and cold: only damaged lines
+    // come here, and inlined it changed GCC's build of the blank-page
+    // paths.
+    [[gnu::noinline, gnu::cold]] void DropLines(int64_t lines = 1) {
+        if (lines > 0 && !page_.damage.any()) {
+            page_.firstDamagedX = writer_.capacity > 0 ? static_cast<int32_t>(writer_.position) : -1;
+        }
         page_.damage.Drop(page_.height, static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX)));
     }
 
@@ -121,7 +126,7 @@ static bool PreparePage(const FaxDecoder& d, BilevelPage& page, uint8_t coding) 
     d.DescribePage(page, coding);
     FreePagePixels(page);
     page.height = 0;
-    page.damage = {};
+    ClearDamage(page);
     // Unfilled: the page's rows clear it as they go (PageRows).
     page.pixels = PixelBuffer::AllocateUnfilled(static_cast<size_t>(page.stride) * static_cast<size_t>(d.heightLimit));
     return static_cast<bool>(page.pixels);

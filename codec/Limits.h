@@ -1,7 +1,7 @@
 // The bounds on what a file may make Quillon hold or walk, in one place.
 // Every reader checks sizes, offsets and counts against these before it
 // allocates, seeks or loops; a page past a bound gives no page, and the
-// reason is one the command line can show.
+// reason is one the command line can show (container/LimitTexts.h).
 //
 // Time: every page decoder reads each coded bit at most once more than a
 // resynchronisation's look-ahead (an EOL or flag search), and writes each
@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace quillon {
 
@@ -37,13 +36,14 @@ inline constexpr int64_t kMaxPageFileBytes = int64_t{1} << 30;
 // kMaxPageRasterBytes.
 bool IsAcceptablePageSize(int32_t width, int32_t heightLimit);
 
-// Why a page of `width` x `height` pixels is past the bounds above, worded
-// to follow "page N is"; empty when it is within them. Sizes of 0 or less
-// are damage rather than a bound and give an empty string too.
-std::string PageSizeProblem(int64_t width, int64_t height);
+// Which bound a page of `width` x `height` pixels is past, if any. Sizes
+// of 0 or less are damage rather than a bound and are kWithin too. The
+// words for it (container/LimitTexts.h) are its callers' business.
+enum class PageBound : uint8_t { kWithin, kTooWide, kRasterTooLarge };
+PageBound PageSizeBound(int64_t width, int64_t height);
 
-// Why a file's page walk stopped at kMaxPagesWalked, worded to follow the
-// file's name.
-std::string PageCountProblem();
+// The bytes of a raster of `width` x `height` pixels, one bit per pixel;
+// both at most 2^32, as every caller clamps them.
+inline int64_t PageRasterBytes(int64_t width, int64_t height) { return (width + 7) / 8 * height; }
 
 }  // namespace quillon

@@ -17,7 +17,7 @@ namespace {
 BilevelPage BlankLike(const BilevelPage& source, int64_t width, int64_t height) {
     BilevelPage page;
     if (width <= 0 || height <= 0 || width > kMaxPageWidth || height > INT32_MAX) return page;
-    if (!PageSizeProblem(width, height).empty()) return page;
+    if (PageSizeBound(width, height) != PageBound::kWithin) return page;
     const int32_t stride = static_cast<int32_t>((width + 7) / 8);
     PixelBuffer pixels = PixelBuffer::Allocate(static_cast<size_t>(stride) * static_cast<size_t>(height));
     if (!pixels) return page;
@@ -138,10 +138,9 @@ BilevelPage RotatePage(const BilevelPage& page, int degrees) {
     }
 }
 
-std::string RotatePageProblem(const BilevelPage& page, int degrees) {
+PageSize TurnedSize(const BilevelPage& page, int degrees) {
     if (!HasRaster(page) || (degrees != 90 && degrees != 270)) return {};
-    const std::string problem = PageSizeProblem(page.height, page.width);
-    return problem.empty() ? problem : "too tall to turn: turned it would be " + problem;
+    return {page.height, page.width};
 }
 
 BilevelPage SquareAspect(const BilevelPage& page) {
@@ -157,10 +156,9 @@ BilevelPage SquareAspect(const BilevelPage& page) {
     return out;
 }
 
-std::string SquareAspectProblem(const BilevelPage& page) {
+PageSize SquaredSize(const BilevelPage& page) {
     if (!HasRaster(page)) return {};
-    const std::string problem = PageSizeProblem(page.width, SquareHeight(page, SquareRatio(page)));
-    return problem.empty() ? problem : "too tall to make square: it would be " + problem;
+    return {page.width, SquareHeight(page, SquareRatio(page))};
 }
 
 }  // namespace quillon

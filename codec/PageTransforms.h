@@ -4,7 +4,7 @@
 // of Limits.h, no memory) gives an empty page (width and height 0).
 #pragma once
 
-#include <string>
+#include <cstdint>
 
 #include "codec/BilevelPage.h"
 
@@ -15,11 +15,17 @@ namespace quillon {
 // x and y resolutions. The other fields are kept.
 BilevelPage RotatePage(const BilevelPage& page, int degrees);
 
-// Why RotatePage cannot turn `page` by a quarter turn, worded to follow
-// "page N is" ("too tall to turn: turned it would be 90000 x 1728
-// pixels, wider than ..."): a tall page turned is wider than a page may
-// be. Empty when it can.
-std::string RotatePageProblem(const BilevelPage& page, int degrees);
+// A page's size in pixels, as a transform would make it; 0 x 0 when
+// there is nothing to make.
+struct PageSize {
+    int64_t width = 0;
+    int64_t height = 0;
+};
+
+// The size RotatePage would give `page` turned by a quarter turn (a tall
+// page turned may be wider than a page may be: PageSizeBound); 0 x 0 for
+// other turns and a page with no raster.
+PageSize TurnedSize(const BilevelPage& page, int degrees);
 
 // The page with its y resolution made equal to its x resolution by
 // repeating or dropping whole rows: output row r is input row
@@ -35,9 +41,8 @@ std::string RotatePageProblem(const BilevelPage& page, int degrees);
 // xResolution.
 BilevelPage SquareAspect(const BilevelPage& page);
 
-// Why SquareAspect cannot make `page` square, worded to follow "page N
-// is" ("too tall to make square: it would be 1728 x 9000000 pixels, ..."):
-// the height it would need is past the page bounds. Empty when it can.
-std::string SquareAspectProblem(const BilevelPage& page);
+// The size SquareAspect would give `page` (the height it needs may be
+// past the page bounds: PageSizeBound); 0 x 0 for a page with no raster.
+PageSize SquaredSize(const BilevelPage& page);
 
 }  // namespace quillon

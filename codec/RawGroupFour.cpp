@@ -1,4 +1,4 @@
-// A raw Group 4 stream into the files: pages back to back, with or without
+// A raw Group 4 stream into the sink: pages back to back, with or without
 // EOFB between them (GroupFourSeams.h), and damage with or without flag
 // runs to resume at.
 //
@@ -303,7 +303,7 @@ private:
 
 }  // namespace
 
-int DecodeG4ToFiles(FaxDecoder& d, RawOutput& out, bool noFlags, int32_t flagRun, bool lowConfidence) {
+int DecodeG4ToSink(FaxDecoder& d, RawOutput& out, bool noFlags, int32_t flagRun, bool lowConfidence) {
     GroupFourWalk walk(d, out, noFlags, flagRun);
     return out.Finish(walk.Run(), lowConfidence);
 }

@@ -3,67 +3,12 @@
 #include "codec/Limits.h"
 
 #include <algorithm>
-#include <vector>
 
-#include "codec/ByteOrder.h"
 #include "codec/Detection.h"
-#include "codec/FileHandle.h"
 #include "codec/G3OneDLoop.h"
 #include "codec/RawOutput.h"
 
 namespace quillon {
-
-std::array<uint8_t, kSegmentIndexHeaderSize> SegmentIndexHeader::Bytes() const {
-    std::array<uint8_t, kSegmentIndexHeaderSize> b{};
-    PutLe32(&b[0], recordCount);
-    PutLe32(&b[4], rowCount);
-    PutLe32(&b[8], width);
-    b[12] = bitOrder;
-    b[13] = coding;
-    b[14] = paperSize;
-    b[15] = flags;
-    PutLe32(&b[16], longestSegment);
-    PutLe16(&b[20], yResolution);
-    for (int i = 0; i < kSegmentPageTableSize; ++i) PutLe32(&b[24 + 4 * static_cast<size_t>(i)], pageTable[i]);
-    return b;
-}
-
-SegmentIndexHeader SegmentIndexHeader::FromBytes(const uint8_t* b) {
-    SegmentIndexHeader h;
-    h.recordCount = GetLe32(b);
-    h.rowCount = GetLe32(b + 4);
-    h.width = GetLe32(b + 8);
-    h.bitOrder = b[12];
-    h.coding = b[13];
-    h.paperSize = b[14];
-    h.flags = b[15];
-    h.longestSegment = GetLe32(b + 16);
-    h.yResolution = GetLe16(b + 20);
-    for (int i = 0; i < kSegmentPageTableSize; ++i) h.pageTable[i] = GetLe32(b + 24 + 4 * static_cast<size_t>(i));
-    return h;
-}
-
-std::array<uint8_t, kSegmentRecordSize> SegmentRecord::Bytes() const {
-    std::array<uint8_t, kSegmentRecordSize> b{};
-    PutLe32(&b[0], start);
-    PutLe32(&b[4], last);
-    PutLe32(&b[8], lines);
-    b[12] = startBit;
-    b[13] = lastBit;
-    b[14] = flags;
-    return b;
-}
-
-SegmentRecord SegmentRecord::FromBytes(const uint8_t* b) {
-    SegmentRecord r;
-    r.start = GetLe32(b);
-    r.last = GetLe32(b + 4);
-    r.lines = GetLe32(b + 8);
-    r.startBit = b[12];
-    r.lastBit = b[13];
-    r.flags = b[14];
-    return r;
-}
 
 namespace {
 
@@ -71,15 +16,10 @@ namespace {
 constexpr int kEolBits = 12;
 constexpr int kTaggedEolBits = 13;
 
-bool CreateEmpty(const std::string& path) {
-    FileHandle file;
-    return file.Open(path, "wb");
-}
-
-// Group 3 1D lines into the files. A segment starts at the EOL before its
+// Group 3 1D lines into the sink. A segment starts at the EOL before its
 // first line and ends at the EOL after its last one; empty lines end it,
 // and two of them in a row (an RTC) end the page.
-struct RawLineSink {
+struct OneDLineEvents {
     FaxDecoder& d;
     RawOutput& out;
     int emptyLines = 0;
@@ -145,14 +85,14 @@ struct RawLineSink {
     }
 };
 
-int DecodeOneDToFiles(FaxDecoder& d, RawOutput& out, bool lowConfidence) {
+int DecodeOneD(FaxDecoder& d, RawOutput& out, bool lowConfidence) {
     out.SetStart(0);
     out.SetLast(0);
     if (d.FindEol() < 0) return out.Finish(0, lowConfidence);
     out.NoteEolEnd(d.BitAddress());
     out.StartLine();
-    RawLineSink sink{d, out};
-    return out.Finish(RunG3OneDLines(d, out.writer, sink, false, false), lowConfidence);
+    OneDLineEvents events{d, out};
+    return out.Finish(RunG3OneDLines(d, out.writer, events, false, false), lowConfidence);
 }
 
 // A line whose runs reached the width exactly before its codes went wrong
@@ -172,11 +112,11 @@ bool CutToWholeLine(RunList& line, int32_t width) {
     return false;
 }
 
-// Group 3 2D lines into the files. Segments start at an EOL and its tag:
+// Group 3 2D lines into the sink. Segments start at an EOL and its tag:
 // after damage at a 1D line, after an empty line at whatever line comes.
 // A page's first line is read against a white line, even where it is
 // tagged 2D.
-int DecodeTwoDToFiles(FaxDecoder& d, RawOutput& out, bool lowConfidence) {
+int DecodeTwoD(FaxDecoder& d, RawOutput& out, bool lowConfidence) {
     if (d.FindEol() < 0) return -1;
     out.NoteEolEnd(d.BitAddress());
     int tag = d.ReadBits(1);
@@ -250,11 +190,10 @@ int DecodeTwoDToFiles(FaxDecoder& d, RawOutput& out, bool lowConfidence) {
     return out.Finish(failedLines, lowConfidence);
 }
 
-// A detected width the files can hold.
+// A detected width the decoder can hold rows of.
 bool UsableWidth(const FaxDecoder& d) { return IsAcceptablePageSize(d.width, 1); }
 
-int DecodeWithGuess(FaxDecoder& d, const std::string& pagePath, const std::string& indexPath, const CodingGuess& guess,
-                    const RawStreamSettings& settings, std::vector<RawDrop>* drops = nullptr) {
+int DecodeWithGuess(FaxDecoder& d, RawLineSink& sink, const CodingGuess& guess, const RawStreamSettings& settings) {
     if (!guess.found) return -1;
     if (guess.coding == kCodingG4) {
         d.InitG4(d.data, d.size, guess.bitOrder, kG4NoOptions, settings.pixelSense, settings.flagNum);
@@ -270,13 +209,12 @@ int DecodeWithGuess(FaxDecoder& d, const std::string& pagePath, const std::strin
     }
     d.width = guess.width;
     if (!UsableWidth(d)) return -1;
-    RawOutput out(d, guess.coding);
-    out.drops = drops;
-    if (!out.Open(pagePath, indexPath, guess.coding != kCodingG3OneD)) return -1;
+    RawOutput out(d, guess.coding, sink);
+    if (!out.Open(guess.coding != kCodingG3OneD)) return -1;
     switch (guess.coding) {
-        case kCodingG3OneD: return DecodeOneDToFiles(d, out, guess.lowConfidence);
-        case kCodingG3TwoD: return DecodeTwoDToFiles(d, out, guess.lowConfidence);
-        default: return DecodeG4ToFiles(d, out, settings.noFlags != 0, guess.start, guess.lowConfidence);
+        case kCodingG3OneD: return DecodeOneD(d, out, guess.lowConfidence);
+        case kCodingG3TwoD: return DecodeTwoD(d, out, guess.lowConfidence);
+        default: return DecodeG4ToSink(d, out, settings.noFlags != 0, guess.start, guess.lowConfidence);
     }
 }
 
@@ -292,41 +230,37 @@ GuessSettings GuessSettingsFor(const RawStreamSettings& s) {
     return g;
 }
 
-int DecodeFamily(FaxDecoder& d, const std::string& pagePath, const std::string& indexPath, RawStreamSettings settings,
-                 bool groupFour) {
-    if (!CreateEmpty(pagePath) || !CreateEmpty(indexPath)) return -1;
+int DecodeFamily(FaxDecoder& d, RawLineSink& sink, RawStreamSettings settings, bool groupFour) {
     settings.pixelSense = d.pixelSense;
     GuessSettings g = GuessSettingsFor(settings);
     g.groupThree = !groupFour;
     g.groupFour = groupFour;
-    return DecodeWithGuess(d, pagePath, indexPath, GuessCoding(d.data, d.size, g), settings);
+    return DecodeWithGuess(d, sink, GuessCoding(d.data, d.size, g), settings);
 }
 
 }  // namespace
 
-int DecodeRawStream(const uint8_t* data, int32_t size, const std::string& pagePath, const std::string& indexPath,
-                    const RawStreamSettings& settings, CodingGuess* guess, std::vector<RawDrop>* drops) {
-    if (!CreateEmpty(pagePath) || !CreateEmpty(indexPath)) return -1;
+int DecodeRawStream(const uint8_t* data, int32_t size, const RawStreamSettings& settings, RawLineSink& sink,
+                    CodingGuess* guess) {
     const CodingGuess found = GuessCoding(data, size, GuessSettingsFor(settings));
     if (guess != nullptr) *guess = found;
     FaxDecoder d;
     d.Init(data, size, kMsbFirst, kCodingG3OneD, settings.pixelSense);
-    if (drops != nullptr) drops->clear();
-    return DecodeWithGuess(d, pagePath, indexPath, found, settings, drops);
+    return DecodeWithGuess(d, sink, found, settings);
 }
 
-int DecodeRawG3(FaxDecoder& d, const std::string& pagePath, const std::string& indexPath, uint16_t threshold,
-                uint8_t bitOrder, uint8_t nonStandard, int16_t minWidth) {
+int DecodeRawG3(FaxDecoder& d, RawLineSink& sink, uint16_t threshold, uint8_t bitOrder, uint8_t nonStandard,
+                int16_t minWidth) {
     RawStreamSettings s;
     s.threshold = threshold;
     s.bitOrder = bitOrder;
     s.nonStandard = nonStandard;
     s.minWidth = minWidth;
-    return DecodeFamily(d, pagePath, indexPath, s, false);
+    return DecodeFamily(d, sink, s, false);
 }
 
-int DecodeRawG4(FaxDecoder& d, const std::string& pagePath, const std::string& indexPath, uint16_t threshold,
-                uint8_t flagCount, uint8_t bitOrder, uint8_t nonStandard, int16_t minWidth) {
+int DecodeRawG4(FaxDecoder& d, RawLineSink& sink, uint16_t threshold, uint8_t flagCount, uint8_t bitOrder,
+                uint8_t nonStandard, int16_t minWidth) {
     RawStreamSettings s;
     s.threshold = threshold;
     s.flagNum = flagCount;
@@ -334,68 +268,7 @@ int DecodeRawG4(FaxDecoder& d, const std::string& pagePath, const std::string& i
     s.nonStandard = nonStandard;
     s.minWidth = minWidth;
     s.noFlags = d.noFlags;
-    return DecodeFamily(d, pagePath, indexPath, s, true);
-}
-
-uint16_t ResolutionForPageLength(uint8_t paperSize, uint32_t lines, uint16_t otherwise) {
-    // Lines of the paper's length at 100, 200, 300 and 400 lines per inch (297
-    // mm at 3.85 lines per mm for A4, and so on). A page up to 3 % longer
-    // keeps the resolution: producers write A4 as 1146 or 2292 lines.
-    struct Lengths {
-        uint8_t paper;
-        uint32_t at100, at200, at300, at400;
-    };
-    static constexpr Lengths kLengths[] = {
-        {kPaperA4, 1144, 2288, 3432, 4576}, {kPaperB4, 1363, 2726, 4089, 5452}, {kPaperA3, 1617, 3234, 4851, 6468}};
-    auto within = [lines](uint32_t nominal) { return uint64_t{lines} * 100 <= uint64_t{nominal} * 103; };
-    // Too long for a page even at 400 lines per inch: pages whose seams
-    // the stream does not show, so a whole number of pages at 200 lines
-    // per inch or else at 100, if it is one (Ghostscript's raw streams of
-    // several pages mark no seam at all; a number of pages at 300 is one
-    // at 100 too).
-    auto pagesOf = [lines](uint32_t nominal) {
-        const uint64_t k = lines / nominal;
-        return k >= 2 && uint64_t{lines} * 100 <= k * nominal * 103;
-    };
-    for (const Lengths& l : kLengths) {
-        if (l.paper != paperSize) continue;
-        if (within(l.at100)) return 100;
-        if (within(l.at200)) return 200;
-        if (within(l.at300)) return 300;
-        if (within(l.at400)) return 400;
-        return pagesOf(l.at200) ? 200 : pagesOf(l.at100) ? 100 : 400;
-    }
-    return otherwise;
-}
-
-int SetResolutionFromSegments(const std::string& indexPath, uint16_t& yResolution) {
-    FileHandle file;
-    if (!file.Open(indexPath, "r+b")) return -1;
-    std::array<uint8_t, kSegmentIndexHeaderSize> bytes{};
-    if (!file.ReadAt(0, bytes.data(), bytes.size())) return -1;
-    SegmentIndexHeader header = SegmentIndexHeader::FromBytes(bytes.data());
-    if (header.recordCount == 0) return -2;
-    // A page is about a page of the paper: its length says how many lines
-    // per inch the stream has. Of several, the middle one (the lower of two)
-    // speaks for them: a seam the stream does not show joins two pages
-    // into one twice as long.
-    std::vector<uint64_t> pages;
-    std::array<uint8_t, kSegmentRecordSize> record{};
-    for (uint32_t i = 0; i < header.recordCount && file.ReadExact(record.data(), record.size()); ++i) {
-        const SegmentRecord r = SegmentRecord::FromBytes(record.data());
-        if ((r.flags & kSegmentStartsPage) != 0 || pages.empty()) pages.push_back(0);
-        pages.back() += r.lines;
-    }
-    if (pages.empty()) return -2;
-    std::nth_element(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>((pages.size() - 1) / 2), pages.end());
-    const uint64_t typical = pages[(pages.size() - 1) / 2];
-    header.longestSegment = static_cast<uint32_t>(std::min<uint64_t>(typical, UINT32_MAX));
-    yResolution = ResolutionForPageLength(header.paperSize, header.longestSegment, yResolution);
-    header.yResolution = yResolution;
-    const auto out = header.Bytes();
-    file.Seek(0);
-    file.Write(out.data(), out.size());
-    return 0;
+    return DecodeFamily(d, sink, s, true);
 }
 
 }  // namespace quillon

@@ -1,4 +1,5 @@
 #include "container/FaxFormatReader.h"
+#include "container/LimitTexts.h"
 
 #include <algorithm>
 #include <limits>

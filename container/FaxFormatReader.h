@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "codec/CancelFlag.h"
-#include "codec/FileHandle.h"
 #include "codec/Limits.h"
+#include "container/FileHandle.h"
+#include "container/LimitTexts.h"
 
 namespace quillon {
 

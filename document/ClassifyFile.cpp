@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "codec/FileHandle.h"
+#include "container/FileHandle.h"
 #include "document/FaxFamilies.h"
 
 namespace quillon {

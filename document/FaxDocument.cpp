@@ -11,6 +11,7 @@
 
 #include "codec/FaxEncoder.h"
 #include "codec/PageTransforms.h"
+#include "container/LimitTexts.h"
 #include "container/ScratchFolder.h"
 #include "container/TiffCopy.h"
 #include "container/TiffOutput.h"
@@ -327,7 +328,7 @@ void FaxDocument::LoadInto(FaxFileKind k, int index, BilevelPage& target) {
             reader.flagNum = settings.FlagNum;
         }
         // A reader that decodes no CCITT data leaves the damage as none.
-        target.damage = {};
+        ClearDamage(target);
         reader.LoadPage(index, target);
     });
 }

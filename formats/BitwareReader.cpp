@@ -6,6 +6,7 @@
 
 #include "codec/ByteOrder.h"
 #include "codec/Limits.h"
+#include "container/LimitTexts.h"
 
 namespace quillon {
 

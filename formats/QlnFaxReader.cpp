@@ -7,6 +7,7 @@
 #include "codec/ByteOrder.h"
 #include "codec/FaxDecoder.h"
 #include "codec/Limits.h"
+#include "container/LimitTexts.h"
 
 namespace quillon {
 

@@ -6,8 +6,8 @@
 
 #include "codec/FaxDecoder.h"
 #include "codec/FaxEncoder.h"
-#include "codec/FileHandle.h"
-#include "codec/RawStream.h"
+#include "container/FileHandle.h"
+#include "formats/RawScratchFiles.h"
 
 namespace quillon {
 
@@ -161,8 +161,8 @@ int RawFaxReader::Detect(uint8_t bitOrder, uint8_t nonStandard) {
     settings.nonStandard = nonStandard;
     settings.minWidth = minWidth;
     settings.noFlags = rawFaxFile;
-    return DecodeRawStream(data.data(), static_cast<int32_t>(dataLength), pageFilePath, segmentFilePath, settings,
-                           &guess, &drops_);
+    return DecodeRawStreamToFiles(data.data(), static_cast<int32_t>(dataLength), pageFilePath, segmentFilePath,
+                                  settings, &guess, &drops_);
 }
 
 int RawFaxReader::ReadPageHeader(const std::string& path, BilevelPage& page) {

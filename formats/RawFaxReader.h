@@ -13,10 +13,10 @@
 
 #include "codec/BilevelPage.h"
 #include "codec/CodingGuess.h"
-#include "codec/RawStream.h"
 #include "container/FaxFormatReader.h"
 #include "container/FaxReader.h"
 #include "container/TiffOutput.h"
+#include "formats/RawScratchFiles.h"
 
 namespace quillon {
 

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "codec/PageTransforms.h"
+#include "container/LimitTexts.h"
 #include "dialogs/PropertiesSheet.h"
 #include "dialogs/SlideIntervalDialog.h"
 #include "document/Reasons.h"

@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "codec/PageTransforms.h"
+#include "container/LimitTexts.h"
 #include "folderbar/FolderBar.h"
 #include "platform/PageBitmap.h"
 #include "shell/MainFrame.h"

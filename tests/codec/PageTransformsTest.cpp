@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "codec/Limits.h"
+#include "container/LimitTexts.h"
 
 namespace quillon {
 namespace {

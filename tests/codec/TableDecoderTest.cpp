@@ -13,8 +13,8 @@
 
 #include "codec/Detection.h"
 #include "codec/FaxDecoder.h"
-#include "codec/RawStream.h"
 #include "codec/RunList.h"
+#include "formats/RawScratchFiles.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
@@ -128,8 +128,8 @@ struct PageOutcome {
     int32_t height = 0;
     std::vector<uint8_t> raster;
     ReaderState state{};
-    // The damage report: lines, longest run, first row.
-    std::array<int32_t, 3> damage{};
+    // The damage report: lines, longest run, first row and its x.
+    std::array<int32_t, 4> damage{};
 };
 
 PageOutcome DecodeWith(const std::vector<uint8_t>& data, PageCall call, int bitOrder, int width, bool reference) {
@@ -153,7 +153,7 @@ PageOutcome DecodeWith(const std::vector<uint8_t>& data, PageCall call, int bitO
         default: out.result = d.DecodePage(page); break;
     }
     out.height = page.height;
-    out.damage = {page.damage.lines, page.damage.longestRun, page.damage.firstRow};
+    out.damage = {page.damage.lines, page.damage.longestRun, page.damage.firstRow, page.firstDamagedX};
     if (page.pixels) out.raster.assign(page.pixels.data(), page.pixels.data() + page.pixels.size());
     out.state = StateOf(d);
     return out;
@@ -360,9 +360,10 @@ TEST(TableDecoder, DetectionAndRawStreamsEqualTheTreeDecoder) {
                                                                 : DetectG3Coding(d, records[reference]);
                     const std::string page = dir.File("page" + std::to_string(reference));
                     const std::string index = dir.File("index" + std::to_string(reference));
-                    results[reference] = scheme == Scheme::kG4
-                                             ? DecodeRawG4(d, page, index, 10, 0, static_cast<uint8_t>(bitOrder), 0, 0)
-                                             : DecodeRawG3(d, page, index, 10, static_cast<uint8_t>(bitOrder), 0, 0);
+                    results[reference] =
+                        scheme == Scheme::kG4
+                            ? DecodeRawG4ToFiles(d, page, index, 10, 0, static_cast<uint8_t>(bitOrder), 0, 0)
+                            : DecodeRawG3ToFiles(d, page, index, 10, static_cast<uint8_t>(bitOrder), 0, 0);
                     files[reference][0] = testing::ReadFileBytes(page);
                     files[reference][1] = testing::ReadFileBytes(index);
                 }

@@ -1,3 +1,4 @@
+#include "container/LimitTexts.h"
 #include "container/TiffReader.h"
 
 #include <gtest/gtest.h>

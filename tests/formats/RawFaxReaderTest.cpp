@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "codec/RawStream.h"
+#include "formats/RawScratchFiles.h"
 #include "tests/support/Files.h"
 #include "tests/support/TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "codec/FileHandle.h"
+#include "container/FileHandle.h"
 
 namespace quillon {
 

@@ -1,8 +1,8 @@
-#include "codec/RawStream.h"
+#include "formats/RawScratchFiles.h"
 
 #include <gtest/gtest.h>
 
-#include "codec/FileHandle.h"
+#include "container/FileHandle.h"
 #include "tests/encoder/FaxEncoder.h"
 #include "tests/support/Files.h"
 #include "tests/support/PageTools.h"
@@ -55,7 +55,7 @@ RawFiles DecodeG3(const std::vector<uint8_t>& data, uint8_t bitOrder = kMsbFirst
     RawFiles f;
     FaxDecoder d;
     d.Init(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, kCodingG3OneD, 0);
-    f.result = DecodeRawG3(d, f.pages, f.index, 50, bitOrder, 1, 1728);
+    f.result = DecodeRawG3ToFiles(d, f.pages, f.index, 50, bitOrder, 1, 1728);
     return f;
 }
 
@@ -184,7 +184,7 @@ TEST(RawStream, GroupFourAfterJunkAtTheStart) {
         FaxDecoder d;
         d.InitG4(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, kG4NoOptions, 0, 3);
         d.SetNoFlags(noFlags ? 1 : 0);
-        f.result = DecodeRawG4(d, f.pages, f.index, 50, 3, kMsbFirst, 1, 1728);
+        f.result = DecodeRawG4ToFiles(d, f.pages, f.index, 50, 3, kMsbFirst, 1, 1728);
         ASSERT_GE(f.result, 0) << noFlags;
         const PixelRows got = f.Rows();
         ASSERT_GE(got.size(), text.size()) << noFlags;
@@ -233,7 +233,7 @@ TEST(RawStream, GroupFourSeamThatReadsAsTheExtensionCodeStaysDamage) {
     RawFiles f;
     FaxDecoder d;
     d.InitG4(data.data(), static_cast<int32_t>(data.size()), kMsbFirst, kG4NoOptions, 0, 3);
-    f.result = DecodeRawG4(d, f.pages, f.index, 50, 3, kMsbFirst, 1, 1728);
+    f.result = DecodeRawG4ToFiles(d, f.pages, f.index, 50, 3, kMsbFirst, 1, 1728);
     ASSERT_GE(f.result, 0);
     const PixelRows got = f.Rows();
     const PixelRows all = Joined({first, second});
@@ -257,7 +257,7 @@ TEST(RawStream, NothingDetectedLeavesAnEmptyPageFile) {
     EXPECT_TRUE(testing::ReadFileBytes(f.pages).empty());
     FaxDecoder d;
     d.InitG4(junk.data(), static_cast<int32_t>(junk.size()), kMsbFirst, kG4NoOptions, 0, 3);
-    EXPECT_EQ(DecodeRawG4(d, f.pages, f.index, 50, 3, kMsbFirst, 1, 1728), -1);
+    EXPECT_EQ(DecodeRawG4ToFiles(d, f.pages, f.index, 50, 3, kMsbFirst, 1, 1728), -1);
     EXPECT_TRUE(testing::ReadFileBytes(f.pages).empty());
 }
 
