@@ -48,7 +48,6 @@ void FaxDecoder::Init(const uint8_t* d, int32_t n, uint8_t order, uint8_t c, uin
     heightLimit = 0;
     mark = 0;
     savedFlagPosition = 0;
-    rowsUnaligned = false;
     ReadByte(false);
 }
 

@@ -64,9 +64,6 @@ public:
         ReadByte(false);
     }
     void SetNoFlags(uint8_t flag) { noFlags = flag; }
-    // Modified Huffman rows (coding 3) that start where the row before
-    // ended rather than on a byte: Group 3 1D data written without its EOLs.
-    void SetRowsUnaligned(bool unaligned) { rowsUnaligned = unaligned; }
 
     // --- bit reader ---
     int ReadByte(bool advance);
@@ -141,8 +138,6 @@ public:
     // codes, for data where the seam between two pages may read as one
     // (raw Group 4 streams).
     uint8_t uncompressedMode = 1;
-    // Set by SetRowsUnaligned; Init clears it.
-    bool rowsUnaligned = false;
     // Looked at once per row by the page decoders: when raised, the page
     // ends after the row in hand (CancelFlag.h).
     const CancelFlag* cancel = nullptr;

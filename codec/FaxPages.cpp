@@ -225,11 +225,9 @@ static int DecodeMhAlignedRows(FaxDecoder& d, PageRows& rows, RowWriter& writer,
         rows.NextRow();
         if (IsCancelled(cancel)) [[unlikely]]
             break;
-        if (!d.rowsUnaligned) {
-            Codes::Store(d, bits);
-            d.AlignToByte(d.coding == kCodingMhWordAligned);
-            bits = Codes::Load(d);
-        }
+        Codes::Store(d, bits);
+        d.AlignToByte(d.coding == kCodingMhWordAligned);
+        bits = Codes::Load(d);
     }
     Codes::Store(d, bits);
     return result;

@@ -1,13 +1,11 @@
 #include "container/TiffReader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
 #include <unordered_set>
 #include <utility>
 
-#include "codec/BitReversal.h"
 #include "codec/ByteOrder.h"
 #include "codec/FaxDecoder.h"
 #include "container/BitmapStrips.h"
@@ -16,19 +14,6 @@
 namespace quillon {
 
 namespace {
-
-// Whether Group 3 data opens with an EOL: at least 11 zeros (fill may add
-// more) before its first one bit. Data of zeros alone counts as opening
-// with one, as it is fill.
-bool OpensWithEol(const uint8_t* coded, uint32_t length, uint16_t fillOrder) {
-    int zeros = 0;
-    for (uint32_t i = 0; i < length && zeros < 11; ++i) {
-        const uint8_t byte = fillOrder == 2 ? ReverseBits(coded[i]) : coded[i];
-        if (byte != 0) return zeros + std::countl_zero(byte) >= 11;
-        zeros += 8;
-    }
-    return true;
-}
 
 enum TiffTag : uint16_t {
     kTagImageWidth = 256,
@@ -316,27 +301,6 @@ uint32_t TiffReader::StripRows(const TiffPageTags& tags, uint32_t strip) const {
     return std::min(rows, tags.imageLength);
 }
 
-namespace {
-
-// Group 3 1D data that does not open with an EOL may have been written
-// without any (some writers leave them out, and libtiff's own tests hold
-// such a file): its rows are read as Modified Huffman rows one after
-// another, and that reading is kept when it gives more rows than reading
-// from EOL to EOL did.
-void DecodeWithoutEols(BilevelPage& page, FaxDecoder& decoder, const uint8_t* coded, int32_t size, uint8_t bitOrder,
-                       int32_t width, int32_t height) {
-    BilevelPage rows;
-    decoder.Init(coded, size, bitOrder, kCodingMhByteAligned, kWhiteIsOne);
-    decoder.SetRowsUnaligned(true);
-    decoder.SetDimensions(width, height);
-    decoder.DecodePage(rows);
-    if (rows.height <= page.height) return;
-    rows.coding = kCodingG3OneD;
-    page = std::move(rows);
-}
-
-}  // namespace
-
 void TiffReader::DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t length, const TiffPageTags& tags,
                              uint32_t strip, int32_t rowLimit, int32_t bitmapRows) {
     if (tags.bitsPerSample != 1) return;
@@ -366,12 +330,7 @@ void TiffReader::DecodeStrip(BilevelPage& page, const uint8_t* coded, uint32_t l
     switch (tags.compression) {
         case 1: DecodeUncompressedStrip(coded, length, bitmap, page); break;
         case 2: decodeG3(kCodingMhByteAligned); break;
-        case 3:
-            decodeG3((tags.t4Options & 1) ? kCodingG3TwoD : kCodingG3OneD);
-            if ((tags.t4Options & 1) == 0 && !OpensWithEol(coded, length, tags.fillOrder)) {
-                DecodeWithoutEols(page, decoder, coded, size, bitOrder, width, height);
-            }
-            break;
+        case 3: decodeG3((tags.t4Options & 1) ? kCodingG3TwoD : kCodingG3OneD); break;
         case 4:
             decoder.InitG4(coded, size, bitOrder, static_cast<uint8_t>(tags.t6Options), sense, 3);
             decoder.SetDimensions(width, height);
