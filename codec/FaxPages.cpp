@@ -72,10 +72,8 @@ public:
     // `lines` damaged lines were dropped where the next row would come.
     // The writer still stands where the first of them went wrong (at the
     // width when it went past), unless it is parked past the page. Kept
-    // out of the line loops, out of line and cold: only damaged lines
-    // come here, and inlined it changed GCC's build of the blank-page
-    // paths.
-    [[gnu::noinline, gnu::cold]] void DropLines(int64_t lines = 1) {
+    // out of the line loops: only damaged lines come here.
+    void DropLines(int64_t lines = 1) {
         if (lines > 0 && !page_.damage.any()) {
             page_.firstDamagedX = writer_.capacity > 0 ? static_cast<int32_t>(writer_.position) : -1;
         }
