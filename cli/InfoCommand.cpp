@@ -189,7 +189,6 @@ std::string PageJson(const PageFacts& f) {
         << ", \"bitOrderName\": " << JsonString(p.bitOrder == kLsbFirst ? "lsb-first" : "msb-first")
         << ", \"damagedLines\": " << p.damage.lines << ", \"longestDamagedRun\": " << p.damage.longestRun;
     if (p.damage.any()) out << ", \"firstDamagedRow\": " << p.damage.firstRow;
-    if (p.damage.any() && p.firstDamagedX >= 0) out << ", \"firstDamagedX\": " << p.firstDamagedX;
     if (!f.metadata.empty()) out << ", \"metadata\": " << MetadataJson(f.metadata);
     if (!f.problem.empty()) out << ", \"problem\": " << JsonString(f.problem);
     out << "}";
@@ -282,7 +281,6 @@ int DescribeFile(const std::string& path, const Options& options, std::string& o
         BilevelPage facts;
         ReadPageRecord(WritePageRecord(doc.page).data(), facts);
         facts.damage = doc.page.damage;
-        facts.firstDamagedX = doc.page.firstDamagedX;
         kept.push_back(std::move(facts));
     }
     std::vector<PageFacts> facts;

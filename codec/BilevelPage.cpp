@@ -153,17 +153,7 @@ void ReadPageRecord(const uint8_t* p, BilevelPage& page) {
     page.coding = p[30];
     page.paperSize = p[31];
     page.pixelSense = p[32];
-    ClearDamage(page);
-}
-
-void ClearDamage(BilevelPage& page) {
     page.damage = {};
-    page.firstDamagedX = -1;
-}
-
-void AddDamage(BilevelPage& page, const BilevelPage& piece, int32_t rowOffset) {
-    if (!page.damage.any() && piece.damage.any()) page.firstDamagedX = piece.firstDamagedX;
-    page.damage.Add(piece.damage, rowOffset);
 }
 
 void PageDamage::Drop(int32_t row, int32_t count) {

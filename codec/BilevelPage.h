@@ -102,22 +102,10 @@ struct BilevelPage {
     PixelBuffer pixels;
     // What the decoder dropped; outside the stored record, as the raster.
     PageDamage damage;
-    // How far the first damaged line got: the pixels it had when it went
-    // wrong (the width for a line that ran past it); -1 with no damage or
-    // where the decoder does not know. Apart from `damage`, which the page
-    // loops keep line by line: a field more there made GCC build the Group
-    // 3 1D loop slower. Set once, when the first damage comes.
-    int32_t firstDamagedX = -1;
 
     uint8_t* Row(int32_t y) { return pixels.data() + static_cast<size_t>(y) * stride; }
     const uint8_t* Row(int32_t y) const { return pixels.data() + static_cast<size_t>(y) * stride; }
 };
-
-// No damage on `page`: before it is decoded (again).
-void ClearDamage(BilevelPage& page);
-// The damage of `piece`, a later part of `page` (a strip, a piece) that
-// starts at row `rowOffset`, added to the page's.
-void AddDamage(BilevelPage& page, const BilevelPage& piece, int32_t rowOffset);
 
 // Whether `page` has a raster as its fields describe it: a size, a stride
 // that holds a row, and a buffer that holds every row. Operations on the

@@ -74,9 +74,6 @@ public:
     // width when it went past), unless it is parked past the page. Kept
     // out of the line loops: only damaged lines come here.
     void DropLines(int64_t lines = 1) {
-        if (lines > 0 && !page_.damage.any()) {
-            page_.firstDamagedX = writer_.capacity > 0 ? static_cast<int32_t>(writer_.position) : -1;
-        }
         page_.damage.Drop(page_.height, static_cast<int32_t>(std::min<int64_t>(lines, INT32_MAX)));
     }
 
@@ -124,7 +121,7 @@ static bool PreparePage(const FaxDecoder& d, BilevelPage& page, uint8_t coding) 
     d.DescribePage(page, coding);
     FreePagePixels(page);
     page.height = 0;
-    ClearDamage(page);
+    page.damage = {};
     // Unfilled: the page's rows clear it as they go (PageRows).
     page.pixels = PixelBuffer::AllocateUnfilled(static_cast<size_t>(page.stride) * static_cast<size_t>(d.heightLimit));
     return static_cast<bool>(page.pixels);

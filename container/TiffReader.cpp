@@ -425,7 +425,7 @@ bool TiffReader::StackStrip(const TiffPageTags& tags, uint32_t strip, BilevelPag
         piece.pixels = std::exchange(page.pixels, std::move(rows));
         page.height = 0;
     }
-    if (strip > 0) AddDamage(page, piece, page.height);
+    if (strip > 0) page.damage.Add(piece.damage, page.height);
     const auto stride = static_cast<size_t>(page.stride);
     if (piece.height <= 0 || !piece.pixels || stride != rowBytes) return true;
     const int32_t room = static_cast<int32_t>(tags.imageLength) - page.height;
@@ -441,7 +441,7 @@ bool TiffReader::StackStrip(const TiffPageTags& tags, uint32_t strip, BilevelPag
 // resynchronise on) or to a cut: they count as damaged lines, beyond
 // those dropped along the way, which the page lacks as well.
 void TiffReader::DecodePage(const TiffPageTags& tags, BilevelPage& page) {
-    ClearDamage(page);
+    page.damage = {};
     DecodeStrips(tags, page);
     const bool fax = tags.compression != 1 && tags.compression != 32773;
     if (!fax || page.width <= 0 || page.height <= 0) return;

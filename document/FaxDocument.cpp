@@ -328,7 +328,7 @@ void FaxDocument::LoadInto(FaxFileKind k, int index, BilevelPage& target) {
             reader.flagNum = settings.FlagNum;
         }
         // A reader that decodes no CCITT data leaves the damage as none.
-        ClearDamage(target);
+        target.damage = {};
         reader.LoadPage(index, target);
     });
 }

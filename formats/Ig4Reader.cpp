@@ -129,7 +129,7 @@ void Ig4Reader::LoadPage(int, BilevelPage& page) {
     decoder.InitG4(nullptr, ClampedSize(codedBytes), kLsbFirst, kG4NoOptions, kWhiteIsOne, 3);
     decoder.SetDimensions(static_cast<int32_t>(width), rows);
     decoder.DescribePage(page, kCodingG4);
-    ClearDamage(page);
+    page.damage = {};
     page.pixels = PixelBuffer::Allocate(static_cast<size_t>(page.stride) * static_cast<size_t>(rows));
     if (!page.pixels) return;
 
@@ -139,7 +139,7 @@ void Ig4Reader::LoadPage(int, BilevelPage& page) {
         decoder.InitG4(data.data(), ClampedSize(dataLength), kLsbFirst, kG4NoOptions, kWhiteIsOne, 3);
         decoder.SetDimensions(static_cast<int32_t>(width), RowLimit(static_cast<uint32_t>(room), dataLength));
         decoder.DecodeG4Page(piece);
-        AddDamage(page, piece, page.height);
+        page.damage.Add(piece.damage, page.height);
         if (piece.height <= 0 || !piece.pixels || piece.stride != page.stride) continue;
         const int32_t taken = std::min(piece.height, room);
         std::memcpy(page.Row(page.height), piece.pixels.data(),

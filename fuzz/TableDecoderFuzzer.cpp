@@ -58,8 +58,7 @@ void Compare(const Setup& s, int call) {
     if (tablePage.height != treePage.height) Differ(call, "height");
     const PageDamage& a = tablePage.damage;
     const PageDamage& b = treePage.damage;
-    if (a.lines != b.lines || a.longestRun != b.longestRun || a.firstRow != b.firstRow ||
-        tablePage.firstDamagedX != treePage.firstDamagedX) {
+    if (a.lines != b.lines || a.longestRun != b.longestRun || a.firstRow != b.firstRow) {
         Differ(call, "damage");
     }
     if (static_cast<bool>(tablePage.pixels) != static_cast<bool>(treePage.pixels)) Differ(call, "raster");

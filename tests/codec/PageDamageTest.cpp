@@ -78,61 +78,6 @@ TEST(PageDamage, GroupFourAndCleanPages) {
     }
 }
 
-// The first damaged line also tells how far it got: the pixels its runs
-// had given when it went wrong, or the width for a line that ran past it.
-TEST(PageDamage, TheFirstDamagedLineSaysHowFarItGot) {
-    const PixelRow white(kWidth, 0);
-    // Group 3 1D: a white line, then 100 white and 50 black pixels and a
-    // bit string that is no code (eight 0 bits, then a 1), then a white
-    // line. A second bad line must not move the first's place.
-    BitWriter g3;
-    auto brokenLine = [](BitWriter& out, int whitePixels, int blackPixels) {
-        PutRun(out, kWhite, whitePixels);
-        PutRun(out, kBlack, blackPixels);
-        out.Put("0000 0000 1");
-    };
-    for (int line = 0; line < 4; ++line) {
-        g3.PutEol();
-        if (line == 1) {
-            brokenLine(g3, 100, 50);
-        } else if (line == 2) {
-            brokenLine(g3, 7, 3);
-        } else {
-            PutOneDimensionalRow(g3, white);
-        }
-    }
-    for (int i = 0; i < 6; ++i) g3.PutEol();
-    g3.PadToByte();
-    // Group 4: a white line (V0), then a horizontal mode of 300 white and
-    // 12 black pixels and an EOL where the next mode code belongs.
-    BitWriter g4;
-    g4.Put("1 001");
-    PutRun(g4, kWhite, 300);
-    PutRun(g4, kBlack, 12);
-    g4.PutEol();
-    g4.Put("1 1");
-    g4.PadToByte();
-
-    struct Case {
-        const char* name;
-        std::vector<uint8_t> data;
-        int coding;
-        int32_t firstRow;
-        int32_t firstX;
-    };
-    const Case cases[] = {
-        {"1D, a bad code", g3.Bytes(), kCodingG3OneD, 1, 150},
-        {"1D, overlong", G3WithDamagedRows(PatternRows(kWidth, 10, 3), 1, {4, 6}), kCodingG3OneD, 4, kWidth},
-        {"G4, an EOL inside a line", g4.Bytes(), kCodingG4, 1, 312},
-        {"none", G3WithDamagedRows(PatternRows(kWidth, 10, 3), 1, {}), kCodingG3OneD, -1, -1},
-    };
-    for (const Case& c : cases) {
-        const Decoded d = DecodeBuffer(c.data, c.coding, kWidth, kRows);
-        EXPECT_EQ(d.page.damage.firstRow, c.firstRow) << c.name;
-        EXPECT_EQ(d.page.firstDamagedX, c.firstX) << c.name;
-    }
-}
-
 // Parts of a page (strips) add up: lines summed, the first row where the
 // first part with damage has it, the longest run of any part.
 TEST(PageDamage, PartsAddUp) {
@@ -148,21 +93,6 @@ TEST(PageDamage, PartsAddUp) {
     PageDamage none;
     none.Add(later, 100);
     EXPECT_EQ(none.firstRow, 102);
-
-    // The first damaged line's x comes from the first part with damage.
-    BilevelPage page;
-    BilevelPage clean;
-    BilevelPage damaged;
-    damaged.damage = later;
-    damaged.firstDamagedX = 40;
-    AddDamage(page, clean, 0);
-    EXPECT_EQ(page.firstDamagedX, -1);
-    AddDamage(page, damaged, 100);
-    EXPECT_EQ(page.firstDamagedX, 40);
-    EXPECT_EQ(page.damage.firstRow, 102);
-    damaged.firstDamagedX = 7;
-    AddDamage(page, damaged, 200);
-    EXPECT_EQ(page.firstDamagedX, 40);
 }
 
 }  // namespace

@@ -128,8 +128,8 @@ struct PageOutcome {
     int32_t height = 0;
     std::vector<uint8_t> raster;
     ReaderState state{};
-    // The damage report: lines, longest run, first row and its x.
-    std::array<int32_t, 4> damage{};
+    // The damage report: lines, longest run, first row.
+    std::array<int32_t, 3> damage{};
 };
 
 PageOutcome DecodeWith(const std::vector<uint8_t>& data, PageCall call, int bitOrder, int width, bool reference) {
@@ -153,7 +153,7 @@ PageOutcome DecodeWith(const std::vector<uint8_t>& data, PageCall call, int bitO
         default: out.result = d.DecodePage(page); break;
     }
     out.height = page.height;
-    out.damage = {page.damage.lines, page.damage.longestRun, page.damage.firstRow, page.firstDamagedX};
+    out.damage = {page.damage.lines, page.damage.longestRun, page.damage.firstRow};
     if (page.pixels) out.raster.assign(page.pixels.data(), page.pixels.data() + page.pixels.size());
     out.state = StateOf(d);
     return out;
